@@ -1,0 +1,125 @@
+// A small writer of comma-separated tables with a fixed number of columns.
+// Integers are written in plain decimal, doubles as printf's "%f" would write them.
+#pragma once
+
+#include <array>
+#include <charconv>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace io {
+
+// A text file that receives pieces of text. The file is created or emptied on construction.
+class LineWriter {
+public:
+    explicit LineWriter(const std::string& path) : path_(path), buffer_(new char[kBufferSize]) {
+        out_.rdbuf()->pubsetbuf(buffer_.get(), kBufferSize);
+        out_.open(path, std::ios::out | std::ios::trunc | std::ios::binary);
+        if (!out_.is_open()) throw std::runtime_error("Unable to open file");
+    }
+    LineWriter(const LineWriter&) = delete;
+    LineWriter& operator=(const LineWriter&) = delete;
+
+    void write(const std::string& text) { out_.write(text.data(), static_cast<std::streamsize>(text.size())); }
+
+    // Closes the file now. A write or the final flush that failed (a full disk, say) must
+    // not pass for success, so it is reported here rather than lost in the destructor.
+    void close() {
+        if (!out_.is_open()) return;
+        out_.close();
+        if (out_.fail()) throw std::runtime_error("Unable to write file: " + path_);
+    }
+
+    const std::string& path() const { return path_; }
+
+private:
+    static constexpr std::size_t kBufferSize = 1 << 16;
+    std::string path_;
+    std::unique_ptr<char[]> buffer_;  // must outlive the stream that uses it
+    std::ofstream out_;
+};
+
+// Appends the text form of one value: an integer in decimal, a double as "%f".
+inline void appendValue(std::string& line, long long value) {
+    char buf[32];
+    auto res = std::to_chars(buf, buf + sizeof buf, value);
+    line.append(buf, res.ptr);
+}
+
+inline void appendValue(std::string& line, double value) {
+    // 309 integer digits at most, a sign, a point and six decimals.
+    char buf[400];
+#if defined(__cpp_lib_to_chars) || (defined(__GLIBCXX__) && __GNUC__ >= 11)
+    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 6);
+    line.append(buf, res.ptr);
+#else
+    int n = std::snprintf(buf, sizeof buf, "%f", value);
+    line.append(buf, static_cast<std::size_t>(n));
+#endif
+}
+
+template <unsigned N>
+class CSVWriter {
+public:
+    CSVWriter(const std::string& path, const std::vector<std::string>& names) : file_(path) {
+        std::size_t i = 0;
+        for (const std::string& name : names) {
+            if (i == N) throw std::runtime_error("Too many column names specified");
+            column_names_[i++] = name;
+        }
+        write_header();
+    }
+
+    void write_header() {
+        std::string line;
+        for (unsigned i = 0; i < N; ++i) {
+            if (i != 0) line += ',';
+            line += column_names_[i];
+        }
+        line += '\n';
+        file_.write(line);
+    }
+
+    // One line of the given values in order; the count need not be N.
+    template <class... Values>
+    void write_row(Values... values) {
+        std::string line;
+        write_row_helper(line, values...);
+        line += '\n';
+        file_.write(line);
+    }
+
+    void close() { file_.close(); }
+
+private:
+    template <class T>
+    static void write_value(std::string& line, T value) {
+        static_assert(std::is_arithmetic_v<T>, "a cell is an integer or a double");
+        if constexpr (std::is_floating_point_v<T>)
+            appendValue(line, static_cast<double>(value));
+        else
+            appendValue(line, static_cast<long long>(value));
+    }
+
+    static void write_row_helper(std::string&) {}
+
+    template <class First, class... Rest>
+    static void write_row_helper(std::string& line, First first, Rest... rest) {
+        write_value(line, first);
+        if constexpr (sizeof...(rest) > 0) {
+            line += ',';
+            write_row_helper(line, rest...);
+        }
+    }
+
+    LineWriter file_;
+    std::array<std::string, N> column_names_;
+};
+
+}  // namespace io
