@@ -1,0 +1,14 @@
+// The lane boundary export: centre, left and right points of each lane the ego enters.
+#pragma once
+
+#include "driver/frame.h"
+#include "map/records.h"
+
+// Lives for the whole run; only the export changes it.
+struct LaneExportState {
+    int lastExportedLaneId = -1;
+};
+
+// Writes the rows of the lane to LaneMap.csv when its id differs from the last exported one.
+void exportLaneBoundaries(LaneExportState& state, const ObjStateRow& row, const LaneInfo& lane,
+                          LaneMapWriter& laneMap);
