@@ -1,0 +1,105 @@
+#include "driver/run.h"
+
+#include <exception>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+
+#include <libfccp/csv.h>
+
+#include "csv_writer.h"
+#include "driver/frame.h"
+#include "map/records.h"
+
+namespace {
+
+const std::vector<std::string> kEgoMapColumns = {
+    "simTime", "simFrame", "playerId", "posX", "posY", "posH", "lane_id", "lane_type", "lane_width",
+    "lane_turn", "road_id", "road_fc", "road_type", "road_speed_max", "road_speed_min", "interid",
+    "crossid", "stopline_id", "stopline_type", "stopline_ref_link", "stopline_ref_lane",
+    "stopline_x1", "stopline_y1", "stopline_x2", "stopline_y2", "trafficlight_id",
+    "traffic_light_type", "trafficlight_ref_link", "traffic_head", "traffic_light_x",
+    "traffic_light_y", "sign_id", "sign_type1", "sign_ref_link", "sign_x", "sign_y"};
+
+const std::vector<std::string> kLaneMapColumns = {
+    "simTime", "simFrame", "playerId", "posX", "posY", "posH", "lane_id", "lane_width",
+    "lane_type", "centerLine_x", "centerLine_y", "lane_left_x", "lane_left_y", "lane_right_x",
+    "lane_right_y"};
+
+// Exit status of a run that stopped on bad input or a failed output.
+constexpr int kFailed = 2;
+
+// An offset is taken as std::stod takes it (leading blanks, longest numeric prefix);
+// text without a number, or a value out of range, stops the run.
+bool parseOffset(const char* text, double& value) {
+    try {
+        value = std::stod(text);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+template <class Writer>
+Writer openWriter(const std::string& path, const std::vector<std::string>& names) {
+    try {
+        return Writer(path, names);
+    } catch (const std::runtime_error& e) {
+        throw std::runtime_error(std::string(e.what()) + ": " + path);
+    }
+}
+
+int runChecked(int argc, char** argv) {
+    if (argc < 5) {
+        std::cerr << "Usage: " << (argc > 0 ? argv[0] : "egomap") << " <mapCsv_path> <csv_data_path> <X_OFFSET> <Y_OFFSET>\n";
+        return 1;
+    }
+    const std::string mapDir = argv[1];
+    const std::string dataDir = argv[2];
+    double xOffset = 0, yOffset = 0;
+    if (!parseOffset(argv[3], xOffset)) {
+        std::cerr << "Invalid X_OFFSET: \"" << argv[3] << "\" is not a number in the range of a double\n";
+        return kFailed;
+    }
+    if (!parseOffset(argv[4], yOffset)) {
+        std::cerr << "Invalid Y_OFFSET: \"" << argv[4] << "\" is not a number in the range of a double\n";
+        return kFailed;
+    }
+
+    const MapPaths map = mapPathsIn(mapDir);
+    (void)map;
+
+    io::CSVReader<9> reader(dataDir + "/ObjState.csv");
+    reader.read_header(io::ignore_extra_column, "simTime", "simFrame", "playerId", "posX", "posY", "posH",
+                       "speedX", "speedY", "speedH");
+
+    EgoMapWriter egoMap = openWriter<EgoMapWriter>(dataDir + "/EgoMap.csv", kEgoMapColumns);
+    LaneMapWriter laneMap = openWriter<LaneMapWriter>(dataDir + "/LaneMap.csv", kLaneMapColumns);
+
+    ObjStateRow row;
+    while (reader.read_row(row.simTime, row.simFrame, row.playerId, row.posX, row.posY, row.posH, row.speedX,
+                           row.speedY, row.speedH)) {
+        std::cout << "simFrame" << row.simFrame << std::endl;
+        if (row.playerId != 1) continue;
+        row.posX += xOffset;
+        row.posY += yOffset;
+        const Point ego(row.posX, row.posY, row.posH);
+        (void)ego;
+    }
+
+    // The LaneMap writer goes first, then the EgoMap writer; a failed close is an error.
+    laneMap.close();
+    egoMap.close();
+    return 0;
+}
+
+}  // namespace
+
+int runEgomap(int argc, char** argv) {
+    try {
+        return runChecked(argc, argv);
+    } catch (const std::exception& e) {
+        std::cerr << e.what() << '\n';
+        return kFailed;
+    }
+}
