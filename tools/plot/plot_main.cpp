@@ -216,16 +216,6 @@ void feature(svg::Writer& out, const std::string& cssClass, const std::string& t
 }
 
 void drawMap(svg::Writer& out, const View& view, const MapTables& m, const EgoPath& path) {
-    out.open("g", {{"id", "links"}});
-    for (const RoadInfo& r : m.links) {
-        if (!boxOf(r.link_coords).meets(view.area)) continue;
-        feature(out, "link", "link " + std::to_string(r.link_id));
-        polyline(out, pixels(view, r.link_coords),
-                 {{"fill", "none"}, {"stroke", "#7fa7d9"}, {"stroke-width", "6"}, {"stroke-opacity", "0.35"}});
-        out.close();
-    }
-    out.close();
-
     out.open("g", {{"id", "intersections"}});
     for (const InterInfo& r : m.inters) {
         if (!boxOf(r.inter_coords).meets(view.area)) continue;
@@ -251,6 +241,16 @@ void drawMap(svg::Writer& out, const View& view, const MapTables& m, const EgoPa
         polyline(out, pixels(view, right), edge);
         polyline(out, pixels(view, lane.lane_coords),
                  {{"fill", "none"}, {"stroke", "#b0b0b0"}, {"stroke-width", "0.8"}, {"stroke-dasharray", "4 4"}});
+        out.close();
+    }
+    out.close();
+
+    out.open("g", {{"id", "links"}});
+    for (const RoadInfo& r : m.links) {
+        if (!boxOf(r.link_coords).meets(view.area)) continue;
+        feature(out, "link", "link " + std::to_string(r.link_id));
+        polyline(out, pixels(view, r.link_coords),
+                 {{"fill", "none"}, {"stroke", "#4f86c6"}, {"stroke-width", "1.5"}, {"stroke-opacity", "0.8"}, {"stroke-dasharray", "10 4"}});
         out.close();
     }
     out.close();
@@ -432,7 +432,7 @@ std::vector<LegendEntry> legendEntries(const EgoPath& path, const std::vector<La
                                        LaneColours& colours) {
     std::vector<LegendEntry> entries = {
         {LegendEntry::Fill, "#e8e8e8", "lane (map)"},
-        {LegendEntry::Line, "#7fa7d9", "link (map)"},
+        {LegendEntry::DashedLine, "#4f86c6", "link (map)"},
         {LegendEntry::Fill, "#fff1b8", "intersection"},
         {LegendEntry::Fill, "#bbbbbb", "crosswalk"},
         {LegendEntry::Line, "#d62728", "stop line"},
@@ -492,6 +492,7 @@ int plot(const std::string& mapDir, const std::string& dataDir, const std::strin
     const double height = view.top + std::max(view.height(), legendHeight) + kMargin;
     {
         svg::Writer out(file, width, height);
+        out.open("g", {{"font-family", "sans-serif"}});
         out.open("defs");
         out.open("clipPath", {{"id", "map-area"}});
         out.element("rect", {{"x", svg::number(view.left)}, {"y", svg::number(view.top)},
@@ -503,12 +504,11 @@ int plot(const std::string& mapDir, const std::string& dataDir, const std::strin
         out.close();
         out.close();
         out.element("rect", {{"width", svg::number(width)}, {"height", svg::number(height)}, {"fill", "#ffffff"}});
-        out.element("text", {{"id", "title"}, {"x", svg::number(kMargin)}, {"y", svg::number(kMargin + 12)}, {"font-size", "16"},
-                             {"font-family", "sans-serif"}},
+        out.element("text", {{"id", "title"}, {"x", svg::number(kMargin)}, {"y", svg::number(kMargin + 12)}, {"font-size", "16"}},
                     "egomap: " + plural(path.frames.size(), "ego frame") + ", " + plural(exports.size(), "lane export") +
                         "; map area x " + svg::number(view.area.minX) + " to " + svg::number(view.area.maxX) + ", y " +
                         svg::number(view.area.minY) + " to " + svg::number(view.area.maxY) + " m");
-        out.open("g", {{"id", "map-view"}, {"clip-path", "url(#map-area)"}, {"font-family", "sans-serif"}});
+        out.open("g", {{"id", "map-view"}, {"clip-path", "url(#map-area)"}});
         drawMap(out, view, map, path);
         drawLaneExports(out, view, exports, colours);
         drawEgoPath(out, view, path, colours);
