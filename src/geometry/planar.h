@@ -6,6 +6,11 @@
 
 #include "map/records.h"
 
+// The angle constants every heading computation uses, exactly as written.
+inline constexpr double kPi = 3.141592653589793;
+inline constexpr double kTwoPi = 6.283185307179586;
+inline constexpr double kHalfPi = 1.5707963267948966;
+
 struct BoundingBox {
     double minX;
     double maxX;

@@ -1,0 +1,201 @@
+// The eight map table readers: one common reader driven by a description of each table.
+#include "map/table_readers.h"
+
+#include <cstddef>
+#include <iostream>
+#include <string_view>
+
+#include "map/csv_text.h"
+#include "map/list_cells.h"
+#include "map/number_parsing.h"
+
+namespace {
+
+// What a failed cell conversion is reported as: the name of the standard conversion.
+enum class Failure { none, stoi, stod };
+
+const char* describe(Failure failure) { return failure == Failure::stoi ? "stoi" : "stod"; }
+
+// Cell converters, one per kind of column, each storing into the record field Field.
+template <class T>
+struct MemberOf;
+template <class Record, class Value>
+struct MemberOf<Value Record::*> {
+    using RecordType = Record;
+};
+template <auto Field>
+using RecordOf = typename MemberOf<decltype(Field)>::RecordType;
+
+template <auto Field>
+Failure integer(std::string_view cell, RecordOf<Field>& record) {
+    return parseInteger(cell, record.*Field) == NumberStatus::ok ? Failure::none : Failure::stoi;
+}
+
+template <auto Field>
+Failure decimal(std::string_view cell, RecordOf<Field>& record) {
+    return parseDecimal(cell, record.*Field) == NumberStatus::ok ? Failure::none : Failure::stod;
+}
+
+// A decimal truncated toward zero. Infinity, not-a-number and values whose truncation
+// leaves the int range fail like an unreadable decimal.
+template <auto Field>
+Failure truncatedDecimal(std::string_view cell, RecordOf<Field>& record) {
+    double value = 0.0;
+    if (parseDecimal(cell, value) != NumberStatus::ok) return Failure::stod;
+    if (!(value > -2147483649.0 && value < 2147483648.0)) return Failure::stod;
+    record.*Field = static_cast<int>(value);
+    return Failure::none;
+}
+
+template <auto Field>
+Failure referenceList(std::string_view cell, RecordOf<Field>& record) {
+    return parseRefCell(cell, record.*Field) ? Failure::none : Failure::stoi;
+}
+
+template <auto Field>
+Failure coordinateList(std::string_view cell, RecordOf<Field>& record) {
+    parseCoordsCell(cell, record.*Field);
+    return Failure::none;
+}
+
+template <class Record>
+struct Column {
+    const char* name;
+    Failure (*convert)(std::string_view cell, Record& record);
+};
+
+// A table: the word its messages name it by and its required columns, in the order they
+// are looked up in the header and converted in a row.
+template <class Record, std::size_t N>
+struct Table {
+    const char* word;
+    Column<Record> columns[N];
+};
+
+template <class Record, std::size_t N>
+std::vector<Record> readTable(const std::string& path, const Table<Record, N>& table) {
+    std::vector<Record> records;
+    std::string content;
+    if (!readWholeFile(path, content)) {
+        std::cerr << "无法打开" << table.word << "信息csv文件: " << path << std::endl;
+        return records;
+    }
+    LineCursor lines(content);
+    std::string_view line;
+    if (!lines.next(line)) {
+        std::cerr << table.word << "信息csv文件为空或无法读取表头。" << std::endl;
+        return records;
+    }
+
+    const std::vector<std::string> names = headerNames(line);
+    std::size_t positions[N];
+    std::size_t lastPosition = 0;
+    for (std::size_t c = 0; c < N; ++c) {
+        std::size_t found = names.size();
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            if (names[i] == table.columns[c].name) found = i;  // a later duplicate wins
+        }
+        if (found == names.size()) {
+            std::cerr << table.word << "信息csv文件中未找到列名为 " << table.columns[c].name << " 的列。"
+                      << std::endl;
+            return records;
+        }
+        positions[c] = found;
+        if (found > lastPosition) lastPosition = found;
+    }
+
+    RowCells cells;
+    while (lines.next(line)) {
+        cells.split(line);
+        if (cells.size() <= lastPosition) {
+            std::cerr << "字段数量不足，跳过行: " << line << std::endl;
+            continue;
+        }
+        Record record;
+        Failure failure = Failure::none;
+        for (std::size_t c = 0; c < N && failure == Failure::none; ++c) {
+            failure = table.columns[c].convert(cells[positions[c]], record);
+        }
+        if (failure != Failure::none) {
+            std::cerr << "解析错误，跳过行: " << line << "\n错误信息: " << describe(failure) << std::endl;
+            continue;
+        }
+        records.push_back(std::move(record));
+    }
+    return records;
+}
+
+const Table<InterInfo, 5> kIntersections{"路口",
+                                         {{"inter_id", integer<&InterInfo::inter_id>},
+                                          {"inter_type", integer<&InterInfo::inter_type>},
+                                          {"inter_in_shape", integer<&InterInfo::inter_in_shape>},
+                                          {"inter_ref_link", referenceList<&InterInfo::inter_ref_link>},
+                                          {"inter_coords", coordinateList<&InterInfo::inter_coords>}}};
+
+const Table<CrosswalkInfo, 2> kCrosswalks{"人行横道",
+                                          {{"cross_id", integer<&CrosswalkInfo::cross_id>},
+                                           {"cross_coords", coordinateList<&CrosswalkInfo::cross_coords>}}};
+
+const Table<TrafficlightInfo, 6> kTrafficlights{
+    "交通信号灯",
+    {{"trafficlight_id", integer<&TrafficlightInfo::trafficlight_id>},
+     {"trafficlight_ref_link", integer<&TrafficlightInfo::trafficlight_ref_link>},
+     {"trafficlight_ref_lane", referenceList<&TrafficlightInfo::trafficlight_ref_lane>},
+     {"trafficlight_type", integer<&TrafficlightInfo::trafficlight_type>},
+     {"trafficlight_head", referenceList<&TrafficlightInfo::trafficlight_head>},
+     {"trafficlight_coords", coordinateList<&TrafficlightInfo::trafficlight_coords>}}};
+
+const Table<RoadInfo, 8> kRoads{"道路",
+                                {{"link_id", integer<&RoadInfo::link_id>},
+                                 {"link_fc", integer<&RoadInfo::link_fc>},
+                                 {"link_type", integer<&RoadInfo::link_type>},
+                                 {"link_speed_max", truncatedDecimal<&RoadInfo::link_speed_max>},
+                                 {"link_speed_min", truncatedDecimal<&RoadInfo::link_speed_min>},
+                                 {"link_direction", integer<&RoadInfo::link_direction>},
+                                 {"link_lanenum", integer<&RoadInfo::link_lanenum>},
+                                 {"link_coords", coordinateList<&RoadInfo::link_coords>}}};
+
+const Table<LaneInfo, 9> kLanes{"车道",
+                                {{"lane_id", integer<&LaneInfo::lane_id>},
+                                 {"lane_length", decimal<&LaneInfo::lane_length>},
+                                 {"lane_type", integer<&LaneInfo::lane_type>},
+                                 {"lane_width", decimal<&LaneInfo::lane_width>},
+                                 {"lane_turn", integer<&LaneInfo::lane_turn>},
+                                 {"lane_ref_link", integer<&LaneInfo::lane_ref_link>},
+                                 {"lane_speed_max", integer<&LaneInfo::lane_speed_max>},
+                                 {"lane_speed_min", integer<&LaneInfo::lane_speed_min>},
+                                 {"lane_coords", coordinateList<&LaneInfo::lane_coords>}}};
+
+const Table<SignalInfo, 5> kSignals{"交通标牌",
+                                    {{"sign_id", integer<&SignalInfo::sign_id>},
+                                     {"sign_type", integer<&SignalInfo::sign_type>},
+                                     {"sign_type1", integer<&SignalInfo::sign_type1>},
+                                     {"sign_ref_link", integer<&SignalInfo::sign_ref_link>},
+                                     {"sign_coords", coordinateList<&SignalInfo::sign_coords>}}};
+
+const Table<StoplineInfo, 6> kStopLines{"停止线",
+                                        {{"stopline_id", integer<&StoplineInfo::stopline_id>},
+                                         {"stopline_ref_link", integer<&StoplineInfo::stopline_ref_link>},
+                                         {"stopline_ref_lane", referenceList<&StoplineInfo::stopline_ref_lane>},
+                                         {"stopline_color", integer<&StoplineInfo::stopline_color>},
+                                         {"stopline_type", integer<&StoplineInfo::stopline_type>},
+                                         {"stopline_coords", coordinateList<&StoplineInfo::stopline_coords>}}};
+
+const Table<ArrowInfo, 4> kArrows{"箭头",
+                                  {{"arrow_id", integer<&ArrowInfo::arrow_id>},
+                                   {"arrow_ref_lane", integer<&ArrowInfo::arrow_ref_lane>},
+                                   {"arrow_direction", referenceList<&ArrowInfo::arrow_direction>},
+                                   {"arrow_coords", coordinateList<&ArrowInfo::arrow_coords>}}};
+
+}  // namespace
+
+std::vector<InterInfo> readIntersectionsFromCSV(const std::string& path) { return readTable(path, kIntersections); }
+std::vector<CrosswalkInfo> readCrosswalksFromCSV(const std::string& path) { return readTable(path, kCrosswalks); }
+std::vector<TrafficlightInfo> readTrafficlightsFromCSV(const std::string& path) {
+    return readTable(path, kTrafficlights);
+}
+std::vector<RoadInfo> readRoadsFromCSV(const std::string& path) { return readTable(path, kRoads); }
+std::vector<LaneInfo> readLanesFromCSV(const std::string& path) { return readTable(path, kLanes); }
+std::vector<SignalInfo> readSignalsFromCSV(const std::string& path) { return readTable(path, kSignals); }
+std::vector<StoplineInfo> readStopLinesFromCSV(const std::string& path) { return readTable(path, kStopLines); }
+std::vector<ArrowInfo> readArrowsFromCSV(const std::string& path) { return readTable(path, kArrows); }
