@@ -31,37 +31,33 @@ bool readStreamNumber(std::string_view s, std::size_t& pos, double& value) {
     const std::size_t start = pos;
     bool negative = false;
     if (s[pos] == '+' || s[pos] == '-') negative = s[pos++] == '-';
-    bool mantissaDigits = false, point = false, exponent = false, exponentDigits = false;
-    bool exponentNegative = false;
     // The digits as an integer while it stays below 10^18, the digits after the point,
     // and the exponent (capped: beyond the cap strtod decides anyway).
     std::uint64_t digits = 0;
     bool tooManyDigits = false;
+    bool mantissaDigits = false;
     std::int64_t fractionDigits = 0;
-    int exponentValue = 0;
-    for (; pos < n; ++pos) {
-        const char c = s[pos];
-        if (isDigit(c)) {
-            const int d = c - '0';
-            if (exponent) {
-                exponentDigits = true;
-                if (exponentValue < 100000) exponentValue = exponentValue * 10 + d;
-            } else {
-                mantissaDigits = true;
-                if (digits < 100000000000000000u) {
-                    digits = digits * 10 + static_cast<std::uint64_t>(d);
-                } else {
-                    tooManyDigits = true;
-                }
-                if (point) ++fractionDigits;
-            }
-        } else if (c == '.' && !point && !exponent) {
-            point = true;
-        } else if ((c == 'e' || c == 'E') && !exponent && mantissaDigits) {
-            exponent = true;
-            if (pos + 1 < n && (s[pos + 1] == '+' || s[pos + 1] == '-')) exponentNegative = s[++pos] == '-';
+    auto takeDigit = [&](char c) {
+        mantissaDigits = true;
+        if (digits < 100000000000000000u) {
+            digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
         } else {
-            break;
+            tooManyDigits = true;
+        }
+    };
+    for (; pos < n && isDigit(s[pos]); ++pos) takeDigit(s[pos]);
+    if (pos < n && s[pos] == '.') {
+        for (++pos; pos < n && isDigit(s[pos]); ++pos, ++fractionDigits) takeDigit(s[pos]);
+    }
+    bool exponent = false, exponentDigits = false, exponentNegative = false;
+    int exponentValue = 0;
+    if (pos < n && (s[pos] == 'e' || s[pos] == 'E') && mantissaDigits) {
+        exponent = true;
+        ++pos;
+        if (pos < n && (s[pos] == '+' || s[pos] == '-')) exponentNegative = s[pos++] == '-';
+        for (; pos < n && isDigit(s[pos]); ++pos) {
+            exponentDigits = true;
+            if (exponentValue < 100000) exponentValue = exponentValue * 10 + (s[pos] - '0');
         }
     }
     if (!mantissaDigits || (exponent && !exponentDigits)) {

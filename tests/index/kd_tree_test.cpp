@@ -173,7 +173,7 @@ TEST(KDTreeSearch, EachMemberAppendsItsOwnReference) {
     EXPECT_EQ(lights, std::vector<const TrafficlightInfo*>{&light});
 }
 
-// Against a scan of every node: the same set, each node once, each node before its subtrees.
+// Against a scan of every node: the same set, each node once.
 TEST(KDTreeSearch, FindsExactlyTheNodesWithinTheRadius) {
     std::mt19937 random(7);
     std::uniform_int_distribution<int> grid(0, 40);  // a coarse grid: many equal coordinates

@@ -31,6 +31,7 @@ std::string randomCell(std::mt19937& rng) {
     static const std::vector<std::string> pieces = {
         " ", "\t", "-", "+", ".", "e", "E", "e-", "e+", "x", "0x", "a", "f", "p", "inf", "nan", ",", "\r", "[", "_",
         "0", "00", "1", "9", "5", "308", "309", "324", "400", "99999", "2147483647", "2147483648",
+        "\v", "\f", "\n", "\xA0", "\xC2\xA0", std::string(1, '\0'),
     };
     std::uniform_int_distribution<int> count(1, 7), pick(0, static_cast<int>(pieces.size()) - 1);
     std::uniform_int_distribution<int> digitRun(1, 24), digit(0, 9), coin(0, 3);
