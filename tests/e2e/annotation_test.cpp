@@ -56,10 +56,10 @@ std::map<std::string, std::string> fixtureMap() {
     };
 }
 
-struct Run {
+struct FixtureRun {
     TempDir dir;
     egomap_test::RunResult result;
-    Run(const std::map<std::string, std::string>& map, const std::string& objState, const std::string& x,
+    FixtureRun(const std::map<std::string, std::string>& map, const std::string& objState, const std::string& x,
         const std::string& y) {
         for (const auto& [name, text] : map) dir.write("map/" + name, text);
         dir.write("map/.keep", "");
@@ -103,7 +103,7 @@ std::string lane7Rows(const std::string& ego) {
 // The ego drives on lane 7, 7, 8, 7, leaves the map and comes back to lane 7; the offsets
 // move the recorded positions onto the map.
 TEST(Annotation, WholeRunOnTheFixtureMap) {
-    Run run(fixtureMap(),
+    FixtureRun run(fixtureMap(),
             std::string(kObjHeader) +
                 "0.0,1,1,-999,2000,0,10,0,0\n"
                 "0.0,1,2,-990,2003.5,0,10,0,0\n"
@@ -179,7 +179,7 @@ TEST(Annotation, AnUnusableTableIsReportedOnEveryEgoFrame) {
             map[k.table] = k.content;
         else
             map.erase(k.table);
-        Run run(map,
+        FixtureRun run(map,
                 std::string(kObjHeader) + "0.5,6,1,5,0,0,0,0,0\n0.5,6,2,9,9,0,0,0,0\n0.6,7,1,5,0,0,0,0,0\n", "0",
                 "0");
         std::string report = k.report;
