@@ -17,7 +17,9 @@
 #endif
 
 #include "csv_writer.h"
+#include "driver/ego_annotation.h"
 #include "driver/frame.h"
+#include "driver/lane_export.h"
 #include "map/records.h"
 
 namespace {
@@ -76,7 +78,6 @@ int runChecked(int argc, char** argv) {
     }
 
     const MapPaths map = mapPathsIn(mapDir);
-    (void)map;
 
     io::CSVReader<9> reader(dataDir + "/ObjState.csv");
     reader.read_header(io::ignore_extra_column, "simTime", "simFrame", "playerId", "posX", "posY", "posH",
@@ -85,6 +86,7 @@ int runChecked(int argc, char** argv) {
     EgoMapWriter egoMap = openWriter<EgoMapWriter>(dataDir + "/EgoMap.csv", kEgoMapColumns);
     LaneMapWriter laneMap = openWriter<LaneMapWriter>(dataDir + "/LaneMap.csv", kLaneMapColumns);
 
+    LaneExportState laneExport;
     ObjStateRow row;
     while (reader.read_row(row.simTime, row.simFrame, row.playerId, row.posX, row.posY, row.posH, row.speedX,
                            row.speedY, row.speedH)) {
@@ -93,7 +95,7 @@ int runChecked(int argc, char** argv) {
         row.posX += xOffset;
         row.posY += yOffset;
         const Point ego(row.posX, row.posY, row.posH);
-        (void)ego;
+        writeEgoFrame(row, lookUpFrame(map, ego), egoMap, laneMap, laneExport);
     }
 
     // The LaneMap writer goes first, then the EgoMap writer; a failed close is an error.
