@@ -5,7 +5,13 @@
 #include <stdexcept>
 #include <string>
 
+// The reader library copies file names with strncpy into a fixed buffer, which newer
+// compilers flag; the truncation is the library's own, documented limit.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpragmas"
+#pragma GCC diagnostic ignored "-Wstringop-truncation"
 #include <libfccp/csv.h>
+#pragma GCC diagnostic pop
 
 #include "csv_writer.h"
 #include "driver/frame.h"

@@ -13,10 +13,17 @@ struct KDLNode {
     KDLNode* right = nullptr;
 };
 
+// a before b on the axis: x for 0, y for any other value (strict).
 bool compareByAxis(const KDLNode* a, const KDLNode* b, int axis);
+
+// The same median build as buildKDTree. The tree does not own its nodes: whoever allocates
+// them releases them. Node positions must be finite.
 KDLNode* buildKDLTree(std::vector<KDLNode*>& nodes, int depth);
 
-// Scans of a node list in list order (null entries skipped): the nearest node within 4 m
-// gives the lane; a default LaneInfo / RoadInfo when none qualifies.
+// Scans of a node list in list order (null entries skipped), measuring to each node's point.
+// The lane: the nearest node within 4 m (inclusive); on equal distances the lane whose
+// centre-line centroid is nearer. The road: the nearest node within its link's width,
+// link_lanenum × 3.5 × 0.8 (inclusive); the first of equal distances.
+// A default LaneInfo / RoadInfo (every number 0) when none qualifies.
 LaneInfo findClosestLane(const Point& p, const std::vector<KDLNode*>& nodes);
 RoadInfo findClosestRoad(const Point& p, const std::vector<KDLNode*>& nodes);

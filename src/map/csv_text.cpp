@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 bool readWholeFile(const std::string& path, std::string& content) {
@@ -54,19 +55,29 @@ std::vector<std::string> headerNames(std::string_view line) {
 void RowCells::split(std::string_view line) {
     text_.clear();
     ends_.clear();
-    bool quoted = false;
-    std::size_t runStart = 0;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (c != '"' && (c != ',' || quoted)) continue;
-        text_.append(line.data() + runStart, i - runStart);
-        runStart = i + 1;
-        if (c == '"') {
-            quoted = !quoted;
-        } else {
+    const char* const end = line.data() + line.size();
+    const char* run = line.data();  // start of the characters not yet copied
+    const char* p = run;
+    while (p != end) {
+        if (*p == '"') {
+            // Inside quotes only the closing quote matters; list cells are long, so jump to it.
+            text_.append(run, p);
+            const void* close = std::memchr(p + 1, '"', static_cast<std::size_t>(end - p - 1));
+            if (!close) {
+                run = p + 1;
+                break;
+            }
+            text_.append(p + 1, static_cast<const char*>(close));
+            p = static_cast<const char*>(close) + 1;
+            run = p;
+        } else if (*p == ',') {
+            text_.append(run, p);
             ends_.push_back(text_.size());
+            run = ++p;
+        } else {
+            ++p;
         }
     }
-    text_.append(line.data() + runStart, line.size() - runStart);
+    text_.append(run, end);
     ends_.push_back(text_.size());
 }

@@ -15,6 +15,10 @@ namespace {
 bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+// Powers of ten that a double holds exactly.
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 // Reads one number as operator>>(double&) reads it from a stream at pos, with commas
 // counted as blanks. The stream gathers the longest run shaped like
 // [sign] digits [. digits] [e [sign] digits] and hands it to strtod; it fails when strtod
@@ -25,24 +29,49 @@ bool readStreamNumber(std::string_view s, std::size_t& pos, double& value) {
     while (pos < n && (isSpace(s[pos]) || s[pos] == ',')) ++pos;
     if (pos == n) return false;
     const std::size_t start = pos;
-    if (s[pos] == '+' || s[pos] == '-') ++pos;
-    bool mantissaDigits = false, point = false, exponent = false, exponentDigits = false;
-    for (; pos < n; ++pos) {
-        const char c = s[pos];
-        if (isDigit(c)) {
-            (exponent ? exponentDigits : mantissaDigits) = true;
-        } else if (c == '.' && !point && !exponent) {
-            point = true;
-        } else if ((c == 'e' || c == 'E') && !exponent && mantissaDigits) {
-            exponent = true;
-            if (pos + 1 < n && (s[pos + 1] == '+' || s[pos + 1] == '-')) ++pos;
+    bool negative = false;
+    if (s[pos] == '+' || s[pos] == '-') negative = s[pos++] == '-';
+    // The digits as an integer while it stays below 10^18, the digits after the point,
+    // and the exponent (capped: beyond the cap strtod decides anyway).
+    std::uint64_t digits = 0;
+    bool tooManyDigits = false;
+    bool mantissaDigits = false;
+    std::int64_t fractionDigits = 0;
+    auto takeDigit = [&](char c) {
+        mantissaDigits = true;
+        if (digits < 100000000000000000u) {
+            digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
         } else {
-            break;
+            tooManyDigits = true;
+        }
+    };
+    for (; pos < n && isDigit(s[pos]); ++pos) takeDigit(s[pos]);
+    if (pos < n && s[pos] == '.') {
+        for (++pos; pos < n && isDigit(s[pos]); ++pos, ++fractionDigits) takeDigit(s[pos]);
+    }
+    bool exponent = false, exponentDigits = false, exponentNegative = false;
+    int exponentValue = 0;
+    if (pos < n && (s[pos] == 'e' || s[pos] == 'E') && mantissaDigits) {
+        exponent = true;
+        ++pos;
+        if (pos < n && (s[pos] == '+' || s[pos] == '-')) exponentNegative = s[pos++] == '-';
+        for (; pos < n && isDigit(s[pos]); ++pos) {
+            exponentDigits = true;
+            if (exponentValue < 100000) exponentValue = exponentValue * 10 + (s[pos] - '0');
         }
     }
     if (!mantissaDigits || (exponent && !exponentDigits)) {
         value = 0.0;
         return false;
+    }
+    // Exact fast case: digits and the power of ten are both exact doubles, so one
+    // multiplication or division rounds once, correctly, as strtod does.
+    const std::int64_t scale = (exponentNegative ? -exponentValue : exponentValue) - fractionDigits;
+    if (!tooManyDigits && digits != 0 && digits <= (std::uint64_t{1} << 53) && scale >= -22 && scale <= 22) {
+        const double w = static_cast<double>(digits);
+        const double magnitude = scale >= 0 ? w * kExactPowersOfTen[scale] : w / kExactPowersOfTen[-scale];
+        value = negative ? -magnitude : magnitude;
+        return true;
     }
     const char* first = s.data() + start;
     const char* last = s.data() + pos;

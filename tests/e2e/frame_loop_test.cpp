@@ -142,7 +142,9 @@ TEST(FrameLoop, ReaderErrorsGiveTheLibraryMessageAndStatus2) {
         EXPECT_EQ(r.status, 2) << k.name;
         EXPECT_EQ(r.err, message + "\n") << k.name;
         EXPECT_EQ(fileExists(dir.file("data/EgoMap.csv")), k.outputsExist) << k.name;
-        if (k.outputsExist) EXPECT_EQ(readFile(dir.file("data/EgoMap.csv")), kEgoHeader) << k.name;
+        if (k.outputsExist) {
+            EXPECT_EQ(readFile(dir.file("data/EgoMap.csv")), kEgoHeader) << k.name;
+        }
     }
 }
 

@@ -31,6 +31,7 @@ std::string randomCell(std::mt19937& rng) {
     static const std::vector<std::string> pieces = {
         " ", "\t", "-", "+", ".", "e", "E", "e-", "e+", "x", "0x", "a", "f", "p", "inf", "nan", ",", "\r", "[", "_",
         "0", "00", "1", "9", "5", "308", "309", "324", "400", "99999", "2147483647", "2147483648",
+        "\v", "\f", "\n", "\xA0", "\xC2\xA0", std::string(1, '\0'),
     };
     std::uniform_int_distribution<int> count(1, 7), pick(0, static_cast<int>(pieces.size()) - 1);
     std::uniform_int_distribution<int> digitRun(1, 24), digit(0, 9), coin(0, 3);
@@ -55,6 +56,22 @@ std::vector<std::string> cells() {
         std::string cell = (i % 2 ? "-" : "") + std::to_string(digit(rng)) + ".";
         for (int d = digits(rng); d > 0; --d) cell += static_cast<char>('0' + digit(rng));
         all.push_back(cell + "e" + std::to_string(exponent(rng)));
+    }
+    // Map-like numbers: up to twenty digits with the point anywhere, small exponents,
+    // around the edge of the exact fast case (2^53, 10^22).
+    std::uniform_int_distribution<int> length(1, 20), smallExponent(-30, 30), form(0, 3);
+    for (int i = 0; i < 60000; ++i) {
+        std::string number;
+        for (int d = length(rng); d > 0; --d) number += static_cast<char>('0' + digit(rng));
+        std::uniform_int_distribution<std::size_t> point(0, number.size());
+        number.insert(point(rng), ".");
+        if (form(rng) == 0) number += (form(rng) ? "e" : "E") + std::to_string(smallExponent(rng));
+        all.push_back((i % 3 == 0 ? "-" : "") + number + (i % 5 == 0 ? ", 1.25" : ""));
+    }
+    for (const char* edge : {"9007199254740992", "9007199254740993", "9007199254740993e-22", "9007199254740991e22",
+                             "9007199254740993e22", "1e22", "1e23", "1e-22", "1e-23", "123456789012345678",
+                             "1234567890123456789", "0.000000000000000000000000000001"}) {
+        all.push_back(edge);
     }
     return all;
 }

@@ -237,7 +237,9 @@ TEST(TableReaders, RowsAreSplitAtCommasOutsideQuotes) {
         std::vector<int> ids;
         for (const CrosswalkInfo& w : r.records) ids.push_back(w.cross_id);
         EXPECT_EQ(ids, c.ids) << c.row;
-        if (!r.records.empty()) EXPECT_EQ(xyz(r.records[0].cross_coords), c.points) << c.row;
+        if (!r.records.empty()) {
+            EXPECT_EQ(xyz(r.records[0].cross_coords), c.points) << c.row;
+        }
         EXPECT_EQ(r.err, c.err) << c.row;
     }
 }

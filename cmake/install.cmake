@@ -1,0 +1,32 @@
+# Installing egomap like any Unix tool: the programs and the batch script in bin/, the man
+# page in share/man/man1, and the core library with its headers as the CMake package
+# "egomap", so that other code can call the readers and queries:
+#
+#   find_package(egomap REQUIRED)
+#   target_link_libraries(my_tool PRIVATE egomap::core)
+#   #include "map/table_readers.h"  /  "query/queries.h"
+include(CMakePackageConfigHelpers)
+
+set(EGOMAP_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/egomap)
+
+install(TARGETS egomap egomap-plot RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(PROGRAMS ${PROJECT_SOURCE_DIR}/scripts/egomap-batch DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/man/egomap.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+set_target_properties(egomap_core PROPERTIES EXPORT_NAME core OUTPUT_NAME egomap)
+install(TARGETS egomap_core EXPORT egomapTargets
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+# Headers keep their module folders, so code includes them as the project does.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/src/ ${PROJECT_SOURCE_DIR}/include/
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/egomap
+  FILES_MATCHING PATTERN "*.h")
+install(EXPORT egomapTargets NAMESPACE egomap:: DESTINATION ${EGOMAP_CMAKE_DIR})
+
+configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/egomapConfig.cmake.in
+  ${PROJECT_BINARY_DIR}/egomapConfig.cmake
+  INSTALL_DESTINATION ${EGOMAP_CMAKE_DIR})
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/egomapConfigVersion.cmake
+  COMPATIBILITY SameMinorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/egomapConfig.cmake ${PROJECT_BINARY_DIR}/egomapConfigVersion.cmake
+  DESTINATION ${EGOMAP_CMAKE_DIR})

@@ -1,0 +1,52 @@
+// The selection rule of every query, apart from reading its table. Each takes candidate
+// records in file order: all records of a table, or only those a spatial index says may be
+// near, as long as every record the rule could take is among them. Either way the result is
+// the same: copies of the selected records, or the one placeholder when none is selected.
+#pragma once
+
+#include <vector>
+
+#include "index/kd_tree.h"
+#include "map/records.h"
+
+// Every record of a list, in its order: the candidates of a whole table.
+template <typename Record>
+std::vector<const Record*> allRecords(const std::vector<Record>& records) {
+    std::vector<const Record*> out;
+    out.reserve(records.size());
+    for (const Record& r : records) out.push_back(&r);
+    return out;
+}
+
+// The touched records (touchesPolygon on their coordinate list), in candidate order.
+std::vector<InterInfo> selectInters(const std::vector<const InterInfo*>& candidatesInFileOrder,
+                                    const Point& position, double radius);
+std::vector<CrosswalkInfo> selectCrosswalks(const std::vector<const CrosswalkInfo*>& candidatesInFileOrder,
+                                            const Point& position, double radius);
+std::vector<ArrowInfo> selectArrows(const std::vector<const ArrowInfo*>& candidatesInFileOrder,
+                                    const Point& position, double radius);
+std::vector<StoplineInfo> selectStoplines(const std::vector<const StoplineInfo*>& candidatesInFileOrder,
+                                          const Point& position, double radius);
+
+// The touched lights, then std::sort (not stable) by getTrafficlightDistance, nearest first.
+// The same touched lights in the same order always come out in the same order.
+std::vector<TrafficlightInfo> selectTrafficlights(
+    const std::vector<const TrafficlightInfo*>& candidatesInFileOrder, const Point& position, double radius);
+
+// The one polyline within 10 m of least cost weight × |heading mismatch| + distance
+// (weights 100 for links, 10 for lanes); the first of equal costs.
+std::vector<RoadInfo> selectLink(const std::vector<const RoadInfo*>& candidatesInFileOrder, const Point& position);
+std::vector<LaneInfo> selectLane(const std::vector<const LaneInfo*>& candidatesInFileOrder, const Point& position);
+
+// The per-table work of the sign query: one KD node per sign, at the centroid of its points.
+// Signs without points, or whose centroid is not finite, get no node and are never reported.
+// The index refers into the signs it was built from, which must outlive it and stay in place.
+struct SignIndex {
+    explicit SignIndex(const std::vector<SignalInfo>& signs);
+    KDTreePtr tree;
+};
+
+// The signs within the radius of the ego (centroid, inclusive) and ahead of its heading
+// (strictly less than 90°), nearest first; of equal distances the one the search reports
+// last. The placeholder when none is within the radius; empty when all of those are behind.
+std::vector<SignalInfo> selectSigns(const SignIndex& index, const Point& ego, double radius);

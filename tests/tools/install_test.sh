@@ -1,0 +1,36 @@
+#!/bin/sh
+# Installs this build into a temporary prefix and builds and runs a small consumer project
+# that finds the egomap package and calls its readers and queries.
+# Arguments: the build folder, the consumer project, the C++ compiler, extra compiler flags.
+set -eu
+build=$1 consumer=$2 compiler=$3 flags=${4:-}
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+cmake --install "$build" --prefix "$tmp/prefix" >"$tmp/install.log" || { cat "$tmp/install.log"; fail "install"; }
+for file in bin/egomap bin/egomap-plot bin/egomap-batch; do
+  [ -x "$tmp/prefix/$file" ] || fail "$file not installed"
+done
+for file in share/man/man1/egomap.1 include/egomap/map/table_readers.h include/egomap/query/queries.h \
+            include/egomap/csv_writer.h; do
+  [ -f "$tmp/prefix/$file" ] || fail "$file not installed"
+done
+# The installed batch script finds the installed egomap beside it.
+"$tmp/prefix/bin/egomap-batch" "$tmp" </dev/null | grep -qx "egomap-batch: 0 recordings, 0 succeeded, 0 failed" ||
+  fail "installed egomap-batch"
+"$tmp/prefix/bin/egomap" 2>&1 | grep -q "^Usage: " || fail "installed egomap"
+
+cmake -S "$consumer" -B "$tmp/consumer" -DCMAKE_PREFIX_PATH="$tmp/prefix" -DCMAKE_CXX_COMPILER="$compiler" \
+  -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" >"$tmp/configure.log" 2>&1 ||
+  { cat "$tmp/configure.log"; fail "consumer configure"; }
+cmake --build "$tmp/consumer" >"$tmp/build.log" 2>&1 || { cat "$tmp/build.log"; fail "consumer build"; }
+
+cat >"$tmp/hd_lane.csv" <<'CSV'
+lane_id,lane_length,lane_type,lane_width,lane_turn,lane_ref_link,lane_speed_max,lane_speed_min,lane_coords
+41,20,1,3.5,0,7,60,0,"[[0,0],[20,0]]"
+42,20,1,3.5,0,7,60,0,"[[0,3.5],[20,3.5]]"
+CSV
+out=$("$tmp/consumer/lane_at" "$tmp/hd_lane.csv" 5 3) || fail "consumer run"
+[ "$out" = "2 lanes; lane at (5, 3): 42" ] || fail "consumer printed '$out'"
+echo "installed package found and linked by a consumer"
