@@ -7,14 +7,19 @@
 
 // The reader library copies file names with strncpy into a fixed buffer, which newer
 // compilers flag; the truncation is the library's own, documented limit.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpragmas"
 #pragma GCC diagnostic ignored "-Wstringop-truncation"
+#endif
 #include <libfccp/csv.h>
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 
 #include "csv_writer.h"
+#include "driver/ego_annotation.h"
 #include "driver/frame.h"
+#include "driver/lane_export.h"
 #include "map/records.h"
 
 namespace {
@@ -73,7 +78,6 @@ int runChecked(int argc, char** argv) {
     }
 
     const MapPaths map = mapPathsIn(mapDir);
-    (void)map;
 
     io::CSVReader<9> reader(dataDir + "/ObjState.csv");
     reader.read_header(io::ignore_extra_column, "simTime", "simFrame", "playerId", "posX", "posY", "posH",
@@ -82,6 +86,7 @@ int runChecked(int argc, char** argv) {
     EgoMapWriter egoMap = openWriter<EgoMapWriter>(dataDir + "/EgoMap.csv", kEgoMapColumns);
     LaneMapWriter laneMap = openWriter<LaneMapWriter>(dataDir + "/LaneMap.csv", kLaneMapColumns);
 
+    LaneExportState laneExport;
     ObjStateRow row;
     while (reader.read_row(row.simTime, row.simFrame, row.playerId, row.posX, row.posY, row.posH, row.speedX,
                            row.speedY, row.speedH)) {
@@ -90,7 +95,7 @@ int runChecked(int argc, char** argv) {
         row.posX += xOffset;
         row.posY += yOffset;
         const Point ego(row.posX, row.posY, row.posH);
-        (void)ego;
+        writeEgoFrame(row, lookUpFrame(map, ego), egoMap, laneMap, laneExport);
     }
 
     // The LaneMap writer goes first, then the EgoMap writer; a failed close is an error.

@@ -228,7 +228,7 @@ TEST(SignSelection, CentroidsThatAreNotNumbersAreLeftOut) {
     EXPECT_EQ(signIds(signs, Point(0, 0, 0), 5.0), std::vector<int>{1});
 }
 
-TEST(Placeholders, EveryFieldAsSpecifiedForTheDriver) {
+TEST(Placeholders, EveryFieldAsTheDriverExpectsIt) {
     const InterInfo i = interPlaceholder();
     EXPECT_EQ(std::make_tuple(i.inter_id, i.inter_ref_link, i.inter_type, i.inter_in_shape),
               std::make_tuple(10000, std::vector<int>{10001}, 10002, 10003));

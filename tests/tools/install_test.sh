@@ -32,5 +32,5 @@ lane_id,lane_length,lane_type,lane_width,lane_turn,lane_ref_link,lane_speed_max,
 42,20,1,3.5,0,7,60,0,"[[0,3.5],[20,3.5]]"
 CSV
 out=$("$tmp/consumer/lane_at" "$tmp/hd_lane.csv" 5 3) || fail "consumer run"
-[ "$out" = "2 lanes; lane at (5, 3): 42" ] || fail "consumer printed '$out'"
+[ "$out" = "2 lanes; lane at (5, 3): 42, 0.50 m away" ] || fail "consumer printed '$out'"
 echo "installed package found and linked by a consumer"

@@ -1,0 +1,328 @@
+// Hostile input and failing outputs, run through the built binary: whatever the files hold,
+// the run ends with a clear message and a status that tells the truth, inputs stay as they
+// were, and memory does not grow with the length of the recording.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/test_support.h"
+
+namespace fs = std::filesystem;
+using egomap_test::fileExists;
+using egomap_test::readFile;
+using egomap_test::runEgomap;
+using egomap_test::TempDir;
+
+namespace {
+
+const std::string kHeader = "simTime,simFrame,playerId,posX,posY,posH,speedX,speedY,speedH";
+
+// A small map around a straight road along +x: two lanes, an intersection, a crosswalk, a
+// stop line, two traffic lights and two signs.
+const std::map<std::string, std::string> kMap = {
+    {"hd_link.csv",
+     "link_id,link_fc,link_type,link_speed_max,link_speed_min,link_direction,link_lanenum,link_coords\n"
+     "10,2,1,60.5,20,1,2,\"[[0, 0], [100, 0]]\"\n"
+     "11,3,1,80,0,2,1,\"[[0, 5], [100, 5]]\"\n"},
+    {"hd_lane.csv",
+     "lane_id,lane_length,lane_type,lane_width,lane_turn,lane_ref_link,lane_speed_max,lane_speed_min,lane_coords\n"
+     "101,100.0,1,3.5,0,10,60,20,\"[[0, 0.5], [50, 0.5], [100, 0.5]]\"\n"
+     "102,100.0,2,3.5,1,10,60,0,\"[[0, 3.5], [100, 3.5]]\"\n"},
+    {"hd_intersections.csv",
+     "inter_id,inter_type,inter_in_shape,inter_ref_link,inter_coords\n"
+     "7,1,0,\"[10,11]\",\"[[90, -5], [110, -5], [110, 10], [90, 10]]\"\n"},
+    {"hd_crosswalks.csv", "cross_id,cross_coords\n8,\"[[28, -2], [32, -2], [32, 6], [28, 6]]\"\n"},
+    {"hd_stopline.csv",
+     "stopline_id,stopline_ref_link,stopline_ref_lane,stopline_color,stopline_type,stopline_coords\n"
+     "5,10,\"[101,102]\",1,2,\"[[33, -1], [33, 5]]\"\n"},
+    {"hd_trafficlight.csv",
+     "trafficlight_id,trafficlight_ref_link,trafficlight_ref_lane,trafficlight_type,trafficlight_head,"
+     "trafficlight_coords\n"
+     "3,10,\"[101]\",4,\"[1,2]\",\"[[80, 6], [81, 6], [81, 7], [80, 7]]\"\n"
+     "4,10,\"[102]\",4,\"[3]\",\"[[40, -6], [41, -6], [41, -5], [40, -5]]\"\n"},
+    {"hd_sign.csv", "sign_id,sign_type,sign_type1,sign_ref_link,sign_coords\n6,1,12,10,\"[[13, 2]]\"\n"},
+};
+
+// A map folder with the tables above and a data folder with the given recording.
+struct Folders {
+    TempDir dir;
+    explicit Folders(const std::string& objState, bool withMap = true) {
+        dir.write("map/.keep", "");
+        if (withMap)
+            for (const auto& [name, text] : kMap) dir.write("map/" + name, text);
+        dir.write("data/ObjState.csv", objState);
+    }
+    std::string map() const { return dir.file("map"); }
+    std::string data() const { return dir.file("data"); }
+    std::string file(const std::string& name) const { return dir.file("data/" + name); }
+};
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
+std::vector<std::string> cells(const std::string& line) {
+    std::vector<std::string> out;
+    std::istringstream in(line);
+    for (std::string cell; std::getline(in, cell, ',');) out.push_back(cell);
+    if (!line.empty() && line.back() == ',') out.push_back("");
+    return out;
+}
+
+// Every line of an output has the writer's fixed number of cells.
+void expectColumns(const std::string& path, size_t count) {
+    for (const std::string& line : lines(readFile(path)))
+        EXPECT_EQ(cells(line).size(), count) << path << ": " << line.substr(0, 200);
+}
+
+bool runningAsRoot() { return ::geteuid() == 0; }
+
+}  // namespace
+
+// Outputs that cannot be created or written stop the run with a message naming the file and
+// a failure status, never 0.
+TEST(Faults, OutputsThatCannotBeWritten) {
+    const std::string ego = "0.1,1,1,10,0.5,0,0,0,0\n";
+    struct {
+        const char* name;
+        std::string message;  // @ stands for the data folder
+        bool needsNonRoot;
+        void (*prepare)(const Folders&);
+    } cases[] = {
+        {"read-only data folder", "Unable to open file: @/EgoMap.csv\n", true,
+         [](const Folders& r) { ::chmod(r.data().c_str(), 0555); }},
+        {"LaneMap.csv on a full device", "Unable to write file: @/LaneMap.csv\n", false,
+         [](const Folders& r) { ASSERT_EQ(::symlink("/dev/full", r.file("LaneMap.csv").c_str()), 0); }},
+    };
+    for (const auto& k : cases) {
+        if (k.needsNonRoot && runningAsRoot()) {
+            std::cout << "[ SKIPPED  ] " << k.name << ": permissions do not bind root\n";
+            continue;
+        }
+        Folders r(kHeader + "\n" + ego);
+        k.prepare(r);
+        auto result = runEgomap({r.map(), r.data(), "0", "0"});
+        std::string message = k.message;
+        message.replace(message.find('@'), 1, r.data());
+        EXPECT_EQ(result.status, 2) << k.name;
+        EXPECT_NE(result.err.find(message), std::string::npos) << k.name << ": " << result.err;
+    }
+}
+
+// Bytes a recording should not hold: the run either reads them as an ignored column or stops
+// with the reader's message; it never crashes.
+TEST(Faults, HostileBytesInTheRecording) {
+    const std::string million(1000000, ',');
+    struct {
+        const char* name;
+        std::string content;
+        int status;
+        std::string err;  // expected on standard error (@ is the ObjState.csv path), or empty
+    } cases[] = {
+        {"NUL in a number", kHeader + "\n0,1,1,1" + std::string(1, '\0') + "0,0,0,0,0,0\n", 2,
+         "Too few columns in line 2 in file \"@\".\n"},
+        {"NUL and invalid UTF-8 in an ignored column", kHeader + ",note\n0,1,2,1,2,3,0,0,0,\xff\xfe" +
+                                                           std::string(1, '\0') + "\xc3\n", 0, ""},
+        {"invalid UTF-8 as a number", kHeader + "\n0,1,1,\xff\xfe,0,0,0,0,0\n", 2,
+         "The integer \"\xff\xfe\" contains an invalid digit in column \"posX\" in file \"@\" in line \"2\".\n"},
+        {"lone quote as a number", kHeader + "\n0,1,1,\",0,0,0,0,0\n", 2,
+         "The integer \"\"\" contains an invalid digit in column \"posX\" in file \"@\" in line \"2\".\n"},
+        {"lone quote in an ignored column", kHeader + ",\"\n0,1,2,1,2,3,0,0,0,\"\n", 0, ""},
+        {"a million commas in a row", kHeader + "\n0,1,2,1,2,3,0,0,0" + million + "\n", 2,
+         "Too many columns in line 2 in file \"@\".\n"},
+        {"a million empty columns", kHeader + million + "\n0,1,2,1,2,3,0,0,0" + million + "\n", 0, ""},
+    };
+    for (const auto& k : cases) {
+        Folders r(k.content);
+        auto result = runEgomap({r.map(), r.data(), "0", "0"});
+        std::string err = k.err;
+        if (!err.empty()) err.replace(err.find('@'), 1, r.file("ObjState.csv"));
+        EXPECT_EQ(result.status, k.status) << k.name;
+        EXPECT_EQ(result.err, err) << k.name;
+        EXPECT_EQ(result.out, k.status == 0 ? "simFrame1\n" : "") << k.name;
+    }
+}
+
+// Offsets and positions at the edge of the double range give infinite or not-a-number
+// positions; the run goes through every frame and writes them as they are.
+TEST(Faults, OffsetsAtTheEdgeOfTheDoubleRange) {
+    struct {
+        const char* offset;
+        const char* posX;
+        const char* written;  // the posX cell of every EgoMap row
+    } cases[] = {
+        {"nan", "10", "nan"},
+        {"inf", "10", "inf"},
+        {"1e308", "1.7e308", "inf"},
+        {"-1e308", "-1.7e308", "-inf"},
+    };
+    for (const auto& k : cases) {
+        std::string rows = kHeader + "\n";
+        for (int frame = 1; frame <= 3; ++frame)
+            rows += "0." + std::to_string(frame) + "," + std::to_string(frame) + ",1," + k.posX + ",0.5,0,0,0,0\n";
+        Folders r(rows);
+        auto result = runEgomap({r.map(), r.data(), k.offset, "0"});
+        EXPECT_EQ(result.status, 0) << k.offset << " " << k.posX << ": " << result.err;
+        EXPECT_EQ(result.out, "simFrame1\nsimFrame2\nsimFrame3\n") << k.offset;
+        expectColumns(r.file("EgoMap.csv"), 36);
+        expectColumns(r.file("LaneMap.csv"), 15);
+        const auto egoLines = lines(readFile(r.file("EgoMap.csv")));
+        for (size_t i = 1; i < egoLines.size(); ++i) EXPECT_EQ(cells(egoLines[i])[3], k.written) << k.offset;
+    }
+}
+
+namespace {
+
+struct FileState {
+    std::string bytes;
+    long long mtimeNs;
+    bool operator==(const FileState& o) const { return bytes == o.bytes && mtimeNs == o.mtimeNs; }
+};
+
+std::map<std::string, FileState> snapshot(const std::string& root) {
+    std::map<std::string, FileState> files;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        struct stat st;
+        if (::lstat(entry.path().c_str(), &st) != 0) continue;
+        // A folder's time changes with the files created in it; its files are compared instead.
+        if (S_ISDIR(st.st_mode)) continue;
+        files[fs::relative(entry.path(), root).string()] = {
+            S_ISREG(st.st_mode) ? readFile(entry.path().string()) : std::string("<not a file>"),
+            st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec};
+    }
+    return files;
+}
+
+}  // namespace
+
+// A run reads its inputs and writes EgoMap.csv and LaneMap.csv, and nothing else: every
+// other file keeps its bytes and its modification time, also when the map and the data are
+// one folder and when the run stops halfway.
+TEST(Faults, InputsStayUntouchedAndOutputsAreTheOnlyFilesWritten) {
+    const std::string rows = kHeader + "\n0.1,1,1,10,0.5,0,0,0,0\n0.2,2,2,30,3,0,0,0,0\n0.3,3,1,60,3.5,0,0,0,0\n";
+    struct {
+        const char* name;
+        std::string objState;
+        bool oneFolder;
+    } cases[] = {
+        {"separate folders", rows, false},
+        {"map and data in one folder", rows, true},
+        {"run stopped by a bad row", rows + "0.4,4,1,x,0,0,0,0,0\n", false},
+    };
+    for (const auto& k : cases) {
+        Folders r(k.objState);
+        std::string data = r.data();
+        if (k.oneFolder) {
+            for (const auto& [name, text] : kMap) r.dir.write("data/" + name, text);
+        }
+        const auto before = snapshot(r.dir.path());
+        auto result = runEgomap({k.oneFolder ? data : r.map(), data, "0", "0"});
+        EXPECT_NE(result.status, 1) << k.name;
+        const auto after = snapshot(r.dir.path());
+        for (const auto& [path, state] : before) {
+            auto it = after.find(path);
+            ASSERT_NE(it, after.end()) << k.name << ": " << path << " is gone";
+            EXPECT_TRUE(it->second == state) << k.name << ": " << path << " changed";
+        }
+        std::vector<std::string> added;
+        for (const auto& [path, state] : after)
+            if (!before.count(path)) added.push_back(path);
+        EXPECT_EQ(added, (std::vector<std::string>{"data/EgoMap.csv", "data/LaneMap.csv"})) << k.name;
+    }
+}
+
+namespace {
+
+struct Measured {
+    int status = -1;
+    long maxRssKb = 0;
+};
+
+// Runs egomap with standard output and error thrown away and returns its peak resident set.
+// A child's peak counts the memory of the process it was forked from, so egomap is started
+// by a small shell that leaves it behind; this process, made its subreaper, then collects it
+// and its own peak. The sanitizers' quarantine of freed memory is kept small so that it does
+// not pass for growth.
+Measured runMeasured(const std::vector<std::string>& args) {
+    std::vector<std::string> all{"/bin/sh", "-c", "\"$0\" \"$@\" >/dev/null 2>&1 & echo $!", EGOMAP_BINARY};
+    all.insert(all.end(), args.begin(), args.end());
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) return {};
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+    pid_t shell = fork();
+    if (shell == 0) {
+        ::dup2(pipeFds[1], 1);
+        ::close(pipeFds[0]);
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        std::string options = std::string(asan ? asan : "") + ":quarantine_size_mb=4";
+        ::setenv("ASAN_OPTIONS", options.c_str(), 1);
+        std::vector<char*> argv;
+        for (const std::string& a : all) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        _exit(127);
+    }
+    ::close(pipeFds[1]);
+    std::string pidText;
+    char buf[64];
+    for (ssize_t n; (n = ::read(pipeFds[0], buf, sizeof buf)) > 0;) pidText.append(buf, static_cast<size_t>(n));
+    ::close(pipeFds[0]);
+    ::waitpid(shell, nullptr, 0);
+    Measured m;
+    const pid_t run = static_cast<pid_t>(std::atol(pidText.c_str()));
+    int wstatus = 0;
+    struct rusage usage {};
+    if (run > 0 && ::wait4(run, &wstatus, 0, &usage) == run) {
+        m.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+        m.maxRssKb = usage.ru_maxrss;
+    }
+    ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+    return m;
+}
+
+// Writes a recording of the given number of rows, every thousandth an ego frame on the map,
+// each row padded by an ignored column of the given length.
+void writeRecording(const std::string& path, long rows, size_t padding) {
+    std::ofstream out(path, std::ios::binary);
+    out << kHeader << ",pad\n";
+    const std::string pad(padding, 'p');
+    for (long i = 0; i < rows; ++i) {
+        out << i * 0.01 << ',' << i << ',' << (i % 1000 == 0 ? 1 : 2) << ",10,0.5,0,0,0,0," << pad << '\n';
+    }
+}
+
+}  // namespace
+
+// A recording of a million rows is streamed: the peak memory of the run is about that of a
+// run over ten thousand rows. Both files have the same size, so that the reader's buffer,
+// which fills with the first megabytes of a file, weighs the same in both.
+TEST(Faults, MillionRowRecordingRunsInFlatMemory) {
+    Folders small(""), large("");
+    writeRecording(large.file("ObjState.csv"), 1000000, 0);
+    writeRecording(small.file("ObjState.csv"), 10000, fs::file_size(large.file("ObjState.csv")) / 10000 - 30);
+    const Measured a = runMeasured({small.map(), small.data(), "0", "0"});
+    const Measured b = runMeasured({large.map(), large.data(), "0", "0"});
+    ASSERT_EQ(a.status, 0);
+    ASSERT_EQ(b.status, 0);
+    EXPECT_EQ(lines(readFile(large.file("LaneMap.csv"))).size(), lines(readFile(small.file("LaneMap.csv"))).size());
+    const double ratio = static_cast<double>(b.maxRssKb) / static_cast<double>(a.maxRssKb);
+    std::cout << "peak RSS: 10,000 rows " << a.maxRssKb << " kB, 1,000,000 rows " << b.maxRssKb << " kB (ratio "
+              << ratio << ")\n";
+    EXPECT_LT(ratio, 1.25);
+}

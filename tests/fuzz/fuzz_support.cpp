@@ -1,0 +1,85 @@
+#include "fuzz_support.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace egomap_fuzz {
+
+const char* const kMapTables[7] = {"hd_link.csv",      "hd_lane.csv",         "hd_intersections.csv",
+                                   "hd_crosswalks.csv", "hd_stopline.csv",     "hd_trafficlight.csv",
+                                   "hd_sign.csv"};
+
+namespace {
+
+std::string makeScratchDir() {
+    std::error_code ec;
+    fs::path base = fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
+    std::string pattern = (base / "egomap-fuzz-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+        std::perror("mkdtemp");
+        std::abort();
+    }
+    return pattern;
+}
+
+struct Scratch {
+    std::string path = makeScratchDir();
+    ~Scratch() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
+}  // namespace
+
+const std::string& scratchDir() {
+    static Scratch scratch;
+    return scratch.path;
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) {
+        std::fprintf(stderr, "cannot write %s\n", path.c_str());
+        std::abort();
+    }
+}
+
+void removeFile(const std::string& path) { ::unlink(path.c_str()); }
+
+std::vector<std::string> splitSections(const uint8_t* data, size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    const std::string marker = "\n%%\n";
+    std::vector<std::string> sections;
+    size_t start = 0;
+    for (size_t at; (at = text.find(marker, start)) != std::string::npos; start = at + marker.size())
+        sections.push_back(text.substr(start, at + 1 - start));
+    sections.push_back(text.substr(start));
+    return sections;
+}
+
+struct Silence::Buffer {
+    std::stringbuf buf;
+};
+
+Silence::Silence(std::ostream& stream) : stream_(stream), buffer_(new Buffer) {
+    saved_ = stream_.rdbuf(&buffer_->buf);
+}
+
+Silence::~Silence() {
+    stream_.rdbuf(saved_);
+    delete buffer_;
+}
+
+std::string Silence::text() const { return buffer_->buf.str(); }
+
+}  // namespace egomap_fuzz

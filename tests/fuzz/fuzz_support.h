@@ -1,0 +1,43 @@
+// Helpers shared by the fuzz harnesses: a scratch folder that lives for the whole fuzz
+// process, files written from fuzz bytes, and the cut of one input into several files.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace egomap_fuzz {
+
+// A folder made once per process (on /dev/shm when there is one) and removed at exit.
+const std::string& scratchDir();
+
+void writeFile(const std::string& path, const std::string& bytes);
+void removeFile(const std::string& path);
+
+// Cuts an input into sections at every line that holds only "%%": "a\n%%\nb" gives "a\n" and
+// "b". The seed corpora are written in this form, so one input can carry several files.
+std::vector<std::string> splitSections(const uint8_t* data, size_t size);
+
+// The map tables a run reads, in the order in which an input's sections after the first
+// fill them; the file of a section the input lacks is absent.
+extern const char* const kMapTables[7];
+
+// Sends what the calling code writes to a standard stream into a string while it lives.
+class Silence {
+public:
+    explicit Silence(std::ostream& stream);
+    ~Silence();
+    Silence(const Silence&) = delete;
+    Silence& operator=(const Silence&) = delete;
+    std::string text() const;
+
+private:
+    std::ostream& stream_;
+    std::streambuf* saved_;
+    struct Buffer;
+    Buffer* buffer_;
+};
+
+}  // namespace egomap_fuzz
