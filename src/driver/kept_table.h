@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "driver/table_watch.h"
+
 // What the system says about a file: regular files with the same identity have the same
 // content (device, inode, size, modification and change time to the nanosecond).
 struct FileIdentity {
@@ -63,15 +65,19 @@ struct KeptTable {
 };
 
 // Makes `table` hold the current content of the file at path: reads it with read(path),
-// capturing its lines, unless the kept content is known to be current. An empty table gets
-// the query's line emptyMessage; buildIndex(records) runs on every read of a non-empty
-// table. Returns whether the table was read.
+// capturing its lines, unless the kept content is known to be current (the watch reported
+// no change, or the file's identity is the kept one). An empty table gets the query's line
+// emptyMessage; buildIndex(records) runs on every read of a non-empty table. Returns
+// whether the table was read.
 template <typename Record, typename Index, typename Read, typename BuildIndex>
 bool refreshTable(KeptTable<Record, Index>& table, const std::string& path, Read read, const char* emptyMessage,
-                  BuildIndex buildIndex) {
+                  BuildIndex buildIndex, TableWatch& watch, bool mayHaveChanged) {
+    const bool kept = table.loaded && table.keep;
+    if (kept && !mayHaveChanged) return false;
     const long long start = nowNanos();
     const FileIdentity before = identifyFile(path);
-    if (table.loaded && table.keep && before == table.identity) return false;
+    if (kept && before == table.identity) return false;
+    watch.watchTable(path);
     table.index.reset();
     {
         CerrCapture capture;
