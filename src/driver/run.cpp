@@ -18,6 +18,7 @@
 
 #include "csv_writer.h"
 #include "driver/ego_annotation.h"
+#include "driver/fast_lookup.h"
 #include "driver/frame.h"
 #include "driver/lane_export.h"
 #include "map/records.h"
@@ -60,7 +61,7 @@ Writer openWriter(const std::string& path, const std::vector<std::string>& names
     }
 }
 
-int runChecked(int argc, char** argv) {
+int runChecked(int argc, char** argv, MapLookup lookup) {
     if (argc < 5) {
         std::cerr << "Usage: " << (argc > 0 ? argv[0] : "egomap") << " <mapCsv_path> <csv_data_path> <X_OFFSET> <Y_OFFSET>\n";
         return 1;
@@ -86,6 +87,7 @@ int runChecked(int argc, char** argv) {
     EgoMapWriter egoMap = openWriter<EgoMapWriter>(dataDir + "/EgoMap.csv", kEgoMapColumns);
     LaneMapWriter laneMap = openWriter<LaneMapWriter>(dataDir + "/LaneMap.csv", kLaneMapColumns);
 
+    FastMapLookup fast(map);
     LaneExportState laneExport;
     ObjStateRow row;
     while (reader.read_row(row.simTime, row.simFrame, row.playerId, row.posX, row.posY, row.posH, row.speedX,
@@ -95,7 +97,8 @@ int runChecked(int argc, char** argv) {
         row.posX += xOffset;
         row.posY += yOffset;
         const Point ego(row.posX, row.posY, row.posH);
-        writeEgoFrame(row, lookUpFrame(map, ego), egoMap, laneMap, laneExport);
+        writeEgoFrame(row, lookup == MapLookup::fast ? fast.lookUp(ego) : lookUpFrame(map, ego), egoMap, laneMap,
+                      laneExport);
     }
 
     // The LaneMap writer goes first, then the EgoMap writer; a failed close is an error.
@@ -106,9 +109,9 @@ int runChecked(int argc, char** argv) {
 
 }  // namespace
 
-int runEgomap(int argc, char** argv) {
+int runEgomap(int argc, char** argv, MapLookup lookup) {
     try {
-        return runChecked(argc, argv);
+        return runChecked(argc, argv, lookup);
     } catch (const std::exception& e) {
         std::cerr << e.what() << '\n';
         return kFailed;

@@ -12,8 +12,8 @@ cmake --install "$build" --prefix "$tmp/prefix" >"$tmp/install.log" || { cat "$t
 for file in bin/egomap bin/egomap-plot bin/egomap-batch; do
   [ -x "$tmp/prefix/$file" ] || fail "$file not installed"
 done
-for file in share/man/man1/egomap.1 include/egomap/map/table_readers.h include/egomap/query/queries.h \
-            include/egomap/csv_writer.h; do
+for file in share/man/man1/egomap.1 share/man/man1/egomap-batch.1 include/egomap/map/table_readers.h \
+            include/egomap/query/queries.h include/egomap/csv_writer.h; do
   [ -f "$tmp/prefix/$file" ] || fail "$file not installed"
 done
 # The installed batch script finds the installed egomap beside it.
@@ -32,5 +32,5 @@ lane_id,lane_length,lane_type,lane_width,lane_turn,lane_ref_link,lane_speed_max,
 42,20,1,3.5,0,7,60,0,"[[0,3.5],[20,3.5]]"
 CSV
 out=$("$tmp/consumer/lane_at" "$tmp/hd_lane.csv" 5 3) || fail "consumer run"
-[ "$out" = "2 lanes; lane at (5, 3): 42" ] || fail "consumer printed '$out'"
+[ "$out" = "2 lanes; lane at (5, 3): 42, 0.50 m away" ] || fail "consumer printed '$out'"
 echo "installed package found and linked by a consumer"

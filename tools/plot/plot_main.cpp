@@ -217,16 +217,6 @@ void feature(svg::Writer& out, const std::string& cssClass, const std::string& t
 }
 
 void drawMap(svg::Writer& out, const View& view, const MapTables& m, const EgoPath& path) {
-    out.open("g", {{"id", "intersections"}});
-    for (const InterInfo& r : m.inters) {
-        if (!boxOf(r.inter_coords).meets(view.area)) continue;
-        feature(out, "intersection", "intersection " + std::to_string(r.inter_id));
-        polygon(out, pixels(view, r.inter_coords),
-                {{"fill", "#fff1b8"}, {"fill-opacity", "0.7"}, {"stroke", "#d4a300"}, {"stroke-width", "1"}});
-        out.close();
-    }
-    out.close();
-
     out.open("g", {{"id", "lanes"}});
     for (const LaneInfo& lane : m.lanes) {
         if (!boxOf(lane.lane_coords).meets(view.area)) continue;
@@ -242,6 +232,16 @@ void drawMap(svg::Writer& out, const View& view, const MapTables& m, const EgoPa
         polyline(out, pixels(view, right), edge);
         polyline(out, pixels(view, lane.lane_coords),
                  {{"fill", "none"}, {"stroke", "#b0b0b0"}, {"stroke-width", "0.8"}, {"stroke-dasharray", "4 4"}});
+        out.close();
+    }
+    out.close();
+
+    out.open("g", {{"id", "intersections"}});
+    for (const InterInfo& r : m.inters) {
+        if (!boxOf(r.inter_coords).meets(view.area)) continue;
+        feature(out, "intersection", "intersection " + std::to_string(r.inter_id));
+        polygon(out, pixels(view, r.inter_coords),
+                {{"fill", "#ffd84d"}, {"fill-opacity", "0.3"}, {"stroke", "#d4a300"}, {"stroke-width", "1"}});
         out.close();
     }
     out.close();
@@ -434,7 +434,7 @@ std::vector<LegendEntry> legendEntries(const EgoPath& path, const std::vector<La
     std::vector<LegendEntry> entries = {
         {LegendEntry::Fill, "#e8e8e8", "lane (map)"},
         {LegendEntry::DashedLine, "#4f86c6", "link (map)"},
-        {LegendEntry::Fill, "#fff1b8", "intersection"},
+        {LegendEntry::Fill, "#fff0b3", "intersection"},
         {LegendEntry::Fill, "#bbbbbb", "crosswalk"},
         {LegendEntry::Line, "#d62728", "stop line"},
         {LegendEntry::Dot, "#2ca02c", "traffic light"},

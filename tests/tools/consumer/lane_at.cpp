@@ -1,20 +1,19 @@
-// lane_at <hd_lane.csv> <x> <y>: how many lanes the table holds and which one is nearest (x, y).
+// lane_at <hd_lane.csv> <x> <y>: how many lanes the table holds, which one the lane query
+// matches at (x, y) heading along +x, and how far its centre line is.
+#include <cstdio>
 #include <cstdlib>
-#include <iostream>
 
 #include "geometry/polyline.h"
 #include "map/table_readers.h"
+#include "query/queries.h"
 
 int main(int argc, char** argv) {
     if (argc != 4) return 1;
     const auto lanes = readLanesFromCSV(argv[1]);
     const Point at(std::atof(argv[2]), std::atof(argv[3]), 0.0);
-    int nearest = -1;
-    double best = 1e300;
-    for (const LaneInfo& lane : lanes) {
-        const double d = computeBazierDistanceToCurve(at, lane.lane_coords);
-        if (d < best) best = d, nearest = lane.lane_id;
-    }
-    std::cout << lanes.size() << " lanes; lane at (" << argv[2] << ", " << argv[3] << "): " << nearest << "\n";
+    const auto found = getLane(argv[1], at);
+    if (found.empty()) return 1;
+    std::printf("%zu lanes; lane at (%s, %s): %d, %.2f m away\n", lanes.size(), argv[2], argv[3],
+                found.front().lane_id, computeBazierDistanceToCurve(at, found.front().lane_coords));
     return 0;
 }
