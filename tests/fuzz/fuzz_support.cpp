@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <string_view>
 
 namespace fs = std::filesystem;
 
@@ -57,13 +58,18 @@ void writeFile(const std::string& path, const std::string& bytes) {
 void removeFile(const std::string& path) { ::unlink(path.c_str()); }
 
 std::vector<std::string> splitSections(const uint8_t* data, size_t size) {
-    const std::string text(reinterpret_cast<const char*>(data), size);
-    const std::string marker = "\n%%\n";
-    std::vector<std::string> sections;
-    size_t start = 0;
-    for (size_t at; (at = text.find(marker, start)) != std::string::npos; start = at + marker.size())
-        sections.push_back(text.substr(start, at + 1 - start));
-    sections.push_back(text.substr(start));
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    std::vector<std::string> sections(1);
+    for (size_t pos = 0; pos < text.size();) {
+        const size_t feed = text.find('\n', pos);
+        const size_t end = feed == std::string_view::npos ? text.size() : feed + 1;
+        const std::string_view line = text.substr(pos, end - pos);
+        if (line == "%%\n" || line == "%%")
+            sections.emplace_back();
+        else
+            sections.back().append(line);
+        pos = end;
+    }
     return sections;
 }
 

@@ -17,7 +17,8 @@ void writeFile(const std::string& path, const std::string& bytes);
 void removeFile(const std::string& path);
 
 // Cuts an input into sections at every line that holds only "%%": "a\n%%\nb" gives "a\n" and
-// "b". The seed corpora are written in this form, so one input can carry several files.
+// "b", and two such lines in a row enclose an empty section. The seed corpora are written in
+// this form, so one input can carry several files.
 std::vector<std::string> splitSections(const uint8_t* data, size_t size);
 
 // The map tables a run reads, in the order in which an input's sections after the first

@@ -29,7 +29,7 @@ for name in rec1 rec2 rec3; do
 done
 
 # Folders from standard input, one listed twice: each runs once, all succeed.
-printf '%s\n' "$tmp/rec1" "$tmp/rec2" "$tmp/rec1" "$tmp/rec3" |
+printf '%s\n' "$tmp/rec1" "$tmp/rec2" "$tmp/rec1/" "$tmp/rec3" |
   "$batch" -e "$egomap" -x 0.5 -y -0.25 "$examples/map" >"$tmp/out.txt" 2>"$tmp/err.txt"
 status=$?
 [ $status -eq 0 ] || fail "status $status when all succeed, want 0"
