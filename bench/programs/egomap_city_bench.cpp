@@ -7,7 +7,7 @@
 // - map load: the table bytes over the time of the first lookup, which reads all seven;
 // - peak resident memory of the egomap run against the size of the tables;
 // - speed-up over the reference path (every table read again in every frame) on the small
-//   city, from a subset of its frames.
+//   city (lookups, and the whole run) and on the big one (lookups), from a subset of frames.
 // The cities are generated into the work folder (default bench-city) when not there yet.
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -195,11 +195,12 @@ int main(int argc, char** argv) {
     const LookupFigures bigLookups = fastLookups(big, bigEgos);
     const LookupFigures smallLookups = fastLookups(small, smallEgos);
     const std::size_t referenceFrames = 40;
-    double refPerFrame = 0;
+    double refPerFrame = 0, bigRefPerFrame = 0;
     {
         std::ofstream sink("/dev/null");
         std::streambuf* saved = std::cerr.rdbuf(sink.rdbuf());
         refPerFrame = referencePerFrame(small, smallEgos, referenceFrames);
+        bigRefPerFrame = referencePerFrame(big, bigEgos, referenceFrames / 2);
         std::cerr.rdbuf(saved);
     }
 
@@ -221,5 +222,7 @@ int main(int argc, char** argv) {
                 "  whole run %.3f s against an estimated %.0f s: %.0f x faster\n",
                 smallPreset.c_str(), refPerFrame * 1e3, referenceFrames, smallLookups.perFrame * 1e6,
                 refPerFrame / smallLookups.perFrame, smallRun.seconds, refRun, refRun / smallRun.seconds);
+    std::printf("reference path on %s: %.2f ms per frame (%zu frames): lookups %.0f x faster\n", bigPreset.c_str(),
+                bigRefPerFrame * 1e3, referenceFrames / 2, bigRefPerFrame / bigLookups.perFrame);
     return 0;
 }

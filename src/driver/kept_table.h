@@ -34,17 +34,23 @@ long long nowNanos();
 // the same clock tick as the read could change again without its times showing it.
 bool keepable(const FileIdentity& before, const FileIdentity& after, long long startNanos);
 
-// Collects what is written to std::cerr while it lives (std::cerr's buffer is swapped).
+// Collects what is written to std::cerr while it lives (std::cerr's buffer is swapped). The
+// stream's state is kept: a std::cerr that failed before still writes nothing, so nothing is
+// collected, just as nothing reached standard error.
 class CerrCapture {
 public:
-    CerrCapture() : saved_(std::cerr.rdbuf(text_.rdbuf())) {}
-    ~CerrCapture() { std::cerr.rdbuf(saved_); }
+    CerrCapture() : state_(std::cerr.rdstate()), saved_(std::cerr.rdbuf(text_.rdbuf())) { std::cerr.setstate(state_); }
+    ~CerrCapture() {
+        std::cerr.rdbuf(saved_);
+        std::cerr.clear(state_);
+    }
     CerrCapture(const CerrCapture&) = delete;
     CerrCapture& operator=(const CerrCapture&) = delete;
     std::string text() const { return text_.str(); }
 
 private:
     std::ostringstream text_;
+    std::ios_base::iostate state_;
     std::streambuf* saved_;
 };
 
