@@ -131,7 +131,7 @@ TEST(FastLookup, GeneratedMapsGiveTheReferenceLookups) {
     // Plain cities, hostile ones (broken tables, bad rows, exact boundaries, huge values),
     // and a city far from the origin, where rounding is coarsest.
     const Case cases[] = {{"tiny", false, 350000.0, 3}, {"small", false, 350000.0, 1},
-                          {"tiny", true, 350000.0, 40}, {"tiny", true, 123456789.0, 10}};
+                          {"tiny", true, 350000.0, 300}, {"tiny", true, 123456789.0, 60}};
     std::uint64_t seed = 1;
     for (const Case& c : cases) {
         for (int m = 0; m < c.maps; ++m, ++seed) {
@@ -143,7 +143,8 @@ TEST(FastLookup, GeneratedMapsGiveTheReferenceLookups) {
             config.seed = seed;
             config.hostile = c.hostile;
             config.originX = c.originX;
-            config.egoRows = c.hostile ? 150 : 300;
+            config.egoRows = c.hostile ? 40 : 300;
+            config.otherPlayers = 0;
             synth::writeCity(dir.file("map"), dir.file("data"), config);
             std::vector<Point> positions = egoPositions(dir.file("data/ObjState.csv"), config.originX, config.originY);
             for (const Point& p : oddPositions(config.originX + 20, config.originY)) positions.push_back(p);
