@@ -85,6 +85,7 @@ bool refreshTable(KeptTable<Record, Index>& table, const std::string& path, Read
     if (kept && before == table.identity) return false;
     watch.watchTable(path);
     table.index.reset();
+    table.loaded = false;  // until records and index are both in place
     {
         CerrCapture capture;
         table.records = read(path);
