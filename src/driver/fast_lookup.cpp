@@ -22,7 +22,7 @@ std::string tableFolder(const MapPaths& map, std::vector<std::string>& names) {
                                   &map.stopline, &map.trafficlight, &map.sign};
     const std::size_t slash = map.link.rfind('/');
     if (slash == std::string::npos) return "";
-    const std::string folder = map.link.substr(0, slash);
+    std::string folder = map.link.substr(0, slash);  // not const: returned by move
     for (const std::string* path : paths) {
         if (path->rfind('/') != slash || path->compare(0, slash, folder) != 0) return "";
         names.push_back(path->substr(slash + 1));
