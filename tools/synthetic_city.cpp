@@ -133,7 +133,7 @@ public:
             std::remove(path.c_str());
             return;
         }
-        out_.reset(new Table(path));
+        out_ = std::make_unique<Table>(path);
         if (form_ == TableForm::empty) return;
         order_.resize(columns_.size());
         for (std::size_t i = 0; i < order_.size(); ++i) order_[i] = i;
@@ -261,7 +261,11 @@ CityFiles writeCity(const std::string& mapDir, const std::string& dataDir, const
     const int laneVertices = cfg.verticesPerLane < 2 ? 2 : cfg.verticesPerLane;
     const double roadHalf = lanesPerLink * kLaneWidth;  // width of one direction
     const double interHalf = roadHalf + 4.0;            // half-size of an intersection square
-    auto node = [&](int i) { return Vec{cfg.originX + (i % n) * cfg.blockLength, cfg.originY + (i / n) * cfg.blockLength}; };
+    auto node = [&](int i) {
+        const int column = i % n;
+        const int row = i / n;
+        return Vec{cfg.originX + column * cfg.blockLength, cfg.originY + row * cfg.blockLength};
+    };
     auto point = [&](Vec v) { return hostile ? Vec{snap(v.x), snap(v.y)} : v; };
     // A gentle sideways wave, so that polylines are not straight (none on hostile maps,
     // whose roads run along the axes to keep distances exact).
@@ -316,6 +320,7 @@ CityFiles writeCity(const std::string& mapDir, const std::string& dataDir, const
                       rnd, hostile);
         for (const Link& l : links) {
             std::vector<Vec> line;
+            line.reserve(6);
             for (int v = 0; v < 6; ++v) line.push_back(along(l, roadStart + (l.length - 2 * roadStart) * v / 5, roadHalf / 2));
             t.row({str(l.id), str(1 + l.id % 5), str(l.id % 3), l.id % 7 ? "60" : "80.5", "0", "1", str(lanesPerLink),
                    coords(line)});
@@ -422,7 +427,7 @@ CityFiles writeCity(const std::string& mapDir, const std::string& dataDir, const
     obj.line("simTime,simFrame,playerId,posX,posY,posH,speedX,speedY,speedH");
     const double step = 0.5;  // metres per frame
     int frame = 0;
-    std::vector<std::vector<int>> outgoing(n * n);
+    std::vector<std::vector<int>> outgoing(static_cast<std::size_t>(n) * n);
     for (const Link& l : links) outgoing[l.from].push_back(l.id - 1);
     int current = outgoing[0][0];
     int lane = 0;

@@ -40,6 +40,6 @@ struct CityFiles {
 };
 
 // Writes the eight map tables into mapDir and ObjState.csv into dataDir (both must exist).
-CityFiles writeCity(const std::string& mapDir, const std::string& dataDir, const CityConfig& config);
+CityFiles writeCity(const std::string& mapDir, const std::string& dataDir, const CityConfig& cfg);
 
 }  // namespace synth

@@ -9,12 +9,13 @@
 #include "driver/ego_annotation.h"
 #include "driver/frame.h"
 #include "driver/kept_table.h"
+#include "driver/table_watch.h"
 #include "index/box_index.h"
 #include "query/selections.h"
 
 class FastMapLookup {
 public:
-    explicit FastMapLookup(MapPaths map) : map_(std::move(map)) {}
+    explicit FastMapLookup(MapPaths map);
 
     // What lookUpFrame(map, ego) returns, writing what it writes to standard error (the
     // kept lines of each table, in query order); a table whose file changed, appeared or
@@ -26,6 +27,7 @@ public:
 
 private:
     MapPaths map_;
+    TableWatch watch_;
     KeptTable<RoadInfo, BoxIndex> links_;
     KeptTable<LaneInfo, BoxIndex> lanes_;
     KeptTable<InterInfo, BoxIndex> inters_;

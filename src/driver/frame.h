@@ -29,7 +29,7 @@ struct MapPaths {
     std::string sign;
 };
 
-MapPaths mapPathsIn(const std::string& mapDirectory);
+MapPaths mapPathsIn(const std::string& dir);
 
 using EgoMapWriter = io::CSVWriter<36>;
 using LaneMapWriter = io::CSVWriter<15>;

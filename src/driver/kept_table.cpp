@@ -1,7 +1,7 @@
 #include "driver/kept_table.h"
 
 #include <sys/stat.h>
-#include <time.h>
+#include <ctime>
 
 #include <iostream>
 

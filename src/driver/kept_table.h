@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "driver/table_watch.h"
+
 // What the system says about a file: regular files with the same identity have the same
 // content (device, inode, size, modification and change time to the nanosecond).
 struct FileIdentity {
@@ -32,17 +34,23 @@ long long nowNanos();
 // the same clock tick as the read could change again without its times showing it.
 bool keepable(const FileIdentity& before, const FileIdentity& after, long long startNanos);
 
-// Collects what is written to std::cerr while it lives (std::cerr's buffer is swapped).
+// Collects what is written to std::cerr while it lives (std::cerr's buffer is swapped). The
+// stream's state is kept: a std::cerr that failed before still writes nothing, so nothing is
+// collected, just as nothing reached standard error.
 class CerrCapture {
 public:
-    CerrCapture() : saved_(std::cerr.rdbuf(text_.rdbuf())) {}
-    ~CerrCapture() { std::cerr.rdbuf(saved_); }
+    CerrCapture() : state_(std::cerr.rdstate()), saved_(std::cerr.rdbuf(text_.rdbuf())) { std::cerr.setstate(state_); }
+    ~CerrCapture() {
+        std::cerr.rdbuf(saved_);
+        std::cerr.clear(state_);
+    }
     CerrCapture(const CerrCapture&) = delete;
     CerrCapture& operator=(const CerrCapture&) = delete;
     std::string text() const { return text_.str(); }
 
 private:
     std::ostringstream text_;
+    std::ios_base::iostate state_;
     std::streambuf* saved_;
 };
 
@@ -63,16 +71,21 @@ struct KeptTable {
 };
 
 // Makes `table` hold the current content of the file at path: reads it with read(path),
-// capturing its lines, unless the kept content is known to be current. An empty table gets
-// the query's line emptyMessage; buildIndex(records) runs on every read of a non-empty
-// table. Returns whether the table was read.
+// capturing its lines, unless the kept content is known to be current (the watch reported
+// no change, or the file's identity is the kept one). An empty table gets the query's line
+// emptyMessage; buildIndex(records) runs on every read of a non-empty table. Returns
+// whether the table was read.
 template <typename Record, typename Index, typename Read, typename BuildIndex>
 bool refreshTable(KeptTable<Record, Index>& table, const std::string& path, Read read, const char* emptyMessage,
-                  BuildIndex buildIndex) {
+                  BuildIndex buildIndex, TableWatch& watch, bool mayHaveChanged) {
+    const bool kept = table.loaded && table.keep;
+    if (kept && !mayHaveChanged) return false;
     const long long start = nowNanos();
     const FileIdentity before = identifyFile(path);
-    if (table.loaded && table.keep && before == table.identity) return false;
+    if (kept && before == table.identity) return false;
+    watch.watchTable(path);
     table.index.reset();
+    table.loaded = false;  // until records and index are both in place
     {
         CerrCapture capture;
         table.records = read(path);

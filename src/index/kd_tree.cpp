@@ -2,6 +2,7 @@
 #include "index/kd_tree.h"
 
 #include <algorithm>
+#include <cstddef>
 
 namespace {
 
@@ -33,10 +34,10 @@ KDNode* buildKDTree(std::vector<KDNode*>& nodes, int depth) {
     std::sort(nodes.begin(), nodes.end(), [axis](const KDNode* a, const KDNode* b) {
         return axisCoordinate(a, axis) < axisCoordinate(b, axis);
     });
-    const std::size_t m = nodes.size() / 2;
-    KDNode* root = nodes[m];
-    std::vector<KDNode*> low(nodes.begin(), nodes.begin() + m);
-    std::vector<KDNode*> high(nodes.begin() + m + 1, nodes.end());
+    const auto median = nodes.begin() + static_cast<std::ptrdiff_t>(nodes.size() / 2);
+    KDNode* root = *median;
+    std::vector<KDNode*> low(nodes.begin(), median);
+    std::vector<KDNode*> high(median + 1, nodes.end());
     root->left = buildKDTree(low, depth + 1);
     root->right = buildKDTree(high, depth + 1);
     return root;
@@ -80,6 +81,6 @@ KDTreePtr buildOwnedKDTree(std::vector<std::unique_ptr<KDNode>> nodes) {
     for (const auto& node : nodes) list.push_back(node.get());
     KDNode* root = buildKDTree(list, 0);
     // The build linked every node under root: hand them over to the tree. Nothing below throws.
-    for (auto& node : nodes) node.release();
+    for (auto& node : nodes) (void)node.release();
     return KDTreePtr(root);
 }

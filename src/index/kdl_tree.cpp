@@ -2,6 +2,7 @@
 #include "index/kdl_tree.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #include "geometry/planar.h"
 #include "geometry/polyline.h"
@@ -16,10 +17,10 @@ KDLNode* buildKDLTree(std::vector<KDLNode*>& nodes, int depth) {
     const int axis = depth % 2;
     std::sort(nodes.begin(), nodes.end(),
               [axis](const KDLNode* a, const KDLNode* b) { return compareByAxis(a, b, axis); });
-    const std::size_t m = nodes.size() / 2;
-    KDLNode* root = nodes[m];
-    std::vector<KDLNode*> low(nodes.begin(), nodes.begin() + m);
-    std::vector<KDLNode*> high(nodes.begin() + m + 1, nodes.end());
+    const auto median = nodes.begin() + static_cast<std::ptrdiff_t>(nodes.size() / 2);
+    KDLNode* root = *median;
+    std::vector<KDLNode*> low(nodes.begin(), median);
+    std::vector<KDLNode*> high(median + 1, nodes.end());
     root->left = buildKDLTree(low, depth + 1);
     root->right = buildKDLTree(high, depth + 1);
     return root;

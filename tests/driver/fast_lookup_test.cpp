@@ -131,7 +131,7 @@ TEST(FastLookup, GeneratedMapsGiveTheReferenceLookups) {
     // Plain cities, hostile ones (broken tables, bad rows, exact boundaries, huge values),
     // and a city far from the origin, where rounding is coarsest.
     const Case cases[] = {{"tiny", false, 350000.0, 3}, {"small", false, 350000.0, 1},
-                          {"tiny", true, 350000.0, 40}, {"tiny", true, 123456789.0, 10}};
+                          {"tiny", true, 350000.0, 300}, {"tiny", true, 123456789.0, 60}};
     std::uint64_t seed = 1;
     for (const Case& c : cases) {
         for (int m = 0; m < c.maps; ++m, ++seed) {
@@ -143,7 +143,8 @@ TEST(FastLookup, GeneratedMapsGiveTheReferenceLookups) {
             config.seed = seed;
             config.hostile = c.hostile;
             config.originX = c.originX;
-            config.egoRows = c.hostile ? 150 : 300;
+            config.egoRows = c.hostile ? 40 : 300;
+            config.otherPlayers = 0;
             synth::writeCity(dir.file("map"), dir.file("data"), config);
             std::vector<Point> positions = egoPositions(dir.file("data/ObjState.csv"), config.originX, config.originY);
             for (const Point& p : oddPositions(config.originX + 20, config.originY)) positions.push_back(p);
@@ -159,19 +160,18 @@ void letTimesSettle() { std::this_thread::sleep_for(std::chrono::milliseconds(80
 
 TEST(FastLookup, TablesThatChangeVanishOrAppearAreReadAgain) {
     TempDir dir;
-    ::mkdir(dir.file("map").c_str(), 0777);
-    ::mkdir(dir.file("data").c_str(), 0777);
+    for (const char* sub : {"city", "city/map", "data", "spare"}) ::mkdir(dir.file(sub).c_str(), 0777);
     synth::CityConfig config;
     synth::presetConfig("tiny", config);
-    synth::writeCity(dir.file("map"), dir.file("data"), config);
-    const MapPaths map = mapPathsIn(dir.file("map"));
+    synth::writeCity(dir.file("city/map"), dir.file("data"), config);
+    const MapPaths map = mapPathsIn(dir.file("city/map"));
     // Near a lane, a sign, a stop line and lights of the first link.
     const Point p(config.originX + 150.0, config.originY - 4.0, 0.0);
     const std::string lanes = readFile(map.lane);
     const std::string signs = readFile(map.sign);
-    // The same size as the lane table, another lane under the position: ids and a digit swapped.
+    // The same size as the lane table, the lane under the position renamed from 11 to 77.
     std::string sameSizeLanes = lanes;
-    sameSizeLanes.replace(sameSizeLanes.find("\n10,") + 1, 2, "77");
+    sameSizeLanes.replace(sameSizeLanes.find("\n11,") + 1, 2, "77");
 
     FastMapLookup lookup(map);
     auto step = [&](const std::string& what) {
@@ -186,10 +186,13 @@ TEST(FastLookup, TablesThatChangeVanishOrAppearAreReadAgain) {
     step("first frame");
     const std::size_t reads = lookup.tableReads();
     step("unchanged");
-    step("unchanged again");
+    write(dir.file("city/map/notes.txt"), "not a table");
+    step("unchanged, beside a new file");
     EXPECT_EQ(lookup.tableReads(), reads) << "unchanged tables are kept";
 
+    const std::string before = reference(map, p).found;
     write(map.lane, sameSizeLanes);
+    ASSERT_NE(reference(map, p).found, before) << "the position lies on lane 11";
     step("lane table rewritten, same size, at once");
     write(map.lane, lanes);
     step("and back");
@@ -213,6 +216,20 @@ TEST(FastLookup, TablesThatChangeVanishOrAppearAreReadAgain) {
     const std::size_t settled = lookup.tableReads();
     step("settled again");
     EXPECT_EQ(lookup.tableReads(), settled) << "settled tables are kept, broken ones included";
+
+    // Changes that do not pass through the map folder's own entries.
+    ASSERT_EQ(::link(map.lane.c_str(), dir.file("spare/lane.csv").c_str()), 0);
+    letTimesSettle();
+    step("lane table linked elsewhere");
+    write(dir.file("spare/lane.csv"), sameSizeLanes);
+    step("lane table changed through its other name");
+    ASSERT_EQ(::rename(dir.file("city").c_str(), dir.file("old city").c_str()), 0);
+    ::mkdir(dir.file("city").c_str(), 0777);
+    ::mkdir(dir.file("city/map").c_str(), 0777);
+    synth::writeCity(dir.file("city/map"), dir.file("spare"), config);
+    write(map.lane, lanes.substr(0, lanes.size() / 2));
+    letTimesSettle();
+    step("the folder above the map moved away and another put in its place");
 }
 
 }  // namespace

@@ -91,6 +91,7 @@ std::vector<svg::Pixel> pixels(const View& view, const std::vector<Point>& point
 
 std::vector<svg::Pixel> pixels(const View& view, const std::vector<PlanePoint>& points) {
     std::vector<svg::Pixel> out;
+    out.reserve(points.size());
     for (const PlanePoint& p : points) out.push_back(view.at(p.x, p.y));
     return out;
 }
