@@ -15,7 +15,7 @@ constexpr double kLaneWidth = 3.5;
 constexpr double kPi = 3.141592653589793;
 
 // splitmix64: a fixed generator, so the same seed gives the same city on every platform
-// (the standard distributions are not specified bit for bit).
+// (the standard distributions may give other numbers with another library).
 class Random {
 public:
     explicit Random(std::uint64_t seed) : state_(seed) {}
