@@ -10,6 +10,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <iostream>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/run.h"
 #include "e2e/small_map.h"
 #include "support/test_support.h"
 
@@ -132,6 +136,134 @@ TEST(Faults, HostileBytesInTheRecording) {
         EXPECT_EQ(result.err, err) << k.name;
         EXPECT_EQ(result.out, k.status == 0 ? "simFrame1\n" : "") << k.name;
     }
+}
+
+namespace {
+
+// The lane, road and crosswalk ids of every EgoMap row, as "lane/road/cross" joined by commas.
+std::string lanesRoadsCrosswalks(const std::string& egoMap) {
+    std::string ids;
+    const auto rows = lines(egoMap);
+    for (size_t i = 1; i < rows.size(); ++i) {
+        const auto c = cells(rows[i]);
+        if (c.size() > 16) ids += (ids.empty() ? "" : ",") + c[6] + "/" + c[10] + "/" + c[16];
+    }
+    return ids;
+}
+
+// The run on the reference path, in this process: every table read again in every frame.
+egomap_test::RunResult runReference(const Folders& f) {
+    std::string program = "egomap", map = f.map(), data = f.data(), x = "0", y = "0";
+    char* argv[] = {program.data(), map.data(), data.data(), x.data(), y.data(), nullptr};
+    egomap_test::RunResult r;
+    egomap_test::CaptureStream out(std::cout), err(std::cerr);
+    r.status = runEgomap(5, argv, MapLookup::reference);
+    r.out = out.text();
+    r.err = err.text();
+    return r;
+}
+
+std::string pointList(size_t count, double (*x)(size_t), double (*y)(size_t)) {
+    std::string s = "\"[";
+    char buf[64];
+    for (size_t i = 0; i < count; ++i) {
+        s.append(buf, static_cast<size_t>(std::snprintf(buf, sizeof buf, "%s[%.15g, %.15g]", i ? ", " : "", x(i), y(i))));
+    }
+    return s + "]\"";
+}
+
+}  // namespace
+
+// Map tables with bytes and sizes no map should have: each table yields what its readable
+// rows give, with the readers' messages, the run ends with status 0, and the built binary
+// writes the bytes of the reference path.
+TEST(Faults, HostileMapTables) {
+    const std::string laneHeader =
+        "lane_id,lane_length,lane_type,lane_width,lane_turn,lane_ref_link,lane_speed_max,lane_speed_min,lane_coords\n";
+    const std::string laneRest = ",100.0,1,3.5,0,10,60,20,\"[[0, 0.5], [50, 0.5], [100, 0.5]]\"";
+    const std::string noLanes = "没有读取到车道信息。\n";
+    const std::string million(1000000, ',');
+    // Exactly the light on lane 101, its lane list padded with a million empty elements.
+    const std::string light =
+        "trafficlight_id,trafficlight_ref_link,trafficlight_ref_lane,trafficlight_type,trafficlight_head,"
+        "trafficlight_coords\n3,10,\"[101" + million + "]\",4,\"[1,2]\",\"[[80, 6], [81, 6], [81, 7], [80, 7]]\"\n";
+    std::string invalidRefs;
+    for (int i = 1; i < 1000000; ++i) invalidRefs += "Invalid ref value: \n";  // the empty elements
+    // Link 10 drawn with a million vertices: a line longer than 2^24 - 1 characters.
+    const std::string link =
+        "link_id,link_fc,link_type,link_speed_max,link_speed_min,link_direction,link_lanenum,link_coords\n"
+        "10,2,1,60.5,20,1,2," +
+        pointList(1000000, [](size_t i) { return static_cast<double>(i) * 1.0000000000001e-4; },
+                  [](size_t i) { return static_cast<double>(i % 2) * 1e-9; }) + "\n";
+    ASSERT_GT(link.size(), size_t{1} << 24);
+    // A crosswalk ringing the ego with a million vertices.
+    const std::string crosswalk =
+        "cross_id,cross_coords\n8," +
+        pointList(1000000, [](size_t i) { return 10 + 0.9 * std::cos(static_cast<double>(i) * 6.283185307e-6); },
+                  [](size_t i) { return 0.5 + 0.9 * std::sin(static_cast<double>(i) * 6.283185307e-6); }) + "\n";
+    const std::string laneLine = "101,100.0,1,3.5,\xff\xfe,10,60,20,\"[[0, 0.5]]\"";
+    struct {
+        const char* name;
+        const char* table;
+        std::string content;
+        std::string err;
+        const char* ids;  // lane/road/crosswalk of every EgoMap row
+    } cases[] = {
+        {"NUL inside an id", "hd_lane.csv", laneHeader + "1" + std::string(1, '\0') + "01" + laneRest + "\n", "",
+         "1/10/20000,1/10/20000"},
+        {"NUL in a header name", "hd_lane.csv",
+         "lane_id" + std::string(1, '\0') + laneHeader.substr(7) + "101" + laneRest + "\n",
+         "车道信息csv文件中未找到列名为 lane_id 的列。\n" + noLanes, ""},
+        {"invalid UTF-8 in a number", "hd_lane.csv", laneHeader + laneLine + "\n",
+         "解析错误，跳过行: " + laneLine + "\n错误信息: stoi\n" + noLanes, ""},
+        {"lone quote", "hd_lane.csv", laneHeader + "101,\"" + laneRest.substr(1) + "\n",
+         "字段数量不足，跳过行: 101,\"" + laneRest.substr(1) + "\n" + noLanes, ""},
+        {"a million commas outside quotes", "hd_lane.csv", laneHeader + "101" + laneRest + million + "\n", "",
+         "101/10/20000,101/10/20000"},
+        {"a million commas in a reference list", "hd_trafficlight.csv", light, invalidRefs, "101/10/20000"},
+        {"a link of a million points", "hd_link.csv", link, "", "101/10/20000,101/10/20000"},
+        {"a crosswalk of a million points", "hd_crosswalks.csv", crosswalk, "", "101/10/8,101/10/8"},
+    };
+    for (const auto& k : cases) {
+        Folders f(kHeader + "\n0.1,1,1,10,0.5,0,0,0,0\n");
+        f.dir.write(std::string("map/") + k.table, k.content);
+        const auto reference = runReference(f);
+        const std::string referenceEgoMap = readFile(f.file("EgoMap.csv"));
+        const std::string referenceLaneMap = readFile(f.file("LaneMap.csv"));
+        const auto result = runEgomap({f.map(), f.data(), "0", "0"});
+        EXPECT_EQ(result.status, 0) << k.name;
+        EXPECT_EQ(result.out, "simFrame1\n") << k.name;
+        EXPECT_TRUE(result.err == k.err) << k.name << ": " << result.err.substr(0, 300);
+        EXPECT_EQ(lanesRoadsCrosswalks(readFile(f.file("EgoMap.csv"))), k.ids) << k.name;
+        EXPECT_EQ(reference.status, result.status) << k.name;
+        EXPECT_TRUE(reference.out == result.out && reference.err == result.err) << k.name;
+        EXPECT_EQ(referenceEgoMap, readFile(f.file("EgoMap.csv"))) << k.name;
+        EXPECT_EQ(referenceLaneMap, readFile(f.file("LaneMap.csv"))) << k.name;
+    }
+}
+
+// A map folder that does not exist: every ego frame reports every table it cannot open and
+// gives no row; the run goes on to the end.
+TEST(Faults, MissingMapFolder) {
+    Folders f(kHeader + "\n0.1,1,1,10,0.5,0,0,0,0\n0.2,2,2,10,0.5,0,0,0,0\n0.3,3,1,10,0.5,0,0,0,0\n", false);
+    const std::string map = f.dir.file("no-such-map");
+    const auto result = runEgomap({map, f.data(), "0", "0"});
+    std::string frame;
+    const std::pair<const char*, const char*> tables[] = {
+        {"道路", "hd_link.csv"},          {"车道", "hd_lane.csv"},        {"路口", "hd_intersections.csv"},
+        {"人行横道", "hd_crosswalks.csv"}, {"停止线", "hd_stopline.csv"}, {"交通信号灯", "hd_trafficlight.csv"},
+        {"交通标牌", "hd_sign.csv"}};
+    const char* const none[] = {"没有读取到道路信息。",   "没有读取到车道信息。",     "没有读取到路口信息。",
+                                "没有读取到人行横道信息。", "没有读取到车道停止线信息。", "没有读取到交通信号灯信息。",
+                                "没有读取到交通标识牌信息。"};
+    for (size_t i = 0; i < 7; ++i)
+        frame += std::string("无法打开") + tables[i].first + "信息csv文件: " + map + "/" + tables[i].second + "\n" +
+                 none[i] + "\n";
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "simFrame1\nsimFrame2\nsimFrame3\n");
+    EXPECT_EQ(result.err, frame + frame);
+    EXPECT_EQ(lines(readFile(f.file("EgoMap.csv"))).size(), 1u);
+    EXPECT_EQ(lines(readFile(f.file("LaneMap.csv"))).size(), 1u);
 }
 
 // Offsets and positions at the edge of the double range give infinite or not-a-number
