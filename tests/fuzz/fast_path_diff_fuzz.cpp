@@ -1,0 +1,91 @@
+// The reference path and the fast path of the whole run on the same fuzzed recording and
+// map (the input as for the frame loop harness: ObjState.csv, then the map tables): the
+// exit status, standard output, standard error and both outputs must be the same bytes.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "driver/run.h"
+#include "fuzz_support.h"
+
+using namespace egomap_fuzz;
+
+namespace {
+
+struct Outcome {
+    int status = 0;
+    std::string out, err, egoMap, laneMap;
+};
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+Outcome runWith(MapLookup lookup, const std::string& mapDir, const std::string& dataDir) {
+    removeFile(dataDir + "/EgoMap.csv");
+    removeFile(dataDir + "/LaneMap.csv");
+    std::string program = "egomap", x = "0", y = "0";
+    char* argv[] = {program.data(), const_cast<char*>(mapDir.c_str()), const_cast<char*>(dataDir.c_str()),
+                    x.data(), y.data(), nullptr};
+    Outcome o;
+    {
+        Silence out(std::cout);
+        Silence errors(std::cerr);
+        o.status = runEgomap(5, argv, lookup);
+        o.out = out.text();
+        o.err = errors.text();
+    }
+    o.egoMap = slurp(dataDir + "/EgoMap.csv");
+    o.laneMap = slurp(dataDir + "/LaneMap.csv");
+    return o;
+}
+
+void compare(const char* what, const std::string& reference, const std::string& fast) {
+    if (reference == fast) return;
+    size_t at = 0;
+    while (at < reference.size() && at < fast.size() && reference[at] == fast[at]) ++at;
+    std::fprintf(stderr, "%s differs at byte %zu:\n--- reference\n%.300s\n--- fast\n%.300s\n", what, at,
+                 reference.c_str() + (at > 100 ? at - 100 : 0), fast.c_str() + (at > 100 ? at - 100 : 0));
+    std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string& dir = scratchDir();
+    const std::string mapDir = dir + "/map", dataDir = dir + "/data";
+    static const bool made = [&] {
+        std::string cmd = "mkdir -p '" + mapDir + "' '" + dataDir + "'";
+        return std::system(cmd.c_str()) == 0;
+    }();
+    if (!made) std::abort();
+
+    const std::vector<std::string> sections = splitSections(data, size);
+    writeFile(dataDir + "/ObjState.csv", sections[0]);
+    for (size_t i = 0; i < 7; ++i) {
+        const std::string path = mapDir + "/" + kMapTables[i];
+        if (i + 1 < sections.size())
+            writeFile(path, sections[i + 1]);
+        else
+            removeFile(path);
+    }
+
+    const Outcome reference = runWith(MapLookup::reference, mapDir, dataDir);
+    const Outcome fast = runWith(MapLookup::fast, mapDir, dataDir);
+    if (reference.status != fast.status) {
+        std::fprintf(stderr, "exit status %d (reference) and %d (fast)\n", reference.status, fast.status);
+        std::abort();
+    }
+    compare("standard output", reference.out, fast.out);
+    compare("standard error", reference.err, fast.err);
+    compare("EgoMap.csv", reference.egoMap, fast.egoMap);
+    compare("LaneMap.csv", reference.laneMap, fast.laneMap);
+    return 0;
+}
