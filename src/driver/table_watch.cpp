@@ -1,5 +1,7 @@
 #include "driver/table_watch.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -59,8 +61,14 @@ TableWatch::TableWatch(const std::string& folder, std::vector<std::string> table
     : tableNames_(std::move(tableNames)) {
     std::vector<std::string> path;
     if (!foldersOnPath(folder, path) || !isLocalFileSystem(folder)) return;
+    // A mount on a folder of the path changes what it names without any inotify report; the
+    // mount table reports every mount and unmount instead.
+    mounts_ = ::open("/proc/self/mounts", O_RDONLY | O_CLOEXEC);
     fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (fd_ < 0) return;
+    if (fd_ < 0 || mounts_ < 0) {
+        giveUp();
+        return;
+    }
     std::reverse(path.begin(), path.end());  // the folder itself first
     for (std::size_t i = 0; i < path.size(); ++i) {
         const int wd = ::inotify_add_watch(fd_, path[i].c_str(), i == 0 ? kFolderEvents : kPathEvents);
@@ -76,7 +84,19 @@ TableWatch::~TableWatch() { giveUp(); }
 
 void TableWatch::giveUp() {
     if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
+    if (mounts_ >= 0) ::close(mounts_);
+    fd_ = mounts_ = -1;
+}
+
+// The mount table reports a change until it is read again from its start.
+bool TableWatch::rearmMounts() const {
+    char buffer[8192];
+    if (::lseek(mounts_, 0, SEEK_SET) != 0) return false;
+    for (;;) {
+        const ssize_t got = ::read(mounts_, buffer, sizeof buffer);
+        if (got == 0) return true;
+        if (got < 0 && errno != EINTR) return false;
+    }
 }
 
 void TableWatch::watchTable(const std::string& path) {
@@ -90,6 +110,23 @@ bool TableWatch::mayHaveChanged() {
     if (fd_ < 0) return true;
     bool changed = first_;
     first_ = false;
+    pollfd ready[2] = {{fd_, POLLIN, 0}, {mounts_, POLLPRI, 0}};
+    int count = 0;
+    do count = ::poll(ready, 2, 0);
+    while (count < 0 && errno == EINTR);
+    if (count < 0) {
+        giveUp();
+        return true;
+    }
+    if (count == 0) return changed;  // the one system call of an unchanged frame
+    if (ready[1].revents != 0) {
+        changed = true;
+        if (!rearmMounts()) {
+            giveUp();
+            return true;
+        }
+    }
+    if (ready[0].revents == 0) return changed;
     alignas(inotify_event) char buffer[8192];
     for (;;) {
         const ssize_t got = ::read(fd_, buffer, sizeof buffer);

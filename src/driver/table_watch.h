@@ -2,7 +2,8 @@
 // changed since the last frame, so that unchanged frames need not look at every file.
 //
 // It asks the kernel (inotify) to report every change of the folder's entries and of the
-// table files, and of the folders on the path to it being moved. Where such reports may miss
+// table files, and of the folders on the path to it being moved; the mount table reports
+// mounts that could put other folders on that path. Where such reports may miss
 // a change, it does not vouch for anything and every frame looks at every file: when the
 // folder lies on a file system that is not known to be local, when the path holds a
 // symbolic link or "..", when a table is a symbolic link, or when the kernel refuses a watch.
@@ -26,8 +27,10 @@ public:
 
 private:
     void giveUp();
+    bool rearmMounts() const;
 
-    int fd_ = -1;  // the inotify instance; -1 once watching is given up
+    int fd_ = -1;      // the inotify instance; -1 once watching is given up
+    int mounts_ = -1;  // the mount table, which reports mounts and unmounts
     std::vector<std::string> tableNames_;
     std::vector<int> folderWatches_;  // the folder itself first, then the folders on its path
     std::vector<int> tableWatches_;
