@@ -89,7 +89,7 @@ void TableWatch::giveUp() {
 }
 
 // The mount table reports a change until it is read again from its start.
-bool TableWatch::rearmMounts() {
+bool TableWatch::rearmMounts() const {
     char buffer[8192];
     if (::lseek(mounts_, 0, SEEK_SET) != 0) return false;
     for (;;) {

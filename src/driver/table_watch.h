@@ -27,7 +27,7 @@ public:
 
 private:
     void giveUp();
-    bool rearmMounts();
+    bool rearmMounts() const;
 
     int fd_ = -1;      // the inotify instance; -1 once watching is given up
     int mounts_ = -1;  // the mount table, which reports mounts and unmounts
