@@ -12,10 +12,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <iostream>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -167,7 +167,8 @@ std::string pointList(size_t count, double (*x)(size_t), double (*y)(size_t)) {
     std::string s = "\"[";
     char buf[64];
     for (size_t i = 0; i < count; ++i) {
-        s.append(buf, static_cast<size_t>(std::snprintf(buf, sizeof buf, "%s[%.15g, %.15g]", i ? ", " : "", x(i), y(i))));
+        const int n = std::snprintf(buf, sizeof buf, "%s[%.15g, %.15g]", i ? ", " : "", x(i), y(i));
+        s.append(buf, static_cast<size_t>(n));
     }
     return s + "]\"";
 }
@@ -183,7 +184,7 @@ TEST(Faults, HostileMapTables) {
     const std::string laneRest = ",100.0,1,3.5,0,10,60,20,\"[[0, 0.5], [50, 0.5], [100, 0.5]]\"";
     const std::string noLanes = "没有读取到车道信息。\n";
     const std::string million(1000000, ',');
-    // Exactly the light on lane 101, its lane list padded with a million empty elements.
+    // One traffic light, its lane list padded with a million empty elements.
     const std::string light =
         "trafficlight_id,trafficlight_ref_link,trafficlight_ref_lane,trafficlight_type,trafficlight_head,"
         "trafficlight_coords\n3,10,\"[101" + million + "]\",4,\"[1,2]\",\"[[80, 6], [81, 6], [81, 7], [80, 7]]\"\n";
