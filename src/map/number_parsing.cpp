@@ -127,14 +127,16 @@ NumberStatus parseDecimal(std::string_view text, double& value) {
     std::size_t j = i;
     if (j < n && text[j] == '-') ++j;
     // Plain decimal notation only: hexadecimal, the infinity and not-a-number words and a
-    // plus sign go to the reference, and so do results that are not normal numbers, where
-    // strtod may report an underflow.
+    // plus sign go to the reference, and so do results at or below the smallest normal
+    // number, where strtod may report an underflow: it judges the exact value before
+    // rounding, so a text just below that number fails even though it rounds up to it.
     const bool plain = j < n && (isDigit(text[j]) || text[j] == '.') &&
                        !(text[j] == '0' && j + 1 < n && (text[j + 1] == 'x' || text[j + 1] == 'X'));
     if (plain) {
         double fast = 0.0;
         const auto result = std::from_chars(text.data() + i, text.data() + n, fast);
-        if (result.ec == std::errc() && std::isnormal(fast)) {
+        if (result.ec == std::errc() && std::isfinite(fast) &&
+            std::fabs(fast) > std::numeric_limits<double>::min()) {
             value = fast;
             return NumberStatus::ok;
         }

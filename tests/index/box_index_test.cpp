@@ -57,7 +57,9 @@ TEST(BoxIndex, EverythingTheRulesTakeIsACandidateInFileOrder) {
                 for (std::size_t i = 0; i < lists.size(); ++i) {
                     const bool taken = closed ? touchesPolygon(o, r, lists[i])
                                               : computeBazierDistanceToCurve(o, lists[i]) <= r;
-                    if (taken) EXPECT_TRUE(contains(c, i)) << "shape " << i << " at " << o.x << " r " << r;
+                    if (taken) {
+                        EXPECT_TRUE(contains(c, i)) << "shape " << i << " at " << o.x << " r " << r;
+                    }
                 }
                 EXPECT_FALSE(contains(c, 0));
                 EXPECT_FALSE(contains(c, lists.size() - 1)) << "far shapes are left out";
