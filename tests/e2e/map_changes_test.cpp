@@ -15,6 +15,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -141,6 +143,27 @@ std::string lanesAndRoadsOfFrame(const std::string& egoMap, const std::string& f
     return ids;
 }
 
+// Makes TempDir create its folders under base (unless empty) while it lives.
+class TemporaryFolderIn {
+public:
+    explicit TemporaryFolderIn(const std::string& base) {
+        const char* old = std::getenv("TMPDIR");
+        had_ = old != nullptr;
+        if (had_) old_ = old;
+        if (!base.empty()) ::setenv("TMPDIR", base.c_str(), 1);
+    }
+    ~TemporaryFolderIn() {
+        if (had_)
+            ::setenv("TMPDIR", old_.c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
+    }
+
+private:
+    bool had_ = false;
+    std::string old_;
+};
+
 void writeFile(const std::string& path, const std::string& text) {
     FILE* f = std::fopen(path.c_str(), "wb");
     std::fwrite(text.data(), 1, text.size(), f);
@@ -199,40 +222,47 @@ TEST(MapChanges, TablesChangedBetweenFramesAreReadAsTheyAreNow) {
         {"lane table made unreadable", [](const std::string& m) { ::chmod((m + "/hd_lane.csv").c_str(), 0); },
          "无法打开车道信息csv文件: @/hd_lane.csv\n没有读取到车道信息。\n", "", true},
     };
-    for (const Case& k : cases) {
-        if (k.needsNonRoot && ::geteuid() == 0) {
-            std::cout << "[ SKIPPED  ] " << k.name << ": permissions do not bind root\n";
-            continue;
+    // The fast path trusts the kernel's change reports on local file systems and looks at
+    // every file elsewhere; /dev/shm, a tmpfs, is local wherever the temporary folder lies.
+    std::vector<std::string> bases{""};
+    if (std::filesystem::is_directory("/dev/shm")) bases.push_back("/dev/shm");
+    for (const std::string& base : bases) {
+        const TemporaryFolderIn scoped(base);
+        for (const Case& k : cases) {
+            if (k.needsNonRoot && ::geteuid() == 0) {
+                std::cout << "[ SKIPPED  ] " << k.name << ": permissions do not bind root\n";
+                continue;
+            }
+            Outcome outcomes[2];
+            for (int fast = 0; fast < 2; ++fast) {
+                TempDir dir;
+                for (const auto& [name, text] : kSmallMap) dir.write("map/" + name, text);
+                const std::string map = dir.file("map");
+                outcomes[fast] = runWithChanges(dir, fast == 1, [&](int pause) {
+                    if (pause == 0) {
+                        k.change(map);
+                        return;
+                    }
+                    // Back as it was before frame 3.
+                    ::chmod((map + "/hd_lane.csv").c_str(), 0644);
+                    ::rmdir((map + "/hd_lane.csv").c_str());
+                    writeFile(map + "/hd_lane.csv", lanes);
+                    writeFile(map + "/hd_link.csv", links);
+                });
+                Outcome& o = outcomes[fast];
+                replaceAll(o.err, map, "@");
+                replaceAll(o.egoMap, map, "@");
+                const std::string where = std::string(k.name) + ", " + (fast ? "fast path" : "reference path") +
+                                          " in " + (base.empty() ? "the temporary folder" : base);
+                EXPECT_EQ(o.status, 0) << where << ": " << o.err;
+                EXPECT_EQ(o.err, k.err) << where;
+                EXPECT_EQ(lanesAndRoadsOfFrame(o.egoMap, "2.000000"), k.frame2) << where;
+                for (const char* frame : {"1.000000", "3.000000"})
+                    EXPECT_EQ(lanesAndRoadsOfFrame(o.egoMap, frame), "101/10,101/10") << where << ", frame " << frame;
+            }
+            EXPECT_EQ(outcomes[1].out, outcomes[0].out) << k.name << " " << base;
+            EXPECT_EQ(outcomes[1].egoMap, outcomes[0].egoMap) << k.name << " " << base;
+            EXPECT_EQ(outcomes[1].laneMap, outcomes[0].laneMap) << k.name << " " << base;
         }
-        Outcome outcomes[2];
-        for (int fast = 0; fast < 2; ++fast) {
-            TempDir dir;
-            for (const auto& [name, text] : kSmallMap) dir.write("map/" + name, text);
-            const std::string map = dir.file("map");
-            outcomes[fast] = runWithChanges(dir, fast == 1, [&](int pause) {
-                if (pause == 0) {
-                    k.change(map);
-                    return;
-                }
-                // Back as it was before frame 3.
-                ::chmod((map + "/hd_lane.csv").c_str(), 0644);
-                ::rmdir((map + "/hd_lane.csv").c_str());
-                writeFile(map + "/hd_lane.csv", lanes);
-                writeFile(map + "/hd_link.csv", links);
-            });
-            Outcome& o = outcomes[fast];
-            replaceAll(o.err, map, "@");
-            replaceAll(o.egoMap, map, "@");
-            const char* path = fast ? "fast path" : "reference path";
-            EXPECT_EQ(o.status, 0) << k.name << ", " << path << ": " << o.err;
-            EXPECT_EQ(o.err, k.err) << k.name << ", " << path;
-            EXPECT_EQ(lanesAndRoadsOfFrame(o.egoMap, "2.000000"), k.frame2) << k.name << ", " << path;
-            for (const char* frame : {"1.000000", "3.000000"})
-                EXPECT_EQ(lanesAndRoadsOfFrame(o.egoMap, frame), "101/10,101/10") << k.name << ", " << path << ", frame "
-                                                                                  << frame;
-        }
-        EXPECT_EQ(outcomes[1].out, outcomes[0].out) << k.name;
-        EXPECT_EQ(outcomes[1].egoMap, outcomes[0].egoMap) << k.name;
-        EXPECT_EQ(outcomes[1].laneMap, outcomes[0].laneMap) << k.name;
     }
 }
