@@ -21,6 +21,7 @@
 #include "driver/fast_lookup.h"
 #include "driver/frame.h"
 #include "driver/lane_export.h"
+#include "driver/objstate_input.h"
 #include "map/records.h"
 
 namespace {
@@ -80,7 +81,7 @@ int runChecked(int argc, char** argv, MapLookup lookup) {
 
     const MapPaths map = mapPathsIn(mapDir);
 
-    io::CSVReader<9> reader(dataDir + "/ObjState.csv");
+    ObjStateReader reader(dataDir + "/ObjState.csv");
     reader.read_header(io::ignore_extra_column, "simTime", "simFrame", "playerId", "posX", "posY", "posH",
                        "speedX", "speedY", "speedH");
 
@@ -90,8 +91,7 @@ int runChecked(int argc, char** argv, MapLookup lookup) {
     FastMapLookup fast(map);
     LaneExportState laneExport;
     ObjStateRow row;
-    while (reader.read_row(row.simTime, row.simFrame, row.playerId, row.posX, row.posY, row.posH, row.speedX,
-                           row.speedY, row.speedH)) {
+    while (readObjStateRow(reader, row)) {
         std::cout << "simFrame" << row.simFrame << std::endl;
         if (row.playerId != 1) continue;
         row.posX += xOffset;

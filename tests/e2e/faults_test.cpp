@@ -113,19 +113,30 @@ TEST(Faults, HostileBytesInTheRecording) {
         std::string content;
         int status;
         std::string err;  // expected on standard error (@ is the ObjState.csv path), or empty
+        const char* posX;  // the posX cells of the EgoMap rows, when given
     } cases[] = {
         {"NUL in a number", kHeader + "\n0,1,1,1" + std::string(1, '\0') + "0,0,0,0,0,0\n", 2,
-         "Too few columns in line 2 in file \"@\".\n"},
+         "Too few columns in line 2 in file \"@\".\n", nullptr},
         {"NUL and invalid UTF-8 in an ignored column", kHeader + ",note\n0,1,2,1,2,3,0,0,0,\xff\xfe" +
-                                                           std::string(1, '\0') + "\xc3\n", 0, ""},
+                                                           std::string(1, '\0') + "\xc3\n", 0, "", nullptr},
         {"invalid UTF-8 as a number", kHeader + "\n0,1,1,\xff\xfe,0,0,0,0,0\n", 2,
-         "The integer \"\xff\xfe\" contains an invalid digit in column \"posX\" in file \"@\" in line \"2\".\n"},
+         "The integer \"\xff\xfe\" contains an invalid digit in column \"posX\" in file \"@\" in line \"2\".\n", nullptr},
         {"lone quote as a number", kHeader + "\n0,1,1,\",0,0,0,0,0\n", 2,
-         "The integer \"\"\" contains an invalid digit in column \"posX\" in file \"@\" in line \"2\".\n"},
-        {"lone quote in an ignored column", kHeader + ",\"\n0,1,2,1,2,3,0,0,0,\"\n", 0, ""},
+         "The integer \"\"\" contains an invalid digit in column \"posX\" in file \"@\" in line \"2\".\n", nullptr},
+        {"lone quote in an ignored column", kHeader + ",\"\n0,1,2,1,2,3,0,0,0,\"\n", 0, "", nullptr},
         {"a million commas in a row", kHeader + "\n0,1,2,1,2,3,0,0,0" + million + "\n", 2,
-         "Too many columns in line 2 in file \"@\".\n"},
-        {"a million empty columns", kHeader + million + "\n0,1,2,1,2,3,0,0,0" + million + "\n", 0, ""},
+         "Too many columns in line 2 in file \"@\".\n", nullptr},
+        {"a million empty columns", kHeader + million + "\n0,1,2,1,2,3,0,0,0" + million + "\n", 0, "", nullptr},
+        // The reader library's decimal reader negates the exponent; the smallest int has no
+        // negation, and its loop would never end.
+        {"an exponent of the smallest int", kHeader + "\n0,1,1,1e-2147483648,0.5,0,0,0,0\n", 0, "", "0.000000"},
+        {"an exponent below the smallest int, then letters", kHeader + "\n0,1,1,-7e-99999999999x,0.5,0,0,0,0\n", 0,
+         "", "0.000000"},
+        {"an exponent of the smallest int, then a letter", kHeader + "\n0,1,1,1e-2147483648x,0.5,0,0,0,0\n", 2,
+         "The integer \"1e-2147483648x\" contains an invalid digit in column \"posX\" in file \"@\" in line \"2\".\n",
+         nullptr},
+        {"an exponent one above the smallest int", kHeader + "\n0,1,1,.5e-2147483647,0.5,0,0,0,0\n", 0, "",
+         "0.000000"},
     };
     for (const auto& k : cases) {
         Folders r(k.content);
@@ -135,6 +146,11 @@ TEST(Faults, HostileBytesInTheRecording) {
         EXPECT_EQ(result.status, k.status) << k.name;
         EXPECT_EQ(result.err, err) << k.name;
         EXPECT_EQ(result.out, k.status == 0 ? "simFrame1\n" : "") << k.name;
+        if (k.posX) {
+            const auto egoLines = lines(readFile(r.file("EgoMap.csv")));
+            ASSERT_GT(egoLines.size(), 1u) << k.name;
+            for (size_t i = 1; i < egoLines.size(); ++i) EXPECT_EQ(cells(egoLines[i])[3], k.posX) << k.name;
+        }
     }
 }
 

@@ -1,0 +1,84 @@
+#include "driver/objstate_input.h"
+
+#include <climits>
+#include <cstring>
+#include <string>
+#include <type_traits>
+
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Rewrites, in place, a decimal field whose exponent the library would read as the smallest
+// int so that it reads -2147483647.
+void tameSmallestExponent(char* field) {
+    // The library's decimal syntax: [sign] digits [('.' | ',') digits] [('e' | 'E') integer].
+    char* p = field;
+    if (*p == '-' || *p == '+') ++p;
+    while (isDigit(*p)) ++p;
+    if (*p == '.' || *p == ',') {
+        ++p;
+        while (isDigit(*p)) ++p;
+    }
+    if ((*p != 'e' && *p != 'E') || p[1] != '-') return;
+    char* sign = p + 1;
+    // The exponent as the library reads a negative int: digit by digit, stopping at the
+    // smallest int ("set to max on overflow") and ignoring whatever follows then.
+    long long e = 0;
+    char* q = sign + 1;
+    for (; isDigit(*q); ++q) {
+        e = 10 * e - (*q - '0');
+        if (e < INT_MIN) {
+            // At least ten digits follow the sign, so the text has room for the replacement.
+            std::memcpy(sign, "-2147483647", sizeof "-2147483647");
+            return;
+        }
+    }
+    if (e == INT_MIN && *q == '\0') q[-1] = '7';  // ...648 becomes ...647
+}
+
+// One field through the library's parser, its errors completed as read_row completes them.
+template <class T>
+void parseField(const ObjStateReader& reader, const char* column, char* field, T& value) {
+    if (field == nullptr) return;  // as the library does for a column the header lacks
+    const std::string original = field;  // the messages show the field as it was written
+    if constexpr (std::is_floating_point_v<T>) tameSmallestExponent(field);
+    try {
+        try {
+            try {
+                try {
+                    io::detail::parse<io::throw_on_overflow>(field, value);
+                } catch (io::error::with_column_content& e) {
+                    e.set_column_content(original.c_str());
+                    throw;
+                }
+            } catch (io::error::with_column_name& e) {
+                e.set_column_name(column);
+                throw;
+            }
+        } catch (io::error::with_file_name& e) {
+            e.set_file_name(reader.get_truncated_file_name());
+            throw;
+        }
+    } catch (io::error::with_file_line& e) {
+        e.set_file_line(reader.get_file_line());
+        throw;
+    }
+}
+
+}  // namespace
+
+bool readObjStateRow(ObjStateReader& reader, ObjStateRow& row) {
+    char* f[9] = {};
+    if (!reader.read_row(f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8])) return false;
+    parseField(reader, "simTime", f[0], row.simTime);
+    parseField(reader, "simFrame", f[1], row.simFrame);
+    parseField(reader, "playerId", f[2], row.playerId);
+    parseField(reader, "posX", f[3], row.posX);
+    parseField(reader, "posY", f[4], row.posY);
+    parseField(reader, "posH", f[5], row.posH);
+    parseField(reader, "speedX", f[6], row.speedX);
+    parseField(reader, "speedY", f[7], row.speedY);
+    parseField(reader, "speedH", f[8], row.speedH);
+    return true;
+}
