@@ -123,7 +123,8 @@ Outcome runWithChanges(const TempDir& dir, bool fastBinary, Change change) {
 }
 
 void replaceAll(std::string& text, const std::string& from, const std::string& to) {
-    for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) text.replace(at, from.size(), to);
+    for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+        text.replace(at, from.size(), to);
 }
 
 // The lane_id and road_id cells of the EgoMap rows of one frame ("2.000000"), as
