@@ -224,8 +224,13 @@ TEST(MapChanges, TablesChangedBetweenFramesAreReadAsTheyAreNow) {
          "无法打开车道信息csv文件: @/hd_lane.csv\n没有读取到车道信息。\n", "", true},
     };
     // The fast path trusts the kernel's change reports on local file systems and looks at
-    // every file elsewhere; /dev/shm, a tmpfs, is local wherever the temporary folder lies.
-    std::vector<std::string> bases{""};
+    // every file elsewhere, and also where the path to the map holds a symbolic link. So the
+    // runs go in the temporary folder, in /dev/shm (a tmpfs, local wherever the temporary
+    // folder lies) and behind a link to the temporary folder.
+    const TempDir linkFolder;
+    const std::string linked = linkFolder.file("linked");
+    ASSERT_EQ(::symlink(std::filesystem::temp_directory_path().c_str(), linked.c_str()), 0);
+    std::vector<std::string> bases{"", linked};
     if (std::filesystem::is_directory("/dev/shm")) bases.push_back("/dev/shm");
     for (const std::string& base : bases) {
         const TemporaryFolderIn scoped(base);
