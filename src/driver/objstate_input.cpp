@@ -61,7 +61,7 @@ void parseField(const ObjStateReader& reader, const char* column, char* field, T
             throw;
         }
     } catch (io::error::with_file_line& e) {
-        e.set_file_line(reader.get_file_line());
+        e.set_file_line(static_cast<int>(reader.get_file_line()));  // the library keeps the line as an int
         throw;
     }
 }
