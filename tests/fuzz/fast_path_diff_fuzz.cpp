@@ -3,6 +3,7 @@
 // exit status, standard output, standard error and both outputs must be the same bytes.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -61,10 +62,8 @@ void compare(const char* what, const std::string& reference, const std::string& 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string& dir = scratchDir();
     const std::string mapDir = dir + "/map", dataDir = dir + "/data";
-    static const bool made = [&] {
-        std::string cmd = "mkdir -p '" + mapDir + "' '" + dataDir + "'";
-        return std::system(cmd.c_str()) == 0;
-    }();
+    static const bool made =
+        std::filesystem::create_directories(mapDir) && std::filesystem::create_directories(dataDir);
     if (!made) std::abort();
 
     const std::vector<std::string> sections = splitSections(data, size);

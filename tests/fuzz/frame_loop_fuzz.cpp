@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -45,10 +46,8 @@ void checkColumns(const std::string& path, size_t cells) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string& dir = scratchDir();
     const std::string mapDir = dir + "/map", dataDir = dir + "/data";
-    static const bool made = [&] {
-        std::string cmd = "mkdir -p '" + mapDir + "' '" + dataDir + "'";
-        return std::system(cmd.c_str()) == 0;
-    }();
+    static const bool made =
+        std::filesystem::create_directories(mapDir) && std::filesystem::create_directories(dataDir);
     if (!made) std::abort();
 
     const std::vector<std::string> sections = splitSections(data, size);
