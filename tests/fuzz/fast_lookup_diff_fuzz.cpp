@@ -62,17 +62,11 @@ struct Path {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string& dir = scratchDir();
     const std::vector<std::string> sections = splitSections(data, size);
-    for (size_t i = 0; i < 7; ++i) {
-        const std::string path = dir + "/" + kMapTables[i];
-        if (i + 1 < sections.size())
-            writeFile(path, sections[i + 1]);
-        else
-            removeFile(path);
-    }
+    writeMapTables(sections, dir);
     const MapPaths map = mapPathsIn(dir);
     Path reference(dir, "reference"), fast(dir, "fast");
     FastMapLookup lookup(map);
-    Silence out(std::cout);
+    egomap_test::CaptureStream out(std::cout);
     ObjStateRow row;
     row.playerId = 1;
     for (const Point& p : positionsIn(sections[0])) {
@@ -81,12 +75,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         row.posY = p.y;
         row.posH = p.heading;
         {
-            Silence errors(std::cerr);
+            egomap_test::CaptureStream errors(std::cerr);
             writeEgoFrame(row, lookUpFrame(map, p), reference.egoMap, reference.laneMap, reference.laneExport);
             reference.err += errors.text();
         }
         {
-            Silence errors(std::cerr);
+            egomap_test::CaptureStream errors(std::cerr);
             writeEgoFrame(row, lookup.lookUp(p), fast.egoMap, fast.laneMap, fast.laneExport);
             fast.err += errors.text();
         }

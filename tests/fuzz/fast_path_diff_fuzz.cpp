@@ -3,7 +3,6 @@
 // exit status, standard output, standard error and both outputs must be the same bytes.
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -37,8 +36,8 @@ Outcome runWith(MapLookup lookup, const std::string& mapDir, const std::string& 
                     x.data(), y.data(), nullptr};
     Outcome o;
     {
-        Silence out(std::cout);
-        Silence errors(std::cerr);
+        egomap_test::CaptureStream out(std::cout);
+        egomap_test::CaptureStream errors(std::cerr);
         o.status = runEgomap(5, argv, lookup);
         o.out = out.text();
         o.err = errors.text();
@@ -60,21 +59,12 @@ void compare(const char* what, const std::string& reference, const std::string& 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string& dir = scratchDir();
-    const std::string mapDir = dir + "/map", dataDir = dir + "/data";
-    static const bool made =
-        std::filesystem::create_directories(mapDir) && std::filesystem::create_directories(dataDir);
-    if (!made) std::abort();
+    const std::string& mapDir = runFolders().map;
+    const std::string& dataDir = runFolders().data;
 
     const std::vector<std::string> sections = splitSections(data, size);
     writeFile(dataDir + "/ObjState.csv", sections[0]);
-    for (size_t i = 0; i < 7; ++i) {
-        const std::string path = mapDir + "/" + kMapTables[i];
-        if (i + 1 < sections.size())
-            writeFile(path, sections[i + 1]);
-        else
-            removeFile(path);
-    }
+    writeMapTables(sections, mapDir);
 
     const Outcome reference = runWith(MapLookup::reference, mapDir, dataDir);
     const Outcome fast = runWith(MapLookup::fast, mapDir, dataDir);

@@ -17,13 +17,7 @@ using namespace egomap_fuzz;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string& dir = scratchDir();
     const std::vector<std::string> sections = splitSections(data, size);
-    for (size_t i = 0; i < 7; ++i) {
-        const std::string path = dir + "/" + kMapTables[i];
-        if (i + 1 < sections.size())
-            writeFile(path, sections[i + 1]);
-        else
-            removeFile(path);
-    }
+    writeMapTables(sections, dir);
 
     const char* text = sections[0].c_str();
     char* end = nullptr;
@@ -40,8 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     row.posY = xyh[1];
     row.posH = xyh[2];
 
-    Silence out(std::cout);
-    Silence errors(std::cerr);
+    egomap_test::CaptureStream out(std::cout);
+    egomap_test::CaptureStream errors(std::cerr);
     const FrameLookups found = lookUpFrame(mapPathsIn(dir), Point(row.posX, row.posY, row.posH));
     EgoMapWriter egoMap(dir + "/EgoMap.csv", {});
     LaneMapWriter laneMap(dir + "/LaneMap.csv", {});

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -44,21 +43,12 @@ void checkColumns(const std::string& path, size_t cells) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string& dir = scratchDir();
-    const std::string mapDir = dir + "/map", dataDir = dir + "/data";
-    static const bool made =
-        std::filesystem::create_directories(mapDir) && std::filesystem::create_directories(dataDir);
-    if (!made) std::abort();
+    const std::string& mapDir = runFolders().map;
+    const std::string& dataDir = runFolders().data;
 
     const std::vector<std::string> sections = splitSections(data, size);
     writeFile(dataDir + "/ObjState.csv", sections[0]);
-    for (size_t i = 0; i < 7; ++i) {
-        const std::string path = mapDir + "/" + kMapTables[i];
-        if (i + 1 < sections.size())
-            writeFile(path, sections[i + 1]);
-        else
-            removeFile(path);
-    }
+    writeMapTables(sections, mapDir);
 
     std::string program = "egomap", x = "0", y = "0";
     char* argv[] = {program.data(), const_cast<char*>(mapDir.c_str()), const_cast<char*>(dataDir.c_str()),
@@ -66,8 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int status;
     std::string err;
     {
-        Silence out(std::cout);
-        Silence errors(std::cerr);
+        egomap_test::CaptureStream out(std::cout);
+        egomap_test::CaptureStream errors(std::cerr);
         status = runEgomap(5, argv);
         err = errors.text();
     }

@@ -73,19 +73,23 @@ std::vector<std::string> splitSections(const uint8_t* data, size_t size) {
     return sections;
 }
 
-struct Silence::Buffer {
-    std::stringbuf buf;
-};
-
-Silence::Silence(std::ostream& stream) : stream_(stream), buffer_(new Buffer) {
-    saved_ = stream_.rdbuf(&buffer_->buf);
+void writeMapTables(const std::vector<std::string>& sections, const std::string& folder) {
+    for (size_t i = 0; i < 7; ++i) {
+        const std::string path = folder + "/" + kMapTables[i];
+        if (i + 1 < sections.size())
+            writeFile(path, sections[i + 1]);
+        else
+            removeFile(path);
+    }
 }
 
-Silence::~Silence() {
-    stream_.rdbuf(saved_);
-    delete buffer_;
+const RunFolders& runFolders() {
+    static const RunFolders folders = [] {
+        RunFolders f{scratchDir() + "/map", scratchDir() + "/data"};
+        if (!fs::create_directories(f.map) || !fs::create_directories(f.data)) std::abort();
+        return f;
+    }();
+    return folders;
 }
-
-std::string Silence::text() const { return buffer_->buf.str(); }
 
 }  // namespace egomap_fuzz

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "support/capture_stream.h"
+
 namespace egomap_fuzz {
 
 // A folder made once per process (on /dev/shm when there is one) and removed at exit.
@@ -25,20 +27,15 @@ std::vector<std::string> splitSections(const uint8_t* data, size_t size);
 // fill them; the file of a section the input lacks is absent.
 extern const char* const kMapTables[7];
 
-// Sends what the calling code writes to a standard stream into a string while it lives.
-class Silence {
-public:
-    explicit Silence(std::ostream& stream);
-    ~Silence();
-    Silence(const Silence&) = delete;
-    Silence& operator=(const Silence&) = delete;
-    std::string text() const;
+// Writes sections 1 to 7 of an input into the map tables of kMapTables in folder; the table
+// of a section the input lacks is removed.
+void writeMapTables(const std::vector<std::string>& sections, const std::string& folder);
 
-private:
-    std::ostream& stream_;
-    std::streambuf* saved_;
-    struct Buffer;
-    Buffer* buffer_;
+// A map folder and a data folder inside the scratch folder, made once.
+struct RunFolders {
+    std::string map;
+    std::string data;
 };
+const RunFolders& runFolders();
 
 }  // namespace egomap_fuzz

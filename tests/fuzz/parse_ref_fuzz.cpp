@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     Outcome got;
     {
-        egomap_fuzz::Silence errors(std::cerr);
+        egomap_test::CaptureStream errors(std::cerr);
         try {
             got.ids = parseRef(text);
         } catch (const std::out_of_range& e) {

@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     writeFile(path, file);
     size_t records;
     {
-        Silence errors(std::cerr);
+        egomap_test::CaptureStream errors(std::cerr);
         records = readWith(data[0], path);
     }
     const size_t lineFeeds = static_cast<size_t>(std::count(file.begin(), file.end(), '\n'));

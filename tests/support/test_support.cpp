@@ -85,19 +85,4 @@ RunResult runEgomap(const std::vector<std::string>& args) {
     return runProgram(all);
 }
 
-struct CaptureStream::Buffer {
-    std::stringbuf buf;
-};
-
-CaptureStream::CaptureStream(std::ostream& stream) : stream_(stream), buffer_(new Buffer) {
-    saved_ = stream_.rdbuf(&buffer_->buf);
-}
-
-CaptureStream::~CaptureStream() {
-    stream_.rdbuf(saved_);
-    delete buffer_;
-}
-
-std::string CaptureStream::text() const { return buffer_->buf.str(); }
-
 }  // namespace egomap_test

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "support/capture_stream.h"
+
 namespace egomap_test {
 
 // A fresh folder under the system's temporary directory, removed with its content.
@@ -35,21 +37,5 @@ struct RunResult {
 RunResult runEgomap(const std::vector<std::string>& args);
 // Runs any program; args[0] is the path of the program.
 RunResult runProgram(const std::vector<std::string>& args);
-
-// Captures what the calling code writes to std::cerr (or std::cout) while it lives.
-class CaptureStream {
-public:
-    explicit CaptureStream(std::ostream& stream);
-    ~CaptureStream();
-    CaptureStream(const CaptureStream&) = delete;
-    CaptureStream& operator=(const CaptureStream&) = delete;
-    std::string text() const;
-
-private:
-    std::ostream& stream_;
-    std::streambuf* saved_;
-    struct Buffer;
-    Buffer* buffer_;
-};
 
 }  // namespace egomap_test
