@@ -1,13 +1,16 @@
-// The eight map table readers on arbitrary bytes as a file: the first byte picks the
-// reader, the rest is the file. A reader never throws and never yields more records than
-// the file has data lines.
+// The eight map table readers and the point table reader on arbitrary bytes as a file: the
+// first byte picks the reader, the rest is the file. A map table reader never throws, the
+// point reader throws only the decimal conversion's failure ("stod"), and none yields more
+// records than the file has data lines.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <stdexcept>
 #include <string>
 
 #include "fuzz_support.h"
+#include "map/point_reader.h"
 #include "map/table_readers.h"
 
 using namespace egomap_fuzz;
@@ -15,7 +18,7 @@ using namespace egomap_fuzz;
 namespace {
 
 size_t readWith(unsigned which, const std::string& path) {
-    switch (which % 8) {
+    switch (which % 9) {
         case 0: return readIntersectionsFromCSV(path).size();
         case 1: return readCrosswalksFromCSV(path).size();
         case 2: return readTrafficlightsFromCSV(path).size();
@@ -23,7 +26,16 @@ size_t readWith(unsigned which, const std::string& path) {
         case 4: return readLanesFromCSV(path).size();
         case 5: return readSignalsFromCSV(path).size();
         case 6: return readStopLinesFromCSV(path).size();
-        default: return readArrowsFromCSV(path).size();
+        case 7: return readArrowsFromCSV(path).size();
+        default:
+            try {
+                return readPointsFromCSV(path).size();
+            } catch (const std::invalid_argument& e) {
+                if (std::string(e.what()) != "stod") std::abort();
+            } catch (const std::out_of_range& e) {
+                if (std::string(e.what()) != "stod") std::abort();
+            }
+            return 0;
     }
 }
 
