@@ -80,6 +80,9 @@ int runChecked(int argc, char** argv, MapLookup lookup) {
     }
 
     const MapPaths map = mapPathsIn(mapDir);
+    // Frame lines that never reached standard output are a failure too (a full disk, a
+    // closed descriptor); a stream that was already failing is not this run's doing.
+    const bool stdoutWasGood = std::cout.good();
 
     ObjStateReader reader(dataDir + "/ObjState.csv");
     reader.read_header(io::ignore_extra_column, "simTime", "simFrame", "playerId", "posX", "posY", "posH",
@@ -104,6 +107,8 @@ int runChecked(int argc, char** argv, MapLookup lookup) {
     // The LaneMap writer goes first, then the EgoMap writer; a failed close is an error.
     laneMap.close();
     egoMap.close();
+    std::cout.flush();
+    if (stdoutWasGood && !std::cout.good()) throw std::runtime_error("Unable to write standard output");
     return 0;
 }
 

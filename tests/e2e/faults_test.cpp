@@ -104,6 +104,30 @@ TEST(Faults, OutputsThatCannotBeWritten) {
     }
 }
 
+// Frame lines that cannot be written fail the run as a lost output file does; a closed
+// standard stream never lets frame lines or messages into an output table.
+TEST(Faults, StandardStreamsThatCannotBeWritten) {
+    const std::string rows = kHeader + "\n0.1,1,1,10,0.5,0,0,0,0\n0.2,2,2,10,0.5,0,0,0,0\n";
+    auto runRedirected = [](const Folders& r, const std::string& redirect) {
+        const std::string script = "exec \"$0\" \"$@\" " + redirect;
+        return egomap_test::runProgram({"/bin/sh", "-c", script, EGOMAP_BINARY, r.map(), r.data(), "0", "0"});
+    };
+    {
+        Folders r(rows);
+        auto result = runRedirected(r, ">/dev/full");
+        EXPECT_EQ(result.status, 2);
+        EXPECT_NE(result.err.find("Unable to write standard output\n"), std::string::npos) << result.err;
+    }
+    for (const char* redirect : {">&-", "2>&-", ">&- 2>&-"}) {
+        Folders r(rows);
+        auto result = runRedirected(r, redirect);
+        EXPECT_EQ(result.status, 0) << redirect;
+        for (const char* name : {"EgoMap.csv", "LaneMap.csv"}) {
+            EXPECT_EQ(readFile(r.file(name)).rfind("simTime,simFrame,playerId,", 0), 0u) << redirect << " " << name;
+        }
+    }
+}
+
 // Bytes a recording should not hold: the run either reads them as an ignored column or stops
 // with the reader's message; it never crashes.
 TEST(Faults, HostileBytesInTheRecording) {
