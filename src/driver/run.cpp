@@ -5,17 +5,6 @@
 #include <stdexcept>
 #include <string>
 
-// The reader library copies file names with strncpy into a fixed buffer, which newer
-// compilers flag; the truncation is the library's own, documented limit.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wstringop-truncation"
-#endif
-#include <libfccp/csv.h>
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
-
 #include "csv_writer.h"
 #include "driver/ego_annotation.h"
 #include "driver/fast_lookup.h"
