@@ -5,22 +5,15 @@
 
 #include "support/test_support.h"
 
+using egomap_test::kEgoMapHeader;
+using egomap_test::kLaneMapHeader;
+using egomap_test::kObjStateHeader;
 using egomap_test::readFile;
 using egomap_test::runEgomap;
 using egomap_test::TempDir;
 
 namespace {
 
-const char* kEgoHeader =
-    "simTime,simFrame,playerId,posX,posY,posH,lane_id,lane_type,lane_width,lane_turn,road_id,road_fc,"
-    "road_type,road_speed_max,road_speed_min,interid,crossid,stopline_id,stopline_type,stopline_ref_link,"
-    "stopline_ref_lane,stopline_x1,stopline_y1,stopline_x2,stopline_y2,trafficlight_id,traffic_light_type,"
-    "trafficlight_ref_link,traffic_head,traffic_light_x,traffic_light_y,sign_id,sign_type1,sign_ref_link,"
-    "sign_x,sign_y\n";
-const char* kLaneHeader =
-    "simTime,simFrame,playerId,posX,posY,posH,lane_id,lane_width,lane_type,centerLine_x,centerLine_y,"
-    "lane_left_x,lane_left_y,lane_right_x,lane_right_y\n";
-const char* kObjHeader = "simTime,simFrame,playerId,posX,posY,posH,speedX,speedY,speedH\n";
 
 // A straight link along +x with two lanes: lane 7 on it, lane 8 (with a repeated first vertex)
 // 3.5 m to the left. Around x = 4 an intersection, a crosswalk and, at x = 8.5, a stop line;
@@ -104,7 +97,7 @@ std::string lane7Rows(const std::string& ego) {
 // move the recorded positions onto the map.
 TEST(Annotation, WholeRunOnTheFixtureMap) {
     FixtureRun run(fixtureMap(),
-            std::string(kObjHeader) +
+            kObjStateHeader +
                 "0.0,1,1,-999,2000,0,10,0,0\n"
                 "0.0,1,2,-990,2003.5,0,10,0,0\n"
                 "0.1,2,1,-998,2000,0,10,0,0\n"
@@ -127,7 +120,7 @@ TEST(Annotation, WholeRunOnTheFixtureMap) {
     const std::string f4 = "0.300000,4.000000,1,4.000000,0.000000,0.000000,";
     const std::string f5 = "0.400000,5.000000,1,500.000000,500.000000,0.000000,";
     const std::string f6 = "0.500000,6.000000,1,5.000000,0.000000,0.000000,";
-    EXPECT_EQ(run.egoMap(), kEgoHeader + rows(f1, kLane7 + kLink, "10000,20000,", kNoStop, kLights, kNoSign) +
+    EXPECT_EQ(run.egoMap(), kEgoMapHeader + rows(f1, kLane7 + kLink, "10000,20000,", kNoStop, kLights, kNoSign) +
                                 rows(f2, kLane7 + kLink, "10000,20000,", kNoStop, kLights, kSign) +
                                 rows(f3, kLane8 + kLink, "10000,41,", kNoStop, kLights, kSign) +
                                 rows(f4, kLane7 + kLink, "201,41,", kStop, kLights, kSign) +
@@ -136,7 +129,7 @@ TEST(Annotation, WholeRunOnTheFixtureMap) {
                                 rows(f6, kLane7 + kLink, "201,41,", kStop, kLights, kSign));
     // Lane 8's repeated vertex gives the warning and no row; the placeholder lane of the
     // frame off the map writes nothing, so lane 7 is exported again when the ego is back.
-    EXPECT_EQ(run.laneMap(), kLaneHeader + lane7Rows(f1) + f3 +
+    EXPECT_EQ(run.laneMap(), kLaneMapHeader + lane7Rows(f1) + f3 +
                                  "8,3.250000,1,0.000000,3.500000,0.000000,5.125000,0.000000,1.875000\n" +
                                  lane7Rows(f4) + lane7Rows(f6));
 }
@@ -180,7 +173,7 @@ TEST(Annotation, AnUnusableTableIsReportedOnEveryEgoFrame) {
         else
             map.erase(k.table);
         FixtureRun run(map,
-                std::string(kObjHeader) + "0.5,6,1,5,0,0,0,0,0\n0.5,6,2,9,9,0,0,0,0\n0.6,7,1,5,0,0,0,0,0\n", "0",
+                kObjStateHeader + "0.5,6,1,5,0,0,0,0,0\n0.5,6,2,9,9,0,0,0,0\n0.6,7,1,5,0,0,0,0,0\n", "0",
                 "0");
         std::string report = k.report;
         if (report.find('@') != std::string::npos) report.replace(report.find('@'), 1, run.mapFile(k.table));
@@ -188,10 +181,10 @@ TEST(Annotation, AnUnusableTableIsReportedOnEveryEgoFrame) {
         EXPECT_EQ(run.result.out, "simFrame6\nsimFrame6\nsimFrame7\n") << k.table;
         EXPECT_EQ(run.result.err, report + report) << k.table;
         const std::string laneAndLink = kLane7 + kLink;
-        EXPECT_EQ(run.egoMap(), k.written ? kEgoHeader + rows(ego1, laneAndLink, k.areas, k.stop, k.lights, k.sign) +
+        EXPECT_EQ(run.egoMap(), k.written ? kEgoMapHeader + rows(ego1, laneAndLink, k.areas, k.stop, k.lights, k.sign) +
                                                 rows(ego2, laneAndLink, k.areas, k.stop, k.lights, k.sign)
-                                          : kEgoHeader)
+                                          : kEgoMapHeader)
             << k.table;
-        EXPECT_EQ(run.laneMap(), k.written ? kLaneHeader + lane7Rows(ego1) : kLaneHeader) << k.table;
+        EXPECT_EQ(run.laneMap(), k.written ? kLaneMapHeader + lane7Rows(ego1) : kLaneMapHeader) << k.table;
     }
 }

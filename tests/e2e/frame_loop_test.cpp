@@ -5,6 +5,9 @@
 
 #include "support/test_support.h"
 
+using egomap_test::kEgoMapHeader;
+using egomap_test::kLaneMapHeader;
+using egomap_test::kObjStateHeader;
 using egomap_test::fileExists;
 using egomap_test::readFile;
 using egomap_test::runEgomap;
@@ -12,16 +15,6 @@ using egomap_test::TempDir;
 
 namespace {
 
-const char* kHeader = "simTime,simFrame,playerId,posX,posY,posH,speedX,speedY,speedH\n";
-const char* kEgoHeader =
-    "simTime,simFrame,playerId,posX,posY,posH,lane_id,lane_type,lane_width,lane_turn,road_id,road_fc,"
-    "road_type,road_speed_max,road_speed_min,interid,crossid,stopline_id,stopline_type,stopline_ref_link,"
-    "stopline_ref_lane,stopline_x1,stopline_y1,stopline_x2,stopline_y2,trafficlight_id,traffic_light_type,"
-    "trafficlight_ref_link,traffic_head,traffic_light_x,traffic_light_y,sign_id,sign_type1,sign_ref_link,"
-    "sign_x,sign_y\n";
-const char* kLaneHeader =
-    "simTime,simFrame,playerId,posX,posY,posH,lane_id,lane_width,lane_type,centerLine_x,centerLine_y,"
-    "lane_left_x,lane_left_y,lane_right_x,lane_right_y\n";
 
 struct Case {
     TempDir dir;
@@ -38,7 +31,7 @@ struct Case {
 
 TEST(CommandLine, TooFewArgumentsPrintUsageAndCreateNothing) {
     for (int count : {0, 1, 2, 3}) {
-        Case c(kHeader);
+        Case c(kObjStateHeader);
         std::vector<std::string> args{c.map(), c.data(), "0", "0"};
         args.resize(count);
         auto r = runEgomap(args);
@@ -52,13 +45,13 @@ TEST(CommandLine, TooFewArgumentsPrintUsageAndCreateNothing) {
 }
 
 TEST(CommandLine, HeaderOnlyInputWritesHeadersOnly) {
-    Case c(kHeader);
+    Case c(kObjStateHeader);
     auto r = runEgomap({c.map(), c.data(), "0", "0", "extra", "args"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(readFile(c.out("EgoMap.csv")), kEgoHeader);
-    EXPECT_EQ(readFile(c.out("LaneMap.csv")), kLaneHeader);
+    EXPECT_EQ(readFile(c.out("EgoMap.csv")), kEgoMapHeader);
+    EXPECT_EQ(readFile(c.out("LaneMap.csv")), kLaneMapHeader);
 }
 
 TEST(CommandLine, OffsetsAreReadLikeStod) {
@@ -69,7 +62,7 @@ TEST(CommandLine, OffsetsAreReadLikeStod) {
     } cases[] = {{"2.5m", "0", 0},   {" -3", "1e3", 0}, {"0x10", "inf", 0}, {"abc", "0", 2},
                  {"0", "", 2},       {"1e999", "0", 2}, {"0", "1e-400", 2}};
     for (const auto& k : cases) {
-        Case c(kHeader);
+        Case c(kObjStateHeader);
         auto r = runEgomap({c.map(), c.data(), k.x, k.y});
         EXPECT_EQ(r.status, k.status) << k.x << " " << k.y;
         if (k.status != 0) {
@@ -80,7 +73,7 @@ TEST(CommandLine, OffsetsAreReadLikeStod) {
 }
 
 TEST(FrameLoop, EveryRowGetsItsFrameLine) {
-    Case c(std::string(kHeader) +
+    Case c(kObjStateHeader +
            "0.1,42,2,1,2,0,0,0,0\n"
            "0.2,0.5,3,1,2,0,0,0,0\n"
            "0.3,2500000,2,1,2,0,0,0,0\n"
@@ -88,11 +81,11 @@ TEST(FrameLoop, EveryRowGetsItsFrameLine) {
     auto r = runEgomap({c.map(), c.data(), "0", "0"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "simFrame42\nsimFrame0.5\nsimFrame2.5e+06\nsimFrame120\n");
-    EXPECT_EQ(readFile(c.out("EgoMap.csv")), kEgoHeader);
+    EXPECT_EQ(readFile(c.out("EgoMap.csv")), kEgoMapHeader);
 }
 
 TEST(FrameLoop, ColumnsInAnyOrderWithExtrasGiveTheSameFrames) {
-    Case plain(std::string(kHeader) + "0.1,7,2,1,2,0,0,0,0\n0.2,8,2,1,2,0,0,0,0\n");
+    Case plain(kObjStateHeader + "0.1,7,2,1,2,0,0,0,0\n0.2,8,2,1,2,0,0,0,0\n");
     Case shuffled(
         "extra,speedH,posH,posY,posX,playerId,simFrame,simTime,speedY,speedX\n"
         "x,0,0,2,1,2,7,0.1,0,0\n"
@@ -106,7 +99,7 @@ TEST(FrameLoop, ColumnsInAnyOrderWithExtrasGiveTheSameFrames) {
 }
 
 TEST(FrameLoop, ReaderErrorsGiveTheLibraryMessageAndStatus2) {
-    const std::string h = kHeader;
+    const std::string h = kObjStateHeader;
     struct {
         const char* name;
         std::string content;  // nullptr-like "<none>" means no file
@@ -143,30 +136,30 @@ TEST(FrameLoop, ReaderErrorsGiveTheLibraryMessageAndStatus2) {
         EXPECT_EQ(r.err, message + "\n") << k.name;
         EXPECT_EQ(fileExists(dir.file("data/EgoMap.csv")), k.outputsExist) << k.name;
         if (k.outputsExist) {
-            EXPECT_EQ(readFile(dir.file("data/EgoMap.csv")), kEgoHeader) << k.name;
+            EXPECT_EQ(readFile(dir.file("data/EgoMap.csv")), kEgoMapHeader) << k.name;
         }
     }
 }
 
 TEST(FrameLoop, OutputThatCannotBeOpenedOrWrittenFails) {
     {
-        Case c(kHeader);
+        Case c(kObjStateHeader);
         auto r = runEgomap({c.map(), c.dir.file("nowhere"), "0", "0"});
         EXPECT_EQ(r.status, 2);
     }
     {
-        Case c(std::string(kHeader) + "0.1,1,2,1,2,0,0,0,0\n");
+        Case c(kObjStateHeader + "0.1,1,2,1,2,0,0,0,0\n");
         ASSERT_EQ(::symlink("/dev/full", c.out("EgoMap.csv").c_str()), 0);
         auto r = runEgomap({c.map(), c.data(), "0", "0"});
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.err, "Unable to write file: " + c.out("EgoMap.csv") + "\n");
     }
     {
-        Case c(kHeader);
+        Case c(kObjStateHeader);
         ASSERT_EQ(::mkdir(c.out("LaneMap.csv").c_str(), 0755), 0);
         auto r = runEgomap({c.map(), c.data(), "0", "0"});
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.err, "Unable to open file: " + c.out("LaneMap.csv") + "\n");
-        EXPECT_EQ(readFile(c.out("EgoMap.csv")), kEgoHeader);
+        EXPECT_EQ(readFile(c.out("EgoMap.csv")), kEgoMapHeader);
     }
 }

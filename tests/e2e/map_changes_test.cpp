@@ -31,7 +31,7 @@ using egomap_test::TempDir;
 
 namespace {
 
-const std::string kHeader = "simTime,simFrame,playerId,posX,posY,posH,speedX,speedY,speedH\n";
+const std::string kHeader = egomap_test::kObjStateHeader;
 
 // Ego frames 1, 2 and 3 at the same place on lane 101, each pair parted by a block of
 // `blockRows` rows of player 2, whose frame lines are "simFrame1000" and on.

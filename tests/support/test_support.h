@@ -8,6 +8,18 @@
 
 namespace egomap_test {
 
+// The header lines a run writes, and the header of a recording with exactly the nine columns.
+inline const std::string kEgoMapHeader =
+    "simTime,simFrame,playerId,posX,posY,posH,lane_id,lane_type,lane_width,lane_turn,road_id,road_fc,"
+    "road_type,road_speed_max,road_speed_min,interid,crossid,stopline_id,stopline_type,stopline_ref_link,"
+    "stopline_ref_lane,stopline_x1,stopline_y1,stopline_x2,stopline_y2,trafficlight_id,traffic_light_type,"
+    "trafficlight_ref_link,traffic_head,traffic_light_x,traffic_light_y,sign_id,sign_type1,sign_ref_link,"
+    "sign_x,sign_y\n";
+inline const std::string kLaneMapHeader =
+    "simTime,simFrame,playerId,posX,posY,posH,lane_id,lane_width,lane_type,centerLine_x,centerLine_y,"
+    "lane_left_x,lane_left_y,lane_right_x,lane_right_y\n";
+inline const std::string kObjStateHeader = "simTime,simFrame,playerId,posX,posY,posH,speedX,speedY,speedH\n";
+
 // A fresh folder under the system's temporary directory, removed with its content.
 class TempDir {
 public:
