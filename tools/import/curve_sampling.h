@@ -1,0 +1,41 @@
+// Adaptive sampling of a parametric plane curve into a polyline: every segment within the
+// tolerance of the curve and no longer than the maximum step. Straight stretches get few
+// vertices, tight curves many.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace egomap::import {
+
+struct PlanePoint {
+    double x = 0;
+    double y = 0;
+};
+
+struct CurveSample {
+    double t = 0;  // the curve parameter (arc length along a road's reference line, say)
+    PlanePoint at;
+};
+
+struct SamplingLimits {
+    double tolerance = 0.02;  // metres between a segment and the curve it stands for
+    double max_step = 5.0;    // metres, the longest segment
+    std::size_t max_vertices = std::size_t{1} << 22;  // a curve needing more is refused
+};
+
+using PlaneCurve = std::function<PlanePoint(double)>;
+
+// Vertices at t0, t1 and in between as the limits require, in order of t. The parameter is
+// assumed to grow about as fast as arc length (it starts with pieces of max_step in t).
+// Nothing when t1 < t0, when a point of the curve is not finite, or when the curve would
+// need more than max_vertices.
+std::optional<std::vector<CurveSample>> sampleCurve(const PlaneCurve& curve, double t0, double t1,
+                                                    const SamplingLimits& limits);
+
+// The distance from p to the segment a-b.
+double distanceToSegment(PlanePoint p, PlanePoint a, PlanePoint b);
+
+}  // namespace egomap::import
