@@ -1,0 +1,64 @@
+#include "lanelet2/plane_geometry.h"
+
+#include <algorithm>
+
+#include "lanelet2/centre_line.h"
+
+namespace egomap::import::lanelet2 {
+
+bool isInside(Vec2 p, const std::vector<Vec2>& ring) {
+    bool inside = false;
+    const std::size_t n = ring.size();
+    for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
+        const Vec2 a = ring[i];
+        const Vec2 b = ring[j];
+        if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) inside = !inside;
+    }
+    return inside;
+}
+
+bool segmentsCross(Vec2 a, Vec2 b, Vec2 c, Vec2 d) {
+    const double d1 = cross(b - a, c - a);
+    const double d2 = cross(b - a, d - a);
+    const double d3 = cross(d - c, a - c);
+    const double d4 = cross(d - c, b - c);
+    return ((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0));
+}
+
+std::vector<Vec2> convexHull(std::vector<Vec2> points) {
+    std::sort(points.begin(), points.end(), [](Vec2 a, Vec2 b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    points.erase(std::unique(points.begin(), points.end()), points.end());
+    if (points.size() < 3) return points;
+    std::vector<Vec2> hull(2 * points.size());
+    std::size_t k = 0;
+    for (const Vec2& p : points) {
+        while (k >= 2 && cross(hull[k - 1] - hull[k - 2], p - hull[k - 2]) <= 0) --k;
+        hull[k++] = p;
+    }
+    for (std::size_t i = points.size() - 1, lower = k + 1; i-- > 0;) {
+        const Vec2& p = points[i];
+        while (k >= lower && cross(hull[k - 1] - hull[k - 2], p - hull[k - 2]) <= 0) --k;
+        hull[k++] = p;
+    }
+    hull.resize(k - 1);
+    return hull;
+}
+
+Vec2 meanPoint(const std::vector<Vec2>& points) {
+    Vec2 sum;
+    for (const Vec2& p : points) sum = sum + p;
+    return points.empty() ? sum : sum * (1.0 / static_cast<double>(points.size()));
+}
+
+Vec2 midpointAlong(const std::vector<Vec2>& points) {
+    const double half = polylineLength(points) / 2;
+    double walked = 0;
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        const double step = distance(points[i - 1], points[i]);
+        if (walked + step >= half && step > 0) return points[i - 1] + (points[i] - points[i - 1]) * ((half - walked) / step);
+        walked += step;
+    }
+    return points.empty() ? Vec2{} : points.back();
+}
+
+}  // namespace egomap::import::lanelet2
