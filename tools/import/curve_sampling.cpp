@@ -45,7 +45,8 @@ struct Sampler {
     }
 
     bool needsSplit(const CurveSample& a, const CurveSample& b) {
-        if (std::hypot(b.at.x - a.at.x, b.at.y - a.at.y) > limits.max_step) return true;
+        // (a step longer than the limit only by rounding is not split)
+        if (std::hypot(b.at.x - a.at.x, b.at.y - a.at.y) > limits.max_step * (1 + 1e-12)) return true;
         for (double f : kProbes) {
             const PlanePoint p = at(a.t + (b.t - a.t) * f);
             if (failed) return false;
