@@ -1,5 +1,6 @@
 #include "curve_sampling.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace egomap::import {
@@ -44,7 +45,8 @@ struct Sampler {
     }
 
     bool needsSplit(const CurveSample& a, const CurveSample& b) {
-        if (std::hypot(b.at.x - a.at.x, b.at.y - a.at.y) > limits.max_step) return true;
+        // (a step longer than the limit only by rounding is not split)
+        if (std::hypot(b.at.x - a.at.x, b.at.y - a.at.y) > limits.max_step * (1 + 1e-12)) return true;
         for (double f : kProbes) {
             const PlanePoint p = at(a.t + (b.t - a.t) * f);
             if (failed) return false;
@@ -83,6 +85,30 @@ std::optional<std::vector<CurveSample>> sampleCurve(const PlaneCurve& curve, dou
         a = b;
     }
     if (sampler.failed) return std::nullopt;
+    return out;
+}
+
+std::optional<std::vector<CurveSample>> sampleCurvePieces(const PlaneCurve& curve, double t0, double t1,
+                                                          std::vector<double> breaks, const SamplingLimits& limits) {
+    std::sort(breaks.begin(), breaks.end());
+    std::vector<CurveSample> out;
+    double from = t0;
+    auto addPiece = [&](double to) {
+        SamplingLimits left = limits;
+        left.max_vertices = limits.max_vertices > out.size() ? limits.max_vertices - out.size() : 0;
+        std::optional<std::vector<CurveSample>> piece = sampleCurve(curve, from, to, left);
+        if (!piece) return false;
+        out.insert(out.end(), piece->begin() + (out.empty() ? 0 : 1), piece->end());
+        from = to;
+        return true;
+    };
+    // A break closer to a piece's end than this makes no piece of its own.
+    const double least = (t1 - t0) * 1e-9;
+    for (double b : breaks) {
+        if (!(b > from + least && b < t1 - least)) continue;
+        if (!addPiece(b)) return std::nullopt;
+    }
+    if (!addPiece(t1)) return std::nullopt;
     return out;
 }
 

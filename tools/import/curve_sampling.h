@@ -35,6 +35,11 @@ using PlaneCurve = std::function<PlanePoint(double)>;
 std::optional<std::vector<CurveSample>> sampleCurve(const PlaneCurve& curve, double t0, double t1,
                                                     const SamplingLimits& limits);
 
+// As sampleCurve, with a vertex at each break inside (t0, t1) as well (where the curve may
+// have a corner: a new geometry, a new width record), the pieces joined.
+std::optional<std::vector<CurveSample>> sampleCurvePieces(const PlaneCurve& curve, double t0, double t1,
+                                                          std::vector<double> breaks, const SamplingLimits& limits);
+
 // The distance from p to the segment a-b.
 double distanceToSegment(PlanePoint p, PlanePoint a, PlanePoint b);
 
