@@ -47,7 +47,7 @@ std::vector<Vec2> thinPolyline(const std::vector<Vec2>& input, double tolerance,
     std::vector<Vec2> points;
     for (const Vec2& p : input)
         if (points.empty() || !(points.back() == p)) points.push_back(p);
-    if (points.size() < 3) return points;
+    if (points.size() < 2) return points;
 
     std::vector<bool> keep(points.size(), false);
     keep.front() = keep.back() = true;

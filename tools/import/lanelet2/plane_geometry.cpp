@@ -1,7 +1,8 @@
 #include "lanelet2/plane_geometry.h"
 
-#include <algorithm>
+#include <utility>
 
+#include "convex_hull.h"
 #include "lanelet2/centre_line.h"
 
 namespace egomap::import::lanelet2 {
@@ -26,21 +27,11 @@ bool segmentsCross(Vec2 a, Vec2 b, Vec2 c, Vec2 d) {
 }
 
 std::vector<Vec2> convexHull(std::vector<Vec2> points) {
-    std::sort(points.begin(), points.end(), [](Vec2 a, Vec2 b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
-    points.erase(std::unique(points.begin(), points.end()), points.end());
-    if (points.size() < 3) return points;
-    std::vector<Vec2> hull(2 * points.size());
-    std::size_t k = 0;
-    for (const Vec2& p : points) {
-        while (k >= 2 && cross(hull[k - 1] - hull[k - 2], p - hull[k - 2]) <= 0) --k;
-        hull[k++] = p;
-    }
-    for (std::size_t i = points.size() - 1, lower = k + 1; i-- > 0;) {
-        const Vec2& p = points[i];
-        while (k >= lower && cross(hull[k - 1] - hull[k - 2], p - hull[k - 2]) <= 0) --k;
-        hull[k++] = p;
-    }
-    hull.resize(k - 1);
+    std::vector<PlanePoint> plane;
+    plane.reserve(points.size());
+    for (const Vec2& p : points) plane.push_back({p.x, p.y});
+    std::vector<Vec2> hull;
+    for (const PlanePoint& p : import::convexHull(std::move(plane))) hull.push_back({p.x, p.y});
     return hull;
 }
 

@@ -1,5 +1,5 @@
 // The few plane tests the Lanelet2 importer needs beyond Vec2: point in polygon, segments
-// that cross, the convex hull.
+// that cross, the convex hull (the shared one, in Vec2).
 #pragma once
 
 #include <vector>
@@ -14,7 +14,7 @@ bool isInside(Vec2 p, const std::vector<Vec2>& ring);
 // Whether segments a-b and c-d cross at a point inside both (touching ends do not count).
 bool segmentsCross(Vec2 a, Vec2 b, Vec2 c, Vec2 d);
 
-// The convex hull, counter-clockwise, not closed (monotone chain).
+// The convex hull, counter-clockwise, not closed.
 std::vector<Vec2> convexHull(std::vector<Vec2> points);
 
 Vec2 meanPoint(const std::vector<Vec2>& points);

@@ -1,0 +1,272 @@
+// The Lanelet2 importer on small maps of its own: lanes and links of a straight road, the
+// centre line of a curved lanelet, a signalised four-way crossing with a crosswalk, ids
+// beyond 32 bits, lat/lon without local coordinates.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+
+#include "import/lanelet2/osm_fixtures.h"
+#include "map_writer.h"
+
+namespace egomap_test {
+namespace {
+
+using egomap::import::ImportedMap;
+using egomap::import::ImportOptions;
+
+constexpr double kPi = 3.14159265358979323846;
+
+double toSegment(const Point& p, const Point& a, const Point& b) {
+    const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
+    double u = len2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2 : 0;
+    u = std::max(0.0, std::min(1.0, u));
+    return std::hypot(p.x - a.x - u * dx, p.y - a.y - u * dy);
+}
+
+double toLine(const Point& p, const std::vector<Point>& line) {
+    double best = HUGE_VAL;
+    for (std::size_t i = 1; i < line.size(); ++i) best = std::min(best, toSegment(p, line[i - 1], line[i]));
+    return best;
+}
+
+// Two lanes side by side, 100 m along x, 3.5 m wide: lanelet 10 eastbound on 0..3.5, and
+// lanelet 11 on 3.5..7, eastbound too or (opposite) westbound on the shared way used inverted.
+std::string twoLaneRoad(bool opposite) {
+    OsmMap osm;
+    osm.line("1", {{0, 0}, {100, 0}}).line("2", {{0, 3.5}, {100, 3.5}});
+    osm.lanelet("10", "2", "1", {{"location", "urban"}});
+    if (opposite)
+        osm.line("3", {{100, 7}, {0, 7}}).lanelet("11", "2", "3", {{"speed_limit", "30 mph"}});
+    else
+        osm.line("3", {{0, 7}, {100, 7}}).lanelet("11", "3", "2", {{"speed_limit", "30 mph"}});
+    return osm.text();
+}
+
+TEST(Lanelet2Import, StraightTwoLaneRoadIsOneLinkOfTwoLanesOfExactWidth) {
+    for (bool opposite : {false, true}) {
+        SCOPED_TRACE(opposite ? "opposite neighbours" : "neighbours in one direction");
+        const Imported imported = importOsm(twoLaneRoad(opposite));
+        const ImportedMap& map = imported.map;
+        EXPECT_EQ(imported.faults, 0u) << imported.messages;
+        ASSERT_EQ(map.links.size(), 1u);
+        ASSERT_EQ(map.lanes.size(), 2u);
+        const RoadInfo& link = map.links[0].record;
+        EXPECT_EQ(link.link_lanenum, 2);
+        EXPECT_EQ(link.link_direction, opposite ? 0 : 1);
+        EXPECT_EQ(link.link_speed_max, 50);
+        for (const Point& p : link.link_coords) EXPECT_EQ(p.y, 3.5);
+        const double centreY[2] = {1.75, 5.25};
+        const double startX[2] = {0, opposite ? 100.0 : 0.0};
+        for (int i = 0; i < 2; ++i) {
+            const LaneInfo& lane = map.lanes[static_cast<std::size_t>(i)].record;
+            EXPECT_EQ(map.lanes[static_cast<std::size_t>(i)].source_id, i == 0 ? "relation/10" : "relation/11");
+            EXPECT_EQ(lane.lane_width, 3.5);
+            EXPECT_EQ(lane.lane_length, 100.0);
+            EXPECT_EQ(lane.lane_ref_link, link.link_id);
+            EXPECT_EQ(lane.lane_type, 1);
+            EXPECT_EQ(lane.lane_coords.front().x, startX[i]);
+            EXPECT_EQ(lane.lane_coords.size(), 21u);  // 5 m steps at most
+            for (const Point& p : lane.lane_coords) EXPECT_EQ(p.y, centreY[i]);
+        }
+        EXPECT_EQ(map.lanes[0].record.lane_speed_max, 50);  // location=urban
+        EXPECT_EQ(map.lanes[1].record.lane_speed_max, 48);  // 30 mph
+    }
+}
+
+// A left curve of 90 degrees around the origin: the inner (left) bound of radius 48 with 181
+// vertices, the outer (right) one of radius 52 with 301; the true centre is the arc of radius 50.
+std::string curvedLanelet(bool invertLeft) {
+    const auto arc = [](double r, int n) {
+        std::vector<std::pair<double, double>> points;
+        for (int i = 0; i < n; ++i) {
+            const double a = kPi / 2 * i / (n - 1);
+            points.emplace_back(r * std::cos(a), r * std::sin(a));
+        }
+        return points;
+    };
+    auto inner = arc(48, 181);
+    if (invertLeft) std::reverse(inner.begin(), inner.end());
+    OsmMap osm;
+    osm.line("1", arc(52, 301)).line("2", inner).lanelet("10", "2", "1");
+    return osm.text();
+}
+
+TEST(Lanelet2Import, CurvedLaneletCentreLiesWithinTheToleranceOfTheTrueMidline) {
+    // The bounds' own chords stray from their arcs by less than half a millimetre.
+    const double tolerance = 0.02, chordError = 5e-4;
+    for (bool invertLeft : {false, true}) {
+        SCOPED_TRACE(invertLeft ? "left bound way inverted" : "bounds as drawn");
+        const Imported imported = importOsm(curvedLanelet(invertLeft));
+        EXPECT_EQ(imported.faults, 0u) << imported.messages;
+        ASSERT_EQ(imported.map.lanes.size(), 1u);
+        const LaneInfo& lane = imported.map.lanes[0].record;
+        const std::vector<Point>& centre = lane.lane_coords;
+        EXPECT_NEAR(centre.front().x, 50, 1e-9);
+        EXPECT_NEAR(centre.back().y, 50, 1e-9);
+        for (std::size_t i = 0; i < centre.size(); ++i) {
+            EXPECT_NEAR(std::hypot(centre[i].x, centre[i].y), 50, tolerance + chordError);
+            if (i > 0) {
+                const double mx = (centre[i - 1].x + centre[i].x) / 2, my = (centre[i - 1].y + centre[i].y) / 2;
+                EXPECT_NEAR(std::hypot(mx, my), 50, tolerance + chordError);
+            }
+        }
+        for (int k = 0; k <= 1000; ++k) {
+            const double a = kPi / 2 * k / 1000;
+            EXPECT_LE(toLine(Point(50 * std::cos(a), 50 * std::sin(a), 0), centre), tolerance + chordError);
+        }
+        EXPECT_LT(centre.size(), 60u);  // thinned, not every vertex of both bounds
+        EXPECT_NEAR(lane.lane_width, 4, 1e-3);
+        EXPECT_NEAR(lane.lane_length, 25 * kPi, 0.05);
+    }
+}
+
+// A four-way crossing of two two-way roads, one lane each way. The east-west road has its
+// edges at y = -3.5 and 3.5 and its centre line at y = 0, the north-south one at x = 3.5,
+// -3.5 and 0; each is cut at -10 and 10 into an approach, a junction part and an exit. The
+// eastbound approach (lanelet 5000) has a traffic light (way 950) with its stop line (way
+// 951, across the lane at x = -10); a crosswalk lanelet (7000) crosses the east arm at x = 20.
+std::string crossing() {
+    OsmMap osm;
+    const double cuts[4] = {-50, -10, 10, 50};
+    const double lines[3] = {-3.5, 0, 3.5};
+    for (int k = 0; k < 3; ++k)
+        for (int i = 0; i < 4; ++i) {
+            osm.node(std::to_string(1000 + k * 10 + i), cuts[i], lines[k]);  // east-west road, line k
+            osm.node(std::to_string(2000 + k * 10 + i), -lines[k], cuts[i]);  // north-south road (x = 3.5, 0, -3.5)
+        }
+    const auto wayId = [](int road, int k, int i) { return std::to_string(road * 1000 + k * 10 + i); };
+    const auto nodeId = [](int road, int k, int i) { return std::to_string(road * 1000 + k * 10 + i); };
+    for (int road : {1, 2})
+        for (int k = 0; k < 3; ++k)
+            for (int i = 0; i < 3; ++i) {
+                // Edge lines 0 run along the road, edge lines 2 against it, centre lines along.
+                std::vector<std::string> nodes = {nodeId(road, k, i), nodeId(road, k, i + 1)};
+                if (k == 2) std::swap(nodes[0], nodes[1]);
+                osm.way(wayId(road + 2, k, i), nodes);
+            }
+    for (int road : {1, 2})
+        for (int i = 0; i < 3; ++i) {
+            const std::string along = std::to_string(road * 1000 + 4000 + i);
+            const std::string against = std::to_string(road * 1000 + 4100 + i);
+            const std::vector<std::string> rules =
+                road == 1 && i == 0 ? std::vector<std::string>{"900"} : std::vector<std::string>{};
+            osm.lanelet(along, wayId(road + 2, 1, i), wayId(road + 2, 0, i), {}, rules);
+            osm.lanelet(against, wayId(road + 2, 1, i), wayId(road + 2, 2, i));
+        }
+    osm.line("950", {{-12, -5}, {-12, -4.5}}, {{"type", "traffic_light"}, {"subtype", "red_yellow_green"}});
+    osm.way("951", {"1001", "1011"}, {{"type", "stop_line"}});
+    osm.relation("900", {{"way", "950", "refers"}, {"way", "951", "ref_line"}},
+                 {{"type", "regulatory_element"}, {"subtype", "traffic_light"}});
+    osm.line("71", {{20, -3.5}, {20, 3.5}}).line("72", {{23, -3.5}, {23, 3.5}});
+    osm.lanelet("7000", "71", "72", {{"subtype", "crosswalk"}});
+    return osm.text();
+}
+
+const LaneInfo& laneOf(const ImportedMap& map, const std::string& source) {
+    for (const auto& lane : map.lanes)
+        if (lane.source_id == source) return lane.record;
+    throw std::runtime_error("no lane from " + source);
+}
+
+TEST(Lanelet2Import, FourWayCrossingGivesOneIntersectionWithItsLightAndStopLine) {
+    const Imported imported = importOsm(crossing());
+    const ImportedMap& map = imported.map;
+    EXPECT_EQ(imported.faults, 0u) << imported.messages;
+    ASSERT_EQ(map.lanes.size(), 12u);
+    EXPECT_EQ(map.links.size(), 6u);  // each road part, both directions together
+
+    ASSERT_EQ(map.intersections.size(), 1u);
+    const InterInfo& inter = map.intersections[0].record;
+    // The hull of the two junction parts: an octagon around the square of the crossing.
+    EXPECT_EQ(inter.inter_coords.size(), 8u);
+    for (const Point& p : inter.inter_coords) EXPECT_LE(std::max(std::fabs(p.x), std::fabs(p.y)), 10.0);
+    EXPECT_EQ(inter.inter_ref_link.size(), 4u);  // the four arms lead into it
+    for (const char* junction : {"relation/5001", "relation/6001"}) {
+        const int link = laneOf(map, junction).lane_ref_link;
+        for (const auto& l : map.links) {
+            if (l.record.link_id == link) {
+                EXPECT_EQ(l.record.link_type, 1);
+            }
+        }
+    }
+
+    const LaneInfo& approach = laneOf(map, "relation/5000");
+    ASSERT_EQ(map.stoplines.size(), 1u);
+    const StoplineInfo& stop = map.stoplines[0].record;
+    EXPECT_EQ(map.stoplines[0].source_id, "way/951");
+    EXPECT_EQ(stop.stopline_ref_lane, std::vector<int>{approach.lane_id});
+    EXPECT_EQ(stop.stopline_ref_link, approach.lane_ref_link);
+    ASSERT_EQ(stop.stopline_coords.size(), 2u);
+    EXPECT_EQ(stop.stopline_coords[0].x, -10);
+
+    ASSERT_EQ(map.trafficlights.size(), 1u);
+    const TrafficlightInfo& light = map.trafficlights[0].record;
+    EXPECT_EQ(map.trafficlights[0].source_id, "way/950");
+    EXPECT_EQ(light.trafficlight_ref_lane, std::vector<int>{approach.lane_id});
+    EXPECT_EQ(light.trafficlight_ref_link, approach.lane_ref_link);
+    EXPECT_EQ(light.trafficlight_type, 1);
+    EXPECT_EQ(light.trafficlight_head, std::vector<int>{1});
+    ASSERT_EQ(light.trafficlight_coords.size(), 1u);
+    EXPECT_EQ(light.trafficlight_coords[0].x, -12);
+    EXPECT_EQ(light.trafficlight_coords[0].y, -4.75);
+}
+
+TEST(Lanelet2Import, CrosswalkLaneletIsACrosswalkNotALane) {
+    const Imported imported = importOsm(crossing());
+    ASSERT_EQ(imported.map.crosswalks.size(), 1u);
+    EXPECT_EQ(imported.map.crosswalks[0].source_id, "relation/7000");
+    const std::vector<Point>& outline = imported.map.crosswalks[0].record.cross_coords;
+    ASSERT_EQ(outline.size(), 4u);  // the left bound, then the right bound backwards
+    EXPECT_EQ(outline[0].x, 20);
+    EXPECT_EQ(outline[1].y, 3.5);
+    EXPECT_EQ(outline[2].x, 23);
+    EXPECT_EQ(outline[3].y, -3.5);
+    for (const auto& lane : imported.map.lanes) EXPECT_NE(lane.source_id, "relation/7000");
+}
+
+TEST(Lanelet2Import, IdsBeyond32BitsAreRenumberedAndKeptInTheIdMap) {
+    const std::string big = "1099511627786";  // 2^40 + 10
+    OsmMap osm;
+    osm.node("1125899906842624", 0, 0).node("1125899906842625", 100, 0);  // 2^50 and up
+    osm.node("-9223372036854775808", 0, 3.5).node("18446744073709551615", 100, 3.5);
+    osm.way("1099511627777", {"1125899906842624", "1125899906842625"});
+    osm.way("9223372036854775807", {"-9223372036854775808", "18446744073709551615"});
+    osm.lanelet(big, "9223372036854775807", "1099511627777");
+    const Imported imported = importOsm(osm.text());
+    EXPECT_EQ(imported.faults, 0u) << imported.messages;
+    ASSERT_EQ(imported.map.lanes.size(), 1u);
+    const LaneInfo& lane = imported.map.lanes[0].record;
+    EXPECT_GT(lane.lane_id, 0);
+    EXPECT_EQ(lane.lane_width, 3.5);
+    const std::string ids = egomap::import::idMapText(imported.map);
+    EXPECT_NE(ids.find("lane," + std::to_string(lane.lane_id) + ",relation/" + big + "\n"), std::string::npos) << ids;
+    EXPECT_NE(ids.find("link," + std::to_string(imported.map.links[0].record.link_id) + ",relation/" + big + "\n"),
+              std::string::npos);
+}
+
+// A lanelet along the parallel of 49 degrees north whose right bound is 100 m long.
+TEST(Lanelet2Import, LatLonIsProjectedAndKeepsDistances) {
+    const double a = 6378137.0, e2 = 0.00669437999014, lat = 49.0, lon = 8.4;
+    const double phi = lat * kPi / 180;
+    const double n = a / std::sqrt(1 - e2 * std::sin(phi) * std::sin(phi));
+    const double dlon = 100 / (n * std::cos(phi)) * 180 / kPi;
+    OsmMap osm;
+    osm.geoNode("1", lat, lon).geoNode("2", lat, lon + dlon).geoNode("3", lat + 3e-5, lon).geoNode("4", lat + 3e-5, lon + dlon);
+    osm.way("10", {"1", "2"}).way("11", {"3", "4"}).lanelet("20", "11", "10");
+    for (const char* origin : {"", "49.2,8.9"}) {
+        SCOPED_TRACE(origin);
+        ImportOptions options;
+        if (*origin) options.origin = egomap::import::GeoOrigin{49.2, 8.9};
+        const Imported imported = importOsm(osm.text(), options);
+        ASSERT_EQ(imported.map.lanes.size(), 1u);
+        EXPECT_NEAR(imported.map.lanes[0].record.lane_length, 100, 0.01);
+        EXPECT_NE(imported.messages.find(*origin ? "--origin 49.200000000,8.900000000"
+                                                 : "--origin 49.000015000,8.4006833"),
+                  std::string::npos)
+            << imported.messages;
+    }
+}
+
+}  // namespace
+}  // namespace egomap_test
