@@ -15,7 +15,6 @@ namespace {
 using egomap::import::ImportedMap;
 using egomap::import::ImportOptions;
 
-constexpr double kPi = 3.14159265358979323846;
 
 double toSegment(const Point& p, const Point& a, const Point& b) {
     const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
@@ -28,19 +27,6 @@ double toLine(const Point& p, const std::vector<Point>& line) {
     double best = HUGE_VAL;
     for (std::size_t i = 1; i < line.size(); ++i) best = std::min(best, toSegment(p, line[i - 1], line[i]));
     return best;
-}
-
-// Two lanes side by side, 100 m along x, 3.5 m wide: lanelet 10 eastbound on 0..3.5, and
-// lanelet 11 on 3.5..7, eastbound too or (opposite) westbound on the shared way used inverted.
-std::string twoLaneRoad(bool opposite) {
-    OsmMap osm;
-    osm.line("1", {{0, 0}, {100, 0}}).line("2", {{0, 3.5}, {100, 3.5}});
-    osm.lanelet("10", "2", "1", {{"location", "urban"}});
-    if (opposite)
-        osm.line("3", {{100, 7}, {0, 7}}).lanelet("11", "2", "3", {{"speed_limit", "30 mph"}});
-    else
-        osm.line("3", {{0, 7}, {100, 7}}).lanelet("11", "3", "2", {{"speed_limit", "30 mph"}});
-    return osm.text();
 }
 
 TEST(Lanelet2Import, StraightTwoLaneRoadIsOneLinkOfTwoLanesOfExactWidth) {
@@ -74,24 +60,6 @@ TEST(Lanelet2Import, StraightTwoLaneRoadIsOneLinkOfTwoLanesOfExactWidth) {
     }
 }
 
-// A left curve of 90 degrees around the origin: the inner (left) bound of radius 48 with 181
-// vertices, the outer (right) one of radius 52 with 301; the true centre is the arc of radius 50.
-std::string curvedLanelet(bool invertLeft) {
-    const auto arc = [](double r, int n) {
-        std::vector<std::pair<double, double>> points;
-        for (int i = 0; i < n; ++i) {
-            const double a = kPi / 2 * i / (n - 1);
-            points.emplace_back(r * std::cos(a), r * std::sin(a));
-        }
-        return points;
-    };
-    auto inner = arc(48, 181);
-    if (invertLeft) std::reverse(inner.begin(), inner.end());
-    OsmMap osm;
-    osm.line("1", arc(52, 301)).line("2", inner).lanelet("10", "2", "1");
-    return osm.text();
-}
-
 TEST(Lanelet2Import, CurvedLaneletCentreLiesWithinTheToleranceOfTheTrueMidline) {
     // The bounds' own chords stray from their arcs by less than half a millimetre.
     const double tolerance = 0.02, chordError = 5e-4;
@@ -119,48 +87,6 @@ TEST(Lanelet2Import, CurvedLaneletCentreLiesWithinTheToleranceOfTheTrueMidline) 
         EXPECT_NEAR(lane.lane_width, 4, 1e-3);
         EXPECT_NEAR(lane.lane_length, 25 * kPi, 0.05);
     }
-}
-
-// A four-way crossing of two two-way roads, one lane each way. The east-west road has its
-// edges at y = -3.5 and 3.5 and its centre line at y = 0, the north-south one at x = 3.5,
-// -3.5 and 0; each is cut at -10 and 10 into an approach, a junction part and an exit. The
-// eastbound approach (lanelet 5000) has a traffic light (way 950) with its stop line (way
-// 951, across the lane at x = -10); a crosswalk lanelet (7000) crosses the east arm at x = 20.
-std::string crossing() {
-    OsmMap osm;
-    const double cuts[4] = {-50, -10, 10, 50};
-    const double lines[3] = {-3.5, 0, 3.5};
-    for (int k = 0; k < 3; ++k)
-        for (int i = 0; i < 4; ++i) {
-            osm.node(std::to_string(1000 + k * 10 + i), cuts[i], lines[k]);  // east-west road, line k
-            osm.node(std::to_string(2000 + k * 10 + i), -lines[k], cuts[i]);  // north-south road (x = 3.5, 0, -3.5)
-        }
-    const auto wayId = [](int road, int k, int i) { return std::to_string(road * 1000 + k * 10 + i); };
-    const auto nodeId = [](int road, int k, int i) { return std::to_string(road * 1000 + k * 10 + i); };
-    for (int road : {1, 2})
-        for (int k = 0; k < 3; ++k)
-            for (int i = 0; i < 3; ++i) {
-                // Edge lines 0 run along the road, edge lines 2 against it, centre lines along.
-                std::vector<std::string> nodes = {nodeId(road, k, i), nodeId(road, k, i + 1)};
-                if (k == 2) std::swap(nodes[0], nodes[1]);
-                osm.way(wayId(road + 2, k, i), nodes);
-            }
-    for (int road : {1, 2})
-        for (int i = 0; i < 3; ++i) {
-            const std::string along = std::to_string(road * 1000 + 4000 + i);
-            const std::string against = std::to_string(road * 1000 + 4100 + i);
-            const std::vector<std::string> rules =
-                road == 1 && i == 0 ? std::vector<std::string>{"900"} : std::vector<std::string>{};
-            osm.lanelet(along, wayId(road + 2, 1, i), wayId(road + 2, 0, i), {}, rules);
-            osm.lanelet(against, wayId(road + 2, 1, i), wayId(road + 2, 2, i));
-        }
-    osm.line("950", {{-12, -5}, {-12, -4.5}}, {{"type", "traffic_light"}, {"subtype", "red_yellow_green"}});
-    osm.way("951", {"1001", "1011"}, {{"type", "stop_line"}});
-    osm.relation("900", {{"way", "950", "refers"}, {"way", "951", "ref_line"}},
-                 {{"type", "regulatory_element"}, {"subtype", "traffic_light"}});
-    osm.line("71", {{20, -3.5}, {20, 3.5}}).line("72", {{23, -3.5}, {23, 3.5}});
-    osm.lanelet("7000", "71", "72", {{"subtype", "crosswalk"}});
-    return osm.text();
 }
 
 const LaneInfo& laneOf(const ImportedMap& map, const std::string& source) {
@@ -210,6 +136,11 @@ TEST(Lanelet2Import, FourWayCrossingGivesOneIntersectionWithItsLightAndStopLine)
     ASSERT_EQ(light.trafficlight_coords.size(), 1u);
     EXPECT_EQ(light.trafficlight_coords[0].x, -12);
     EXPECT_EQ(light.trafficlight_coords[0].y, -4.75);
+
+    ASSERT_EQ(map.signs.size(), 1u);
+    EXPECT_EQ(map.signs[0].source_id, "way/960");
+    EXPECT_EQ(map.signs[0].record.sign_type, 205);
+    EXPECT_EQ(map.signs[0].record.sign_coords[0].y, -5.5);
 }
 
 TEST(Lanelet2Import, CrosswalkLaneletIsACrosswalkNotALane) {
