@@ -152,6 +152,8 @@ std::vector<GeometryCase> cases() {
     };
 }
 
+void PrintTo(const GeometryCase& c, std::ostream* out) { *out << c.name; }
+
 class LaneCentre : public ::testing::TestWithParam<GeometryCase> {};
 
 TEST_P(LaneCentre, FollowsTheExactCurveInDrivingDirection) {

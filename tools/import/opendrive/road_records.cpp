@@ -125,11 +125,11 @@ std::optional<ImportedRoad> RoadImporter::add(const Road& road, ImportedMap& map
             if (!(section.end > section.s)) continue;  // a section of no length holds nothing
             const std::string source = sourceOfLane(road, si, lane.id);
             const WidthStats width = widthOver(road, section, slot);
-            if (width.most <= kNoWidth) continue;
             if (width.least < -kNoWidth) {
                 report.skipped("lane", source, "its width is negative");
                 continue;
             }
+            if (width.most <= kNoWidth) continue;
             auto centre = [&](double s) {
                 const LaneBorders b = bordersAt(road, section, slot, s);
                 return pointAt(line, s, (b.inner + b.outer) / 2);
