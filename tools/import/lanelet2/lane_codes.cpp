@@ -14,11 +14,21 @@ const std::vector<std::string>& defaultLaneSubtypes() {
     return subtypes;
 }
 
+namespace {
+
+bool sameWord(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+}  // namespace
+
 bool isLaneSubtype(const std::string& subtype, const ImportOptions& options) {
     if (subtype == "crosswalk") return false;
     if (options.all_lane_types) return subtype != "walkway";
     const std::vector<std::string>& chosen = options.lane_types.empty() ? defaultLaneSubtypes() : options.lane_types;
-    return std::find(chosen.begin(), chosen.end(), subtype) != chosen.end();
+    return std::any_of(chosen.begin(), chosen.end(), [&](const std::string& c) { return sameWord(c, subtype); });
 }
 
 int laneTypeCode(const std::string& subtype) {
