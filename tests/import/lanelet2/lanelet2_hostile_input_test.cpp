@@ -91,6 +91,7 @@ std::vector<HostileCase> cases() {
         {"WrongRoot", "<?xml version=\"1.0\"?><OpenDRIVE><header/></OpenDRIVE>", Outcome::refused,
          "the root element is <OpenDRIVE>"},
         {"NulByte", good.substr(0, 60) + std::string(1, '\0') + good.substr(60), Outcome::refused, "NUL"},
+        {"TwoRootElements", good + "<osm version=\"0.6\"/>\n", Outcome::refused, "a second root element <osm>"},
 
         {"LaneletWithoutLeftBound",
          roadWith("<relation id=\"12\"><member type=\"way\" ref=\"1\" role=\"right\"/><tag k=\"type\" v=\"lanelet\"/></relation>\n"),
