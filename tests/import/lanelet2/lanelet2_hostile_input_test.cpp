@@ -91,7 +91,7 @@ std::vector<HostileCase> cases() {
         {"WrongRoot", "<?xml version=\"1.0\"?><OpenDRIVE><header/></OpenDRIVE>", Outcome::refused,
          "the root element is <OpenDRIVE>"},
         {"NulByte", good.substr(0, 60) + std::string(1, '\0') + good.substr(60), Outcome::refused, "NUL"},
-        {"TwoRootElements", good + "<osm version=\"0.6\"/>\n", Outcome::refused, "a second root element <osm>"},
+        {"TwoRootElements", good + "<osm version=\"0.6\"/>\n", Outcome::refused, "not well-formed XML at line"},
 
         {"LaneletWithoutLeftBound",
          roadWith("<relation id=\"12\"><member type=\"way\" ref=\"1\" role=\"right\"/><tag k=\"type\" v=\"lanelet\"/></relation>\n"),
@@ -151,8 +151,9 @@ std::vector<HostileCase> cases() {
              .lanelet("-9223372036854775808", "18446744073709551615", "-9223372036854775808").text(),
          Outcome::imported, "", 2, "lane,100002,relation/-9223372036854775808\n"},
         {"NoLanelet", "<?xml version=\"1.0\"?><osm version=\"0.6\"/>", Outcome::imported, "", 0},
-        {"BillionLaughs", billion, Outcome::imported, "", 2},
-        {"ExternalEntity", external, Outcome::imported, "skipped node &x;", 2},
+        {"BillionLaughs", billion, Outcome::refused, "declares an entity"},
+        {"ExternalEntity", external, Outcome::refused, "declares an entity"},
+        {"DocumentTypeWithoutEntities", "<?xml version=\"1.0\"?>\n<!DOCTYPE osm>\n" + body, Outcome::imported, "", 2},
     };
 }
 

@@ -18,10 +18,18 @@ bool centresCross(const std::vector<Vec2>& a, const std::vector<Vec2>& b) {
     return false;
 }
 
-// Whether a vertex of the centre line, its ends aside, lies inside the outline.
+// How far inside another lane a centre line must run to overlap it: lanes drawn side by side
+// often overlap by a few centimetres, a lane that leaves or joins another runs well inside it.
+constexpr double overlapDepth = 0.5;
+
+// Whether the centre line, its ends aside, runs inside the outline, deeper than overlapDepth
+// (looked at on its vertices and the middles of its segments).
 bool runsInside(const std::vector<Vec2>& centre, const std::vector<Vec2>& outline) {
-    for (std::size_t i = 1; i + 1 < centre.size(); ++i)
-        if (isInside(centre[i], outline)) return true;
+    const auto deepInside = [&](Vec2 p) { return isInside(p, outline) && distanceToRing(p, outline) > overlapDepth; };
+    for (std::size_t i = 1; i < centre.size(); ++i) {
+        if (i + 1 < centre.size() && deepInside(centre[i])) return true;
+        if (deepInside((centre[i - 1] + centre[i]) * 0.5)) return true;
+    }
     return false;
 }
 

@@ -11,7 +11,6 @@
 #include "lanelet2/osm_reader.h"
 #include "lanelet2/projection.h"
 #include "lanelet2/way_lines.h"
-#include "xml_input.h"
 
 namespace egomap::import {
 
@@ -27,12 +26,7 @@ std::string originText(const GeoOrigin& origin) {
 
 ImportedMap importLanelet2(const std::string& path, const ImportOptions& options, ImportReport& report) {
     using namespace lanelet2;
-    OsmData data;
-    {
-        pugi::xml_document document;
-        loadXmlFile(path, "osm", "an OSM file", document);
-        data = readOsm(document.document_element(), report);
-    }
+    OsmData data = readOsmFile(path, report);
     if (data.localCoordinates) {
         report.note("coordinates: local_x/local_y of the nodes, taken as they are" +
                     std::string(options.origin ? " (--origin is not used)" : ""));

@@ -29,7 +29,6 @@ struct OsmNode {
     OsmId id;
     double first = 0;   // local_x, or latitude
     double second = 0;  // local_y, or longitude
-    std::string type, subtype;
 };
 
 struct OsmWay {
@@ -73,6 +72,8 @@ struct OsmData {
     bool localCoordinates = false;
     // Nodes present in the file whose position could not be used (already reported).
     std::unordered_set<OsmId, OsmIdHash> unusableNodes;
+    // The type and subtype tags of the few nodes that have them (signs, lights).
+    std::unordered_map<OsmId, std::pair<std::string, std::string>, OsmIdHash> nodeKinds;
 };
 
 const char* typeName(OsmType type);  // "node", "way", "relation"

@@ -1,5 +1,7 @@
 #include "lanelet2/plane_geometry.h"
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "convex_hull.h"
@@ -16,6 +18,19 @@ bool isInside(Vec2 p, const std::vector<Vec2>& ring) {
         if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) inside = !inside;
     }
     return inside;
+}
+
+double distanceToRing(Vec2 p, const std::vector<Vec2>& ring) {
+    double best = HUGE_VAL;
+    const std::size_t n = ring.size();
+    for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
+        const Vec2 a = ring[j];
+        const Vec2 ab = ring[i] - a;
+        const double squared = dot(ab, ab);
+        const double k = squared > 0 ? std::clamp(dot(p - a, ab) / squared, 0.0, 1.0) : 0.0;
+        best = std::min(best, distance(p, a + ab * k));
+    }
+    return best;
 }
 
 bool segmentsCross(Vec2 a, Vec2 b, Vec2 c, Vec2 d) {

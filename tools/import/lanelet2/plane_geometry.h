@@ -11,6 +11,9 @@ namespace egomap::import::lanelet2 {
 // Even-odd rule; the ring may be open or closed, either way round.
 bool isInside(Vec2 p, const std::vector<Vec2>& ring);
 
+// The distance from p to the nearest edge of the ring (closed implicitly).
+double distanceToRing(Vec2 p, const std::vector<Vec2>& ring);
+
 // Whether segments a-b and c-d cross at a point inside both (touching ends do not count).
 bool segmentsCross(Vec2 a, Vec2 b, Vec2 c, Vec2 d);
 

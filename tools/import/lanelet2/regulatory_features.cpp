@@ -178,7 +178,8 @@ void collectRegulatoryFeatures(const OsmData& data, const WayLines& ways, const 
                 if (fresh) {
                     std::string signSubtype;
                     if (member.type == OsmType::way) signSubtype = ways.find(member.ref)->tags->value("subtype");
-                    else signSubtype = data.nodes.find(member.ref)->subtype;
+                    else if (auto kind = data.nodeKinds.find(member.ref); kind != data.nodeKinds.end())
+                        signSubtype = kind->second.second;
                     const auto [type, type1] = signTypeCodes(signSubtype);
                     features.signs.push_back({source, *at, type, type1, {}});
                 }
@@ -202,10 +203,11 @@ void collectRegulatoryFeatures(const OsmData& data, const WayLines& ways, const 
         features.signs.push_back({source, meanPoint(line->points), type, type1, {}});
     }
     for (const OsmNode& node : data.nodes.items) {
-        if (node.type != "traffic_sign") continue;
+        auto kind = data.nodeKinds.find(node.id);
+        if (kind == data.nodeKinds.end() || kind->second.first != "traffic_sign") continue;
         const std::string source = "node/" + toString(node.id);
         if (signOf.count(source)) continue;
-        const auto [type, type1] = signTypeCodes(node.subtype);
+        const auto [type, type1] = signTypeCodes(kind->second.second);
         signOf.emplace(source, features.signs.size());
         features.signs.push_back({source, {node.first, node.second}, type, type1, {}});
     }
