@@ -22,7 +22,7 @@ CentreLine computeCentreLine(const std::vector<Vec2>& left, const std::vector<Ve
 // Keeps the fewest vertices of a polyline that leave every dropped vertex within the tolerance
 // of the kept line (Douglas-Peucker), then cuts every segment longer than maxStep into equal
 // parts. Consecutive equal points are dropped first.
-std::vector<Vec2> thinPolyline(const std::vector<Vec2>& points, double tolerance, double maxStep);
+std::vector<Vec2> thinPolyline(const std::vector<Vec2>& input, double tolerance, double maxStep);
 
 double polylineLength(const std::vector<Vec2>& points);
 

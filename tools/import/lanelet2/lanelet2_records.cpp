@@ -103,6 +103,7 @@ ImportedMap makeRecords(const LaneNetwork& network, const std::vector<Intersecti
 
     const auto laneIdList = [&](const std::vector<std::size_t>& lanes) {
         std::vector<int> ids;
+        ids.reserve(lanes.size());
         for (std::size_t lane : lanes) ids.push_back(laneId[lane]);
         return ids;
     };

@@ -41,7 +41,7 @@ bool segmentsCross(Vec2 a, Vec2 b, Vec2 c, Vec2 d) {
     return ((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0));
 }
 
-std::vector<Vec2> convexHull(std::vector<Vec2> points) {
+std::vector<Vec2> convexHull(const std::vector<Vec2>& points) {
     std::vector<PlanePoint> plane;
     plane.reserve(points.size());
     for (const Vec2& p : points) plane.push_back({p.x, p.y});

@@ -18,7 +18,7 @@ double distanceToRing(Vec2 p, const std::vector<Vec2>& ring);
 bool segmentsCross(Vec2 a, Vec2 b, Vec2 c, Vec2 d);
 
 // The convex hull, counter-clockwise, not closed.
-std::vector<Vec2> convexHull(std::vector<Vec2> points);
+std::vector<Vec2> convexHull(const std::vector<Vec2>& points);
 
 Vec2 meanPoint(const std::vector<Vec2>& points);
 

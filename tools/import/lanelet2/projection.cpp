@@ -50,7 +50,7 @@ bool projectNodes(OsmData& data, const GeoOrigin& origin, ImportReport& report, 
         node.first = planar.xy.x;
         node.second = planar.xy.y;
         data.nodes.index.emplace(node.id, kept.size());
-        kept.push_back(std::move(node));
+        kept.push_back(node);
     }
     data.nodes.items = std::move(kept);
     proj_destroy(projection);

@@ -112,7 +112,7 @@ std::pair<int, int> signTypeCodes(const std::string& subtype) {
         }
         groups.push_back(static_cast<int>(value));
     }
-    return {groups.size() > 0 ? groups[0] : 0, groups.size() > 1 ? groups[1] : 0};
+    return {!groups.empty() ? groups[0] : 0, groups.size() > 1 ? groups[1] : 0};
 }
 
 void collectRegulatoryFeatures(const OsmData& data, const WayLines& ways, const std::vector<Lanelet>& lanelets,
