@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "driver/ego_annotation.h"
-#include "driver/fast_lookup.h"
+#include "egomap/cache/fast_lookup.h"
 #include "index/box_index.h"
-#include "map/table_readers.h"
+#include "egomap/map/table_readers.h"
 #include "synthetic_city.h"
+
+namespace egomap {
 
 namespace {
 
@@ -109,3 +111,5 @@ void BM_LaneCandidates(benchmark::State& state) {
 BENCHMARK(BM_LaneCandidates)->Arg(2)->Arg(4);
 
 }  // namespace
+
+}  // namespace egomap

@@ -7,6 +7,8 @@
 
 #include "query/selections.h"
 
+namespace egomap {
+
 namespace {
 
 // Polylines of a few points scattered over a square of side metres.
@@ -75,3 +77,5 @@ void BM_SelectSigns(benchmark::State& state) {
 BENCHMARK(BM_SelectSigns)->Arg(200)->Arg(5000);
 
 }  // namespace
+
+}  // namespace egomap

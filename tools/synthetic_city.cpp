@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace synth {
+namespace egomap::synth {
 
 namespace {
 
@@ -492,4 +492,4 @@ CityFiles writeCity(const std::string& mapDir, const std::string& dataDir, const
     return files;
 }
 
-}  // namespace synth
+}  // namespace egomap::synth

@@ -27,8 +27,10 @@
 #include <vector>
 
 #include "driver/ego_annotation.h"
-#include "driver/fast_lookup.h"
+#include "egomap/cache/fast_lookup.h"
 #include "synthetic_city.h"
+
+using namespace egomap;
 
 namespace {
 

@@ -1,5 +1,7 @@
 #include "driver/ego_annotation.h"
 
+namespace egomap {
+
 namespace {
 
 // Ids of the placeholder records that mean "nothing found" in the output.
@@ -124,3 +126,5 @@ void writeEgoFrame(const ObjStateRow& row, const FrameLookups& found, EgoMapWrit
     }
     if (found.trafficlights.empty()) writeRow(light);
 }
+
+}  // namespace egomap

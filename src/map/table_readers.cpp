@@ -1,13 +1,14 @@
 // The eight map table readers: one common reader driven by a description of each table.
-#include "map/table_readers.h"
+#include "egomap/map/table_readers.h"
 
 #include <cstddef>
-#include <iostream>
 #include <string_view>
 
 #include "map/csv_text.h"
 #include "map/list_cells.h"
 #include "map/number_parsing.h"
+
+namespace egomap {
 
 namespace {
 
@@ -26,20 +27,27 @@ struct MemberOf<Value Record::*> {
 template <auto Field>
 using RecordOf = typename MemberOf<decltype(Field)>::RecordType;
 
+// Where the row being converted comes from, for the messages of its cells.
+struct RowSource {
+    MessageSink& sink;
+    const std::string& file;
+    std::size_t line;
+};
+
 template <auto Field>
-Failure integer(std::string_view cell, RecordOf<Field>& record) {
+Failure integer(std::string_view cell, RecordOf<Field>& record, const RowSource&) {
     return parseInteger(cell, record.*Field) == NumberStatus::ok ? Failure::none : Failure::stoi;
 }
 
 template <auto Field>
-Failure decimal(std::string_view cell, RecordOf<Field>& record) {
+Failure decimal(std::string_view cell, RecordOf<Field>& record, const RowSource&) {
     return parseDecimal(cell, record.*Field) == NumberStatus::ok ? Failure::none : Failure::stod;
 }
 
 // A decimal truncated toward zero. Infinity, not-a-number and values whose truncation
 // leaves the int range fail like an unreadable decimal.
 template <auto Field>
-Failure truncatedDecimal(std::string_view cell, RecordOf<Field>& record) {
+Failure truncatedDecimal(std::string_view cell, RecordOf<Field>& record, const RowSource&) {
     double value = 0.0;
     if (parseDecimal(cell, value) != NumberStatus::ok) return Failure::stod;
     if (!(value > -2147483649.0 && value < 2147483648.0)) return Failure::stod;
@@ -48,12 +56,12 @@ Failure truncatedDecimal(std::string_view cell, RecordOf<Field>& record) {
 }
 
 template <auto Field>
-Failure referenceList(std::string_view cell, RecordOf<Field>& record) {
-    return parseRefCell(cell, record.*Field) ? Failure::none : Failure::stoi;
+Failure referenceList(std::string_view cell, RecordOf<Field>& record, const RowSource& source) {
+    return parseRefCell(cell, record.*Field, source.sink, source.file, source.line) ? Failure::none : Failure::stoi;
 }
 
 template <auto Field>
-Failure coordinateList(std::string_view cell, RecordOf<Field>& record) {
+Failure coordinateList(std::string_view cell, RecordOf<Field>& record, const RowSource&) {
     parseCoordsCell(cell, record.*Field);
     return Failure::none;
 }
@@ -61,7 +69,7 @@ Failure coordinateList(std::string_view cell, RecordOf<Field>& record) {
 template <class Record>
 struct Column {
     const char* name;
-    Failure (*convert)(std::string_view cell, Record& record);
+    Failure (*convert)(std::string_view cell, Record& record, const RowSource& source);
 };
 
 // A table: the word its messages name it by and its required columns, in the order they
@@ -73,17 +81,17 @@ struct Table {
 };
 
 template <class Record, std::size_t N>
-std::vector<Record> readTable(const std::string& path, const Table<Record, N>& table) {
+std::vector<Record> readTable(const std::string& path, const Table<Record, N>& table, MessageSink& sink) {
     std::vector<Record> records;
     std::string content;
     if (!readWholeFile(path, content)) {
-        std::cerr << "无法打开" << table.word << "信息csv文件: " << path << std::endl;
+        sink.write({std::string("无法打开") + table.word + "信息csv文件: " + path, path, 0});
         return records;
     }
     LineCursor lines(content);
     std::string_view line;
     if (!lines.next(line)) {
-        std::cerr << table.word << "信息csv文件为空或无法读取表头。" << std::endl;
+        sink.write({std::string(table.word) + "信息csv文件为空或无法读取表头。", path, 0});
         return records;
     }
 
@@ -96,8 +104,8 @@ std::vector<Record> readTable(const std::string& path, const Table<Record, N>& t
             if (names[i] == table.columns[c].name) found = i;  // a later duplicate wins
         }
         if (found == names.size()) {
-            std::cerr << table.word << "信息csv文件中未找到列名为 " << table.columns[c].name << " 的列。"
-                      << std::endl;
+            sink.write({std::string(table.word) + "信息csv文件中未找到列名为 " + table.columns[c].name + " 的列。",
+                        path, 0});
             return records;
         }
         positions[c] = found;
@@ -108,16 +116,18 @@ std::vector<Record> readTable(const std::string& path, const Table<Record, N>& t
     while (lines.next(line)) {
         cells.split(line);
         if (cells.size() <= lastPosition) {
-            std::cerr << "字段数量不足，跳过行: " << line << std::endl;
+            sink.write({"字段数量不足，跳过行: " + std::string(line), path, lines.lineNumber()});
             continue;
         }
         Record record;
         Failure failure = Failure::none;
+        const RowSource source{sink, path, lines.lineNumber()};
         for (std::size_t c = 0; c < N && failure == Failure::none; ++c) {
-            failure = table.columns[c].convert(cells[positions[c]], record);
+            failure = table.columns[c].convert(cells[positions[c]], record, source);
         }
         if (failure != Failure::none) {
-            std::cerr << "解析错误，跳过行: " << line << "\n错误信息: " << describe(failure) << std::endl;
+            sink.write({"解析错误，跳过行: " + std::string(line) + "\n错误信息: " + describe(failure), path,
+                        lines.lineNumber()});
             continue;
         }
         records.push_back(std::move(record));
@@ -189,13 +199,15 @@ const Table<ArrowInfo, 4> kArrows{"箭头",
 
 }  // namespace
 
-std::vector<InterInfo> readIntersectionsFromCSV(const std::string& path) { return readTable(path, kIntersections); }
-std::vector<CrosswalkInfo> readCrosswalksFromCSV(const std::string& path) { return readTable(path, kCrosswalks); }
-std::vector<TrafficlightInfo> readTrafficlightsFromCSV(const std::string& path) {
-    return readTable(path, kTrafficlights);
+std::vector<InterInfo> readIntersectionsFromCSV(const std::string& path, MessageSink& sink) { return readTable(path, kIntersections, sink); }
+std::vector<CrosswalkInfo> readCrosswalksFromCSV(const std::string& path, MessageSink& sink) { return readTable(path, kCrosswalks, sink); }
+std::vector<TrafficlightInfo> readTrafficlightsFromCSV(const std::string& path, MessageSink& sink) {
+    return readTable(path, kTrafficlights, sink);
 }
-std::vector<RoadInfo> readRoadsFromCSV(const std::string& path) { return readTable(path, kRoads); }
-std::vector<LaneInfo> readLanesFromCSV(const std::string& path) { return readTable(path, kLanes); }
-std::vector<SignalInfo> readSignalsFromCSV(const std::string& path) { return readTable(path, kSignals); }
-std::vector<StoplineInfo> readStopLinesFromCSV(const std::string& path) { return readTable(path, kStopLines); }
-std::vector<ArrowInfo> readArrowsFromCSV(const std::string& path) { return readTable(path, kArrows); }
+std::vector<RoadInfo> readRoadsFromCSV(const std::string& path, MessageSink& sink) { return readTable(path, kRoads, sink); }
+std::vector<LaneInfo> readLanesFromCSV(const std::string& path, MessageSink& sink) { return readTable(path, kLanes, sink); }
+std::vector<SignalInfo> readSignalsFromCSV(const std::string& path, MessageSink& sink) { return readTable(path, kSignals, sink); }
+std::vector<StoplineInfo> readStopLinesFromCSV(const std::string& path, MessageSink& sink) { return readTable(path, kStopLines, sink); }
+std::vector<ArrowInfo> readArrowsFromCSV(const std::string& path, MessageSink& sink) { return readTable(path, kArrows, sink); }
+
+}  // namespace egomap

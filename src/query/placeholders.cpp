@@ -2,6 +2,8 @@
 // up from it in field order (speed limits aside), and the one point is (k, k).
 #include "query/placeholders.h"
 
+namespace egomap {
+
 InterInfo interPlaceholder() {
     InterInfo r;
     r.inter_id = 10000;
@@ -86,3 +88,5 @@ StoplineInfo stoplinePlaceholder() {
     r.stopline_coords = {Point(8.0, 8.0, 0.0)};
     return r;
 }
+
+}  // namespace egomap

@@ -6,10 +6,12 @@
 #include <map>
 #include <memory>
 
-#include "geometry/planar.h"
-#include "geometry/polyline.h"
+#include "egomap/geometry/planar.h"
+#include "egomap/geometry/polyline.h"
 #include "query/placeholders.h"
 #include "query/touch_test.h"
+
+namespace egomap {
 
 namespace {
 
@@ -92,21 +94,6 @@ std::vector<LaneInfo> selectLane(const std::vector<const LaneInfo*>& candidatesI
     return selectBestMatch(candidatesInFileOrder, position, &LaneInfo::lane_coords, 10.0, lanePlaceholder);
 }
 
-SignIndex::SignIndex(const std::vector<SignalInfo>& signs) {
-    std::vector<std::unique_ptr<KDNode>> nodes;
-    for (const SignalInfo& sign : signs) {
-        if (sign.sign_coords.empty()) continue;
-        const Point c = calculateCentroid(sign.sign_coords);
-        // The build sorts by coordinate and needs finite positions; such a sign could never
-        // be within a finite radius anyway.
-        if (!std::isfinite(c.x) || !std::isfinite(c.y)) continue;
-        auto node = std::make_unique<KDNode>(KDNode{Point(c.x, c.y, 0.0)});
-        node->signal = &sign;
-        nodes.push_back(std::move(node));
-    }
-    tree = buildOwnedKDTree(std::move(nodes));
-}
-
 std::vector<SignalInfo> selectSigns(const SignIndex& index, const Point& ego, double radius) {
     std::vector<const SignalInfo*> candidates;
     rangeSearchSignal(index.tree.get(), ego, radius * radius, 0, candidates);
@@ -136,3 +123,5 @@ std::vector<SignalInfo> selectSigns(const SignIndex& index, const Point& ego, do
     for (const auto& entry : ahead) result.push_back(*entry.second);
     return result;
 }
+
+}  // namespace egomap

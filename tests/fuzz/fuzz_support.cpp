@@ -12,7 +12,7 @@
 
 namespace fs = std::filesystem;
 
-namespace egomap_fuzz {
+namespace egomap::fuzz {
 
 const char* const kMapTables[7] = {"hd_link.csv",      "hd_lane.csv",         "hd_intersections.csv",
                                    "hd_crosswalks.csv", "hd_stopline.csv",     "hd_trafficlight.csv",
@@ -92,4 +92,4 @@ const RunFolders& runFolders() {
     return folders;
 }
 
-}  // namespace egomap_fuzz
+}  // namespace egomap::fuzz

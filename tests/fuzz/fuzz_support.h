@@ -10,7 +10,7 @@
 
 #include "support/capture_stream.h"
 
-namespace egomap_fuzz {
+namespace egomap::fuzz {
 
 // A folder made once per process (on /dev/shm when there is one) and removed at exit.
 const std::string& scratchDir();
@@ -38,4 +38,4 @@ struct RunFolders {
 };
 const RunFolders& runFolders();
 
-}  // namespace egomap_fuzz
+}  // namespace egomap::fuzz
