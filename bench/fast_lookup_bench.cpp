@@ -14,6 +14,7 @@
 #include "egomap/cache/fast_lookup.h"
 #include "index/box_index.h"
 #include "egomap/map/table_readers.h"
+#include "egomap/query/rules.h"
 #include "synthetic_city.h"
 
 namespace egomap {
@@ -102,7 +103,7 @@ void BM_LaneCandidates(benchmark::State& state) {
     std::vector<std::size_t> out;
     std::size_t i = 0, found = 0;
     for (auto _ : state) {
-        index.candidates(c.egos[i++ % c.egos.size()], 10.0, out);
+        index.candidates(c.egos[i++ % c.egos.size()], kMatchDistance, out);
         found += out.size();
     }
     state.counters["candidates"] = benchmark::Counter(static_cast<double>(found), benchmark::Counter::kAvgIterations);

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "egomap/map/table_names.h"
 #include "map/csv_text.h"
 #include "map/list_cells.h"
 #include "map/number_parsing.h"
@@ -67,17 +68,16 @@ Failure coordinateList(std::string_view cell, RecordOf<Field>& record, const Row
 }
 
 template <class Record>
-struct Column {
-    const char* name;
-    Failure (*convert)(std::string_view cell, Record& record, const RowSource& source);
-};
+using Converter = Failure (*)(std::string_view cell, Record& record, const RowSource& source);
 
-// A table: the word its messages name it by and its required columns, in the order they
-// are looked up in the header and converted in a row.
+// A table: the word its messages name it by, its required columns (egomap/map/table_names.h),
+// in the order they are looked up in the header and converted in a row, and the converter of
+// each column.
 template <class Record, std::size_t N>
 struct Table {
     const char* word;
-    Column<Record> columns[N];
+    const char* const (&columns)[N];
+    Converter<Record> convert[N];
 };
 
 template <class Record, std::size_t N>
@@ -101,10 +101,10 @@ std::vector<Record> readTable(const std::string& path, const Table<Record, N>& t
     for (std::size_t c = 0; c < N; ++c) {
         std::size_t found = names.size();
         for (std::size_t i = 0; i < names.size(); ++i) {
-            if (names[i] == table.columns[c].name) found = i;  // a later duplicate wins
+            if (names[i] == table.columns[c]) found = i;  // a later duplicate wins
         }
         if (found == names.size()) {
-            sink.write({std::string(table.word) + "信息csv文件中未找到列名为 " + table.columns[c].name + " 的列。",
+            sink.write({std::string(table.word) + "信息csv文件中未找到列名为 " + table.columns[c] + " 的列。",
                         path, 0});
             return records;
         }
@@ -123,7 +123,7 @@ std::vector<Record> readTable(const std::string& path, const Table<Record, N>& t
         Failure failure = Failure::none;
         const RowSource source{sink, path, lines.lineNumber()};
         for (std::size_t c = 0; c < N && failure == Failure::none; ++c) {
-            failure = table.columns[c].convert(cells[positions[c]], record, source);
+            failure = table.convert[c](cells[positions[c]], record, source);
         }
         if (failure != Failure::none) {
             sink.write({"解析错误，跳过行: " + std::string(line) + "\n错误信息: " + describe(failure), path,
@@ -135,67 +135,66 @@ std::vector<Record> readTable(const std::string& path, const Table<Record, N>& t
     return records;
 }
 
-const Table<InterInfo, 5> kIntersections{"路口",
-                                         {{"inter_id", integer<&InterInfo::inter_id>},
-                                          {"inter_type", integer<&InterInfo::inter_type>},
-                                          {"inter_in_shape", integer<&InterInfo::inter_in_shape>},
-                                          {"inter_ref_link", referenceList<&InterInfo::inter_ref_link>},
-                                          {"inter_coords", coordinateList<&InterInfo::inter_coords>}}};
+const Table<InterInfo, 5> kIntersections{"路口", kIntersectionColumns,
+                                         {integer<&InterInfo::inter_id>,
+                                          integer<&InterInfo::inter_type>,
+                                          integer<&InterInfo::inter_in_shape>,
+                                          referenceList<&InterInfo::inter_ref_link>,
+                                          coordinateList<&InterInfo::inter_coords>}};
 
-const Table<CrosswalkInfo, 2> kCrosswalks{"人行横道",
-                                          {{"cross_id", integer<&CrosswalkInfo::cross_id>},
-                                           {"cross_coords", coordinateList<&CrosswalkInfo::cross_coords>}}};
+const Table<CrosswalkInfo, 2> kCrosswalks{"人行横道", kCrosswalkColumns,
+                                          {integer<&CrosswalkInfo::cross_id>,
+                                           coordinateList<&CrosswalkInfo::cross_coords>}};
 
-const Table<TrafficlightInfo, 6> kTrafficlights{
-    "交通信号灯",
-    {{"trafficlight_id", integer<&TrafficlightInfo::trafficlight_id>},
-     {"trafficlight_ref_link", integer<&TrafficlightInfo::trafficlight_ref_link>},
-     {"trafficlight_ref_lane", referenceList<&TrafficlightInfo::trafficlight_ref_lane>},
-     {"trafficlight_type", integer<&TrafficlightInfo::trafficlight_type>},
-     {"trafficlight_head", referenceList<&TrafficlightInfo::trafficlight_head>},
-     {"trafficlight_coords", coordinateList<&TrafficlightInfo::trafficlight_coords>}}};
+const Table<TrafficlightInfo, 6> kTrafficlights{"交通信号灯", kTrafficlightColumns,
+                                                {integer<&TrafficlightInfo::trafficlight_id>,
+                                                 integer<&TrafficlightInfo::trafficlight_ref_link>,
+                                                 referenceList<&TrafficlightInfo::trafficlight_ref_lane>,
+                                                 integer<&TrafficlightInfo::trafficlight_type>,
+                                                 referenceList<&TrafficlightInfo::trafficlight_head>,
+                                                 coordinateList<&TrafficlightInfo::trafficlight_coords>}};
 
-const Table<RoadInfo, 8> kRoads{"道路",
-                                {{"link_id", integer<&RoadInfo::link_id>},
-                                 {"link_fc", integer<&RoadInfo::link_fc>},
-                                 {"link_type", integer<&RoadInfo::link_type>},
-                                 {"link_speed_max", truncatedDecimal<&RoadInfo::link_speed_max>},
-                                 {"link_speed_min", truncatedDecimal<&RoadInfo::link_speed_min>},
-                                 {"link_direction", integer<&RoadInfo::link_direction>},
-                                 {"link_lanenum", integer<&RoadInfo::link_lanenum>},
-                                 {"link_coords", coordinateList<&RoadInfo::link_coords>}}};
+const Table<RoadInfo, 8> kRoads{"道路", kLinkColumns,
+                                {integer<&RoadInfo::link_id>,
+                                 integer<&RoadInfo::link_fc>,
+                                 integer<&RoadInfo::link_type>,
+                                 truncatedDecimal<&RoadInfo::link_speed_max>,
+                                 truncatedDecimal<&RoadInfo::link_speed_min>,
+                                 integer<&RoadInfo::link_direction>,
+                                 integer<&RoadInfo::link_lanenum>,
+                                 coordinateList<&RoadInfo::link_coords>}};
 
-const Table<LaneInfo, 9> kLanes{"车道",
-                                {{"lane_id", integer<&LaneInfo::lane_id>},
-                                 {"lane_length", decimal<&LaneInfo::lane_length>},
-                                 {"lane_type", integer<&LaneInfo::lane_type>},
-                                 {"lane_width", decimal<&LaneInfo::lane_width>},
-                                 {"lane_turn", integer<&LaneInfo::lane_turn>},
-                                 {"lane_ref_link", integer<&LaneInfo::lane_ref_link>},
-                                 {"lane_speed_max", integer<&LaneInfo::lane_speed_max>},
-                                 {"lane_speed_min", integer<&LaneInfo::lane_speed_min>},
-                                 {"lane_coords", coordinateList<&LaneInfo::lane_coords>}}};
+const Table<LaneInfo, 9> kLanes{"车道", kLaneColumns,
+                                {integer<&LaneInfo::lane_id>,
+                                 decimal<&LaneInfo::lane_length>,
+                                 integer<&LaneInfo::lane_type>,
+                                 decimal<&LaneInfo::lane_width>,
+                                 integer<&LaneInfo::lane_turn>,
+                                 integer<&LaneInfo::lane_ref_link>,
+                                 integer<&LaneInfo::lane_speed_max>,
+                                 integer<&LaneInfo::lane_speed_min>,
+                                 coordinateList<&LaneInfo::lane_coords>}};
 
-const Table<SignalInfo, 5> kSignals{"交通标牌",
-                                    {{"sign_id", integer<&SignalInfo::sign_id>},
-                                     {"sign_type", integer<&SignalInfo::sign_type>},
-                                     {"sign_type1", integer<&SignalInfo::sign_type1>},
-                                     {"sign_ref_link", integer<&SignalInfo::sign_ref_link>},
-                                     {"sign_coords", coordinateList<&SignalInfo::sign_coords>}}};
+const Table<SignalInfo, 5> kSignals{"交通标牌", kSignColumns,
+                                    {integer<&SignalInfo::sign_id>,
+                                     integer<&SignalInfo::sign_type>,
+                                     integer<&SignalInfo::sign_type1>,
+                                     integer<&SignalInfo::sign_ref_link>,
+                                     coordinateList<&SignalInfo::sign_coords>}};
 
-const Table<StoplineInfo, 6> kStopLines{"停止线",
-                                        {{"stopline_id", integer<&StoplineInfo::stopline_id>},
-                                         {"stopline_ref_link", integer<&StoplineInfo::stopline_ref_link>},
-                                         {"stopline_ref_lane", referenceList<&StoplineInfo::stopline_ref_lane>},
-                                         {"stopline_color", integer<&StoplineInfo::stopline_color>},
-                                         {"stopline_type", integer<&StoplineInfo::stopline_type>},
-                                         {"stopline_coords", coordinateList<&StoplineInfo::stopline_coords>}}};
+const Table<StoplineInfo, 6> kStopLines{"停止线", kStoplineColumns,
+                                        {integer<&StoplineInfo::stopline_id>,
+                                         integer<&StoplineInfo::stopline_ref_link>,
+                                         referenceList<&StoplineInfo::stopline_ref_lane>,
+                                         integer<&StoplineInfo::stopline_color>,
+                                         integer<&StoplineInfo::stopline_type>,
+                                         coordinateList<&StoplineInfo::stopline_coords>}};
 
-const Table<ArrowInfo, 4> kArrows{"箭头",
-                                  {{"arrow_id", integer<&ArrowInfo::arrow_id>},
-                                   {"arrow_ref_lane", integer<&ArrowInfo::arrow_ref_lane>},
-                                   {"arrow_direction", referenceList<&ArrowInfo::arrow_direction>},
-                                   {"arrow_coords", coordinateList<&ArrowInfo::arrow_coords>}}};
+const Table<ArrowInfo, 4> kArrows{"箭头", kArrowColumns,
+                                  {integer<&ArrowInfo::arrow_id>,
+                                   integer<&ArrowInfo::arrow_ref_lane>,
+                                   referenceList<&ArrowInfo::arrow_direction>,
+                                   coordinateList<&ArrowInfo::arrow_coords>}};
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 // What a query returns when it has nothing to return: the placeholder record that stands in
-// for "no match" when the table had records, and the line written to standard error when
-// the table yielded none. The driver tells placeholders apart by their ids (k × 10000).
+// for "no match" when the table had records, and the message the query sends when
+// the table yielded none. The annotation tells placeholders apart by their ids
+// (egomap/query/rules.h).
 #pragma once
 
 #include "egomap/map/records.h"

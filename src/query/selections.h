@@ -35,8 +35,8 @@ std::vector<StoplineInfo> selectStoplines(const std::vector<const StoplineInfo*>
 std::vector<TrafficlightInfo> selectTrafficlights(
     const std::vector<const TrafficlightInfo*>& candidatesInFileOrder, const Point& position, double radius);
 
-// The one polyline within 10 m of least cost weight × |heading mismatch| + distance
-// (weights 100 for links, 10 for lanes); the first of equal costs.
+// The one polyline within kMatchDistance of least cost weight × |heading mismatch| + distance
+// (kLinkHeadingWeight for links, kLaneHeadingWeight for lanes); the first of equal costs.
 std::vector<RoadInfo> selectLink(const std::vector<const RoadInfo*>& candidatesInFileOrder, const Point& position);
 std::vector<LaneInfo> selectLane(const std::vector<const LaneInfo*>& candidatesInFileOrder, const Point& position);
 

@@ -15,11 +15,10 @@ inline constexpr char kTrafficlightTable[] = "hd_trafficlight.csv";
 inline constexpr char kSignTable[] = "hd_sign.csv";
 inline constexpr char kArrowTable[] = "hd_arrow.csv";
 
-// All eight, in the order of the queries of a frame (the arrow table, which no frame
-// reads, last).
-inline constexpr const char* kMapTables[] = {kLinkTable,      kLaneTable,         kIntersectionTable,
-                                              kCrosswalkTable, kStoplineTable,     kTrafficlightTable,
-                                              kSignTable,      kArrowTable};
+// The seven tables a run reads, in the order of the queries of a frame; the eighth, the
+// arrow table, is read by no run.
+inline constexpr const char* kRunTables[] = {kLinkTable,     kLaneTable,         kIntersectionTable, kCrosswalkTable,
+                                             kStoplineTable, kTrafficlightTable, kSignTable};
 
 inline constexpr const char* kLinkColumns[] = {"link_id",        "link_fc",        "link_type",
                                                "link_speed_max", "link_speed_min", "link_direction",
