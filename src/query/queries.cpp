@@ -30,7 +30,8 @@ std::vector<InterInfo> getInters(const std::string& path, const Point& position,
                          [&](const auto& all) { return selectInters(all, position, radius); });
 }
 
-std::vector<CrosswalkInfo> getCrosswalks(const std::string& path, const Point& position, double radius, MessageSink& sink) {
+std::vector<CrosswalkInfo> getCrosswalks(const std::string& path, const Point& position, double radius,
+                                         MessageSink& sink) {
     return readAndSelect(readCrosswalksFromCSV(path, sink), kNoCrosswalksRead, sink,
                          [&](const auto& all) { return selectCrosswalks(all, position, radius); });
 }
@@ -40,7 +41,8 @@ std::vector<ArrowInfo> getArrow(const std::string& path, const Point& position, 
                          [&](const auto& all) { return selectArrows(all, position, radius); });
 }
 
-std::vector<StoplineInfo> getStopline(const std::string& path, const Point& position, double radius, MessageSink& sink) {
+std::vector<StoplineInfo> getStopline(const std::string& path, const Point& position, double radius,
+                                      MessageSink& sink) {
     return readAndSelect(readStopLinesFromCSV(path, sink), kNoStoplinesRead, sink,
                          [&](const auto& all) { return selectStoplines(all, position, radius); });
 }

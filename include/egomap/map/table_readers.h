@@ -13,20 +13,20 @@
 namespace egomap {
 
 std::vector<InterInfo> readIntersectionsFromCSV(const std::string& path,
-    MessageSink& sink = standardErrorSink());
+                                                MessageSink& sink = standardErrorSink());
 std::vector<CrosswalkInfo> readCrosswalksFromCSV(const std::string& path,
-    MessageSink& sink = standardErrorSink());
+                                                 MessageSink& sink = standardErrorSink());
 std::vector<TrafficlightInfo> readTrafficlightsFromCSV(const std::string& path,
-    MessageSink& sink = standardErrorSink());
+                                                       MessageSink& sink = standardErrorSink());
 std::vector<RoadInfo> readRoadsFromCSV(const std::string& path,
-    MessageSink& sink = standardErrorSink());
+                                       MessageSink& sink = standardErrorSink());
 std::vector<LaneInfo> readLanesFromCSV(const std::string& path,
-    MessageSink& sink = standardErrorSink());
+                                       MessageSink& sink = standardErrorSink());
 std::vector<SignalInfo> readSignalsFromCSV(const std::string& path,
-    MessageSink& sink = standardErrorSink());
+                                           MessageSink& sink = standardErrorSink());
 std::vector<StoplineInfo> readStopLinesFromCSV(const std::string& path,
-    MessageSink& sink = standardErrorSink());
+                                               MessageSink& sink = standardErrorSink());
 std::vector<ArrowInfo> readArrowsFromCSV(const std::string& path,
-    MessageSink& sink = standardErrorSink());
+                                         MessageSink& sink = standardErrorSink());
 
 }  // namespace egomap

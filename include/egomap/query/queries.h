@@ -12,21 +12,20 @@
 namespace egomap {
 
 std::vector<InterInfo> getInters(const std::string& path, const Point& position, double radius,
-    MessageSink& sink = standardErrorSink());
+                                 MessageSink& sink = standardErrorSink());
 std::vector<CrosswalkInfo> getCrosswalks(const std::string& path, const Point& position, double radius,
-    MessageSink& sink = standardErrorSink());
+                                         MessageSink& sink = standardErrorSink());
 std::vector<ArrowInfo> getArrow(const std::string& path, const Point& position, double radius,
-    MessageSink& sink = standardErrorSink());
+                                MessageSink& sink = standardErrorSink());
 std::vector<StoplineInfo> getStopline(const std::string& path, const Point& position, double radius,
-    MessageSink& sink = standardErrorSink());
+                                      MessageSink& sink = standardErrorSink());
 std::vector<TrafficlightInfo> getForwardTrafficlight(const std::string& path, const Point& position,
-                                                     double radius,
-    MessageSink& sink = standardErrorSink());
+                                                     double radius, MessageSink& sink = standardErrorSink());
 std::vector<RoadInfo> getLink(const std::string& path, const Point& position,
-    MessageSink& sink = standardErrorSink());
+                              MessageSink& sink = standardErrorSink());
 std::vector<LaneInfo> getLane(const std::string& path, const Point& position,
-    MessageSink& sink = standardErrorSink());
+                              MessageSink& sink = standardErrorSink());
 std::vector<SignalInfo> getSignals(const std::string& path, const Point& position, double radius,
-    MessageSink& sink = standardErrorSink());
+                                   MessageSink& sink = standardErrorSink());
 
 }  // namespace egomap
