@@ -49,7 +49,7 @@ auto signIndex() {
 
 // Brings every table of the map up to date, in query order; returns how many were read.
 // Polylines (links, lanes) have no closing segment; polygons (areas, stop lines, lights) do.
-std::size_t refreshAll(LoadedMap& tables, const MapPaths& map, TableWatch& watch, bool changed) {
+std::size_t refreshAll(LoadedMap& tables, const MapPaths& map, TableWatch* watch, bool changed) {
     std::size_t reads = 0;
     reads += refreshTable(tables.links, map.link, readRoadsFromCSV, kNoLinksRead,
                           boxIndexOver(&RoadInfo::link_coords, false), watch, changed);
@@ -83,8 +83,7 @@ std::vector<Record> lookUpIn(const KeptTable<Record, BoxIndex>& table, const Poi
 
 std::shared_ptr<const LoadedMap> loadMap(const MapPaths& map) {
     auto tables = std::make_shared<LoadedMap>();
-    TableWatch noWatch("", {});  // watches nothing: every table is read
-    refreshAll(*tables, map, noWatch, true);
+    refreshAll(*tables, map, nullptr, true);
     return tables;
 }
 
@@ -117,7 +116,7 @@ struct FastMapLookup::State {
     std::size_t tableReads = 0;
     LookupScratch scratch;
 
-    void refresh() { tableReads += refreshAll(tables, map, watch, watch.mayHaveChanged()); }
+    void refresh() { tableReads += refreshAll(tables, map, &watch, watch.mayHaveChanged()); }
 };
 
 FastMapLookup::FastMapLookup(MapPaths map) : state_(std::make_unique<State>(std::move(map))) {}

@@ -46,16 +46,17 @@ KeptTablePtr<Record, Index> readKeptTable(const std::string& path, Read read, co
 
 // Makes `table` hold the current content of the file at path: reads it again unless the kept
 // content is known to be current (the watch reported no change, or the file's identity is
-// the kept one). Returns whether the table was read.
+// the kept one). The watch, if any, is told to watch the file before it is read. Returns
+// whether the table was read.
 template <typename Record, typename Index, typename Read, typename BuildIndex>
 bool refreshTable(KeptTablePtr<Record, Index>& table, const std::string& path, Read read, const char* emptyMessage,
-                  BuildIndex buildIndex, TableWatch& watch, bool mayHaveChanged) {
+                  BuildIndex buildIndex, TableWatch* watch, bool mayHaveChanged) {
     const bool kept = table && table->keep;
     if (kept && !mayHaveChanged) return false;
     const long long start = nowNanos();
     const FileIdentity before = identifyFile(path);
     if (kept && before == table->identity) return false;
-    watch.watchTable(path);
+    if (watch != nullptr) watch->watchTable(path);
     table = readKeptTable<Record, Index>(path, read, emptyMessage, buildIndex, before, start);
     return true;
 }
