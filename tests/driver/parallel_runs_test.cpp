@@ -72,8 +72,8 @@ Outcome processRun(const Recording& r, const TempDir& dir) {
     const std::vector<std::string> args{r.mapDir, r.processData, r.xOffset, r.yOffset};
     const test::RunResult separate = test::runEgomap(args);
     const std::string logPath = dir.file(r.what + ".log");
-    std::vector<std::string> shell{"/bin/sh", "-c", "log=$1; shift; exec \"$@\" >\"$log\" 2>&1", "sh", logPath,
-                                   EGOMAP_BINARY};
+    const std::string script = "log=$1; shift; exec \"$@\" >\"$log\" 2>&1";
+    std::vector<std::string> shell{"/bin/sh", "-c", script, "sh", logPath, EGOMAP_BINARY};
     shell.insert(shell.end(), args.begin(), args.end());
     const test::RunResult together = test::runProgram(shell);
     EXPECT_EQ(together.status, separate.status) << r.what;
@@ -134,7 +134,9 @@ TEST(ParallelRuns, RecordingsOnThreadsWriteWhatTheirOwnProcessesWrite) {
 
     std::vector<Outcome> got(recordings.size());
     std::vector<std::thread> threads;
-    for (std::size_t i = 0; i < recordings.size(); ++i) threads.emplace_back(threadRun, recordings[i], std::ref(got[i]));
+    for (std::size_t i = 0; i < recordings.size(); ++i) {
+        threads.emplace_back(threadRun, recordings[i], std::ref(got[i]));
+    }
     for (std::thread& t : threads) t.join();
 
     for (std::size_t i = 0; i < recordings.size(); ++i) {
