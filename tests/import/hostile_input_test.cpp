@@ -10,7 +10,7 @@
 #include "import_command.h"
 #include "support/test_support.h"
 
-namespace egomap_test {
+namespace egomap::test {
 namespace {
 
 enum class Outcome { refused, imported };
@@ -174,4 +174,4 @@ INSTANTIATE_TEST_SUITE_P(Cases, HostileInput, ::testing::ValuesIn(cases()),
                          [](const auto& info) { return info.param.name; });
 
 }  // namespace
-}  // namespace egomap_test
+}  // namespace egomap::test

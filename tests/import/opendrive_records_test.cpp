@@ -7,10 +7,11 @@
 
 #include "opendrive/opendrive_import.h"
 
-namespace egomap_test {
+namespace egomap::test {
 namespace {
 
 using namespace egomap::import;
+using egomap::LaneInfo;
 
 const std::string kCrossing = EGOMAP_SOURCE_DIR "/examples/opendrive/crossing.xodr";
 
@@ -105,4 +106,4 @@ TEST(OpenDriveRecords, LaneTypesChooseTheLanes) {
 }
 
 }  // namespace
-}  // namespace egomap_test
+}  // namespace egomap::test

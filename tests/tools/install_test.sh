@@ -12,8 +12,8 @@ cmake --install "$build" --prefix "$tmp/prefix" >"$tmp/install.log" || { cat "$t
 for file in bin/egomap bin/egomap-plot bin/egomap-batch bin/egomap-import; do
   [ -x "$tmp/prefix/$file" ] || fail "$file not installed"
 done
-for file in share/man/man1/egomap.1 share/man/man1/egomap-batch.1 share/man/man1/egomap-import.1 include/egomap/map/table_readers.h \
-            include/egomap/query/queries.h include/egomap/csv_writer.h; do
+for file in share/man/man1/egomap.1 share/man/man1/egomap-batch.1 share/man/man1/egomap-import.1 \
+            include/egomap/map/table_readers.h include/egomap/query/queries.h include/egomap/driver/run.h; do
   [ -f "$tmp/prefix/$file" ] || fail "$file not installed"
 done
 # The installed batch script finds the installed egomap beside it.
