@@ -61,6 +61,12 @@ struct Sampler {
 
 }  // namespace
 
+std::size_t vertexBudget(std::uintmax_t input_bytes) {
+    constexpr std::size_t kBase = 2'000'000;  // about 50 MB of records
+    constexpr std::size_t kPerByte = 2;
+    return kBase + kPerByte * static_cast<std::size_t>(input_bytes);
+}
+
 double distanceToSegment(PlanePoint p, PlanePoint a, PlanePoint b) {
     const double dx = b.x - a.x, dy = b.y - a.y;
     const double len2 = dx * dx + dy * dy;
