@@ -27,8 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     if (status != 0) std::abort();
-    if (egomap_test::hasTemporaryFiles(map)) std::abort();
-    const egomap_test::MapCheck check = egomap_test::checkImportedMap(map);
+    if (egomap::test::hasTemporaryFiles(map)) std::abort();
+    const egomap::test::MapCheck check = egomap::test::checkImportedMap(map);
     if (!check.problem.empty()) {
         std::fprintf(stderr, "imported map not well formed: %s\n", check.problem.c_str());
         std::abort();

@@ -10,7 +10,7 @@
 #include "import_command.h"
 #include "support/test_support.h"
 
-namespace egomap_test {
+namespace egomap::test {
 namespace {
 
 enum class Outcome { refused, imported };
@@ -98,6 +98,13 @@ std::vector<HostileCase> cases() {
          Outcome::imported, "skipped road w: <width> a=\"NaN\"", 0},
         {"WidthNegative", xodrDocument(xodrRoad("n", 100, xodrLine(0, 0, 0, 0, 100), xodrSection(xodrLane(1, 3.5), xodrLane(-1, -2)))),
          Outcome::imported, "skipped lane n/0/-1: its width is negative", 1},
+        {"ManyVeryLongRoads", [] {
+             std::string roads;
+             for (int i = 0; i < 200; ++i)
+                 roads += xodrRoad(std::to_string(i), 9e5, xodrLine(0, i * 10.0, 0, 0, 9e5),
+                                   xodrSection(xodrLane(1, 3.5), xodrLane(-1, 3.5)));
+             return xodrDocument(roads);
+         }(), Outcome::imported, "the import's budget of vertices for a file of this size is spent"},
         {"DuplicateRoadIds", xodrDocument(xodrStraightRoad("d") + xodrStraightRoad("d")), Outcome::imported,
          "skipped road d: a road of the same id comes before it", 2},
         {"JunctionNamesMissingRoad",
@@ -174,4 +181,4 @@ INSTANTIATE_TEST_SUITE_P(Cases, HostileInput, ::testing::ValuesIn(cases()),
                          [](const auto& info) { return info.param.name; });
 
 }  // namespace
-}  // namespace egomap_test
+}  // namespace egomap::test

@@ -4,7 +4,7 @@
 
 #include "support/test_support.h"
 
-namespace egomap_test {
+namespace egomap::test {
 namespace {
 
 const std::string kCrossing = EGOMAP_SOURCE_DIR "/examples/opendrive/crossing.xodr";
@@ -69,4 +69,4 @@ TEST(ImportCommand, ReplacesAMapOnlyWithForce) {
 }
 
 }  // namespace
-}  // namespace egomap_test
+}  // namespace egomap::test

@@ -9,7 +9,7 @@
 
 #include "support/test_support.h"
 
-namespace egomap_test {
+namespace egomap::test {
 namespace {
 
 struct Pose {
@@ -87,4 +87,4 @@ TEST(ImportRoundTrip, EveryFrameIsMatchedToTheLaneDrivenOn) {
 }
 
 }  // namespace
-}  // namespace egomap_test
+}  // namespace egomap::test

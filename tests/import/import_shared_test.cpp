@@ -8,13 +8,13 @@
 #include "compact_ids.h"
 #include "curve_sampling.h"
 #include "import/map_check.h"
-#include "map/table_readers.h"
+#include "egomap/map/table_readers.h"
 #include "map_writer.h"
 #include "opendrive/fresnel.h"
 #include "support/capture_stream.h"
 #include "support/test_support.h"
 
-namespace egomap_test {
+namespace egomap::test {
 namespace {
 
 using namespace egomap::import;
@@ -129,4 +129,4 @@ TEST(CurveSampling, KeepsTheLimitsAndRefusesWhatItCannotSample) {
 }
 
 }  // namespace
-}  // namespace egomap_test
+}  // namespace egomap::test

@@ -7,12 +7,23 @@
 #include <set>
 #include <sstream>
 
-#include "map/table_readers.h"
-#include "support/capture_stream.h"
+#include "egomap/map/message_sink.h"
+#include "egomap/map/table_names.h"
+#include "egomap/map/table_readers.h"
 
-namespace egomap_test {
+namespace egomap::test {
 
 namespace {
+
+using egomap::ArrowInfo;
+using egomap::CrosswalkInfo;
+using egomap::InterInfo;
+using egomap::LaneInfo;
+using egomap::Point;
+using egomap::RoadInfo;
+using egomap::SignalInfo;
+using egomap::StoplineInfo;
+using egomap::TrafficlightInfo;
 
 bool finite(const std::vector<Point>& points) {
     for (const Point& p : points)
@@ -51,7 +62,7 @@ std::size_t idMapRows(const std::string& path) {
 
 MapCheck checkImportedMap(const std::string& dir) {
     MapCheck check;
-    std::string messages;
+    egomap::MessageLog messages;
     std::vector<RoadInfo> links;
     std::vector<LaneInfo> lanes;
     std::vector<InterInfo> inters;
@@ -60,20 +71,16 @@ MapCheck checkImportedMap(const std::string& dir) {
     std::vector<TrafficlightInfo> lights;
     std::vector<SignalInfo> signs;
     std::vector<ArrowInfo> arrows;
-    {
-        CaptureStream err(std::cerr);
-        links = readRoadsFromCSV(dir + "/hd_link.csv");
-        lanes = readLanesFromCSV(dir + "/hd_lane.csv");
-        inters = readIntersectionsFromCSV(dir + "/hd_intersections.csv");
-        crosswalks = readCrosswalksFromCSV(dir + "/hd_crosswalks.csv");
-        stoplines = readStopLinesFromCSV(dir + "/hd_stopline.csv");
-        lights = readTrafficlightsFromCSV(dir + "/hd_trafficlight.csv");
-        signs = readSignalsFromCSV(dir + "/hd_sign.csv");
-        arrows = readArrowsFromCSV(dir + "/hd_arrow.csv");
-        messages = err.text();
-    }
-    if (!messages.empty()) {
-        check.problem = "the readers wrote: " + messages;
+    links = egomap::readRoadsFromCSV(dir + "/" + egomap::kLinkTable, messages);
+    lanes = egomap::readLanesFromCSV(dir + "/" + egomap::kLaneTable, messages);
+    inters = egomap::readIntersectionsFromCSV(dir + "/" + egomap::kIntersectionTable, messages);
+    crosswalks = egomap::readCrosswalksFromCSV(dir + "/" + egomap::kCrosswalkTable, messages);
+    stoplines = egomap::readStopLinesFromCSV(dir + "/" + egomap::kStoplineTable, messages);
+    lights = egomap::readTrafficlightsFromCSV(dir + "/" + egomap::kTrafficlightTable, messages);
+    signs = egomap::readSignalsFromCSV(dir + "/" + egomap::kSignTable, messages);
+    arrows = egomap::readArrowsFromCSV(dir + "/" + egomap::kArrowTable, messages);
+    if (!messages.messages.empty()) {
+        check.problem = "the readers wrote: " + messages.messages.front().text;
         return check;
     }
     std::size_t n = 0;
@@ -114,4 +121,4 @@ bool hasTemporaryFiles(const std::string& dir) {
     return false;
 }
 
-}  // namespace egomap_test
+}  // namespace egomap::test

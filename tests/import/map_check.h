@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string>
 
-namespace egomap_test {
+namespace egomap::test {
 
 struct MapCheck {
     std::string problem;   // empty when the folder is a good map
@@ -18,4 +18,4 @@ MapCheck checkImportedMap(const std::string& map_dir);
 // Whether a folder holds any file whose name marks an unfinished write (".tmp").
 bool hasTemporaryFiles(const std::string& dir);
 
-}  // namespace egomap_test
+}  // namespace egomap::test

@@ -12,7 +12,7 @@
 #include "opendrive/opendrive_import.h"
 #include "support/test_support.h"
 
-namespace egomap_test {
+namespace egomap::test {
 namespace {
 
 using egomap::import::ImportedMap;
@@ -159,7 +159,7 @@ class LaneCentre : public ::testing::TestWithParam<GeometryCase> {};
 TEST_P(LaneCentre, FollowsTheExactCurveInDrivingDirection) {
     const GeometryCase& c = GetParam();
     ImportOptions options;
-    const ImportedMap map = importText(egomap_test::xodrDocument(c.xodr), options);
+    const ImportedMap map = importText(egomap::test::xodrDocument(c.xodr), options);
     const LaneInfo* lane = nullptr;
     for (const auto& l : map.lanes)
         if (l.source_id == c.lane) lane = &l.record;
@@ -187,10 +187,10 @@ INSTANTIATE_TEST_SUITE_P(ClosedForms, LaneCentre, ::testing::ValuesIn(cases()),
 
 // Straight stretches get few vertices, tight curves many: the sampling adapts.
 TEST(LaneCentreSampling, AdaptsToCurvature) {
-    const ImportedMap straight = importText(egomap_test::xodrDocument(xodrStraightRoad()));
+    const ImportedMap straight = importText(egomap::test::xodrDocument(xodrStraightRoad()));
     ASSERT_EQ(straight.lanes.size(), 2u);
     EXPECT_EQ(straight.lanes[0].record.lane_coords.size(), 21u);  // 100 m in steps of 5 m
-    const ImportedMap tight = importText(egomap_test::xodrDocument(xodrRoad(
+    const ImportedMap tight = importText(egomap::test::xodrDocument(xodrRoad(
         "t", 30, "<geometry s=\"0\" x=\"0\" y=\"0\" hdg=\"0\" length=\"30\"><arc curvature=\"0.1\"/></geometry>",
         xodrSection("", xodrLane(-1, 3.5)))));
     ASSERT_EQ(tight.lanes.size(), 1u);
@@ -198,4 +198,4 @@ TEST(LaneCentreSampling, AdaptsToCurvature) {
 }
 
 }  // namespace
-}  // namespace egomap_test
+}  // namespace egomap::test

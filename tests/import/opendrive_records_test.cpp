@@ -6,11 +6,14 @@
 #include <sstream>
 
 #include "opendrive/opendrive_import.h"
+#include "support/test_support.h"
 
-namespace egomap_test {
+namespace egomap::test {
 namespace {
 
 using namespace egomap::import;
+using egomap::LaneInfo;
+using egomap::Point;
 
 const std::string kCrossing = EGOMAP_SOURCE_DIR "/examples/opendrive/crossing.xodr";
 
@@ -89,6 +92,31 @@ TEST(OpenDriveRecords, FeaturesReferToTheirRoadsAndLanes) {
     EXPECT_EQ(arrow.arrow_direction, (std::vector<int>{0, 1}));
 }
 
+// A junction that draws its own boundary (OpenDRIVE 1.8) gets that outline, not the hull.
+TEST(OpenDriveRecords, JunctionBoundaryIsTheOutline) {
+    std::string xodr = test::readFile(kCrossing);
+    const std::string boundary =
+        "<boundary><segment type=\"joint\" roadId=\"1\" contactPoint=\"end\" jointLaneStart=\"1\" jointLaneEnd=\"-1\"/>"
+        "<segment type=\"joint\" roadId=\"2\" contactPoint=\"start\" jointLaneStart=\"-1\" jointLaneEnd=\"1\"/>"
+        "<segment type=\"joint\" roadId=\"3\" contactPoint=\"start\" jointLaneStart=\"-1\" jointLaneEnd=\"1\"/>"
+        "</boundary>";
+    xodr.replace(xodr.find("</junction>"), 0, boundary);
+    test::TempDir dir;
+    std::ostringstream messages;
+    ImportReport report(messages);
+    const ImportedMap map = importOpenDrive(dir.write("b.xodr", xodr), {}, report);
+    EXPECT_EQ(messages.str(), "");
+    ASSERT_EQ(map.intersections.size(), 1u);
+    const std::vector<std::pair<double, double>> expected = {{100, 3.5},  {100, -3.5},  {120, -3.5},
+                                                             {120, 3.5},  {123.5, 20}, {116.5, 20}};
+    const std::vector<Point>& outline = map.intersections[0].record.inter_coords;
+    ASSERT_EQ(outline.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_NEAR(outline[i].x, expected[i].first, 1e-9) << i;
+        EXPECT_NEAR(outline[i].y, expected[i].second, 1e-9) << i;
+    }
+}
+
 TEST(OpenDriveRecords, LaneTypesChooseTheLanes) {
     ImportOptions all;
     all.all_lane_types = true;
@@ -105,4 +133,4 @@ TEST(OpenDriveRecords, LaneTypesChooseTheLanes) {
 }
 
 }  // namespace
-}  // namespace egomap_test
+}  // namespace egomap::test

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace egomap_test {
+namespace egomap::test {
 
 inline std::string xodrDocument(const std::string& body) {
     return "<?xml version=\"1.0\"?>\n<OpenDRIVE>\n<header revMajor=\"1\" revMinor=\"6\"/>\n" + body + "</OpenDRIVE>\n";
@@ -41,4 +41,4 @@ inline std::string xodrStraightRoad(const std::string& id = "1", const std::stri
     return xodrRoad(id, 100, xodrLine(0, 0, 0, 0, 100), xodrSection(xodrLane(1, 3.5), xodrLane(-1, 3.5)), more);
 }
 
-}  // namespace egomap_test
+}  // namespace egomap::test

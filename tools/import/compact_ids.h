@@ -7,12 +7,15 @@
 #include <string>
 #include <unordered_map>
 
+#include "egomap/query/rules.h"
+
 namespace egomap::import {
 
 // Imported ids start well above the placeholder ids of the queries (10000 ... 80000, and the
 // numbers that count up from them), so no imported record is ever taken for a placeholder,
 // nor for the not-found value -1.
 inline constexpr int kFirstImportedId = 100001;
+static_assert(kFirstImportedId > kStoplinePlaceholderId + 100, "imported ids must stay clear of the placeholders");
 
 class CompactIds {
 public:

@@ -10,8 +10,11 @@ namespace {
 // Probes inside a piece, as fractions of it; a piece is kept when all lie within this share
 // of the tolerance of its chord, which leaves room for the curve between the probes.
 constexpr double kProbes[] = {0.25, 0.5, 0.75};
-constexpr double kProbeShare = 0.75;
+constexpr double kProbeShare = 0.9;
 constexpr int kDeepestSplit = 48;  // a piece of 2^-48 of a max_step piece is a point
+
+// The length of (dx, dy); plain sqrt, as the sampler's coordinates never come near overflow.
+double norm(double dx, double dy) { return std::sqrt(dx * dx + dy * dy); }
 
 bool finite(PlanePoint p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
@@ -46,7 +49,7 @@ struct Sampler {
 
     bool needsSplit(const CurveSample& a, const CurveSample& b) {
         // (a step longer than the limit only by rounding is not split)
-        if (std::hypot(b.at.x - a.at.x, b.at.y - a.at.y) > limits.max_step * (1 + 1e-12)) return true;
+        if (norm(b.at.x - a.at.x, b.at.y - a.at.y) > limits.max_step * (1 + 1e-12)) return true;
         for (double f : kProbes) {
             const PlanePoint p = at(a.t + (b.t - a.t) * f);
             if (failed) return false;
@@ -58,12 +61,18 @@ struct Sampler {
 
 }  // namespace
 
+std::size_t vertexBudget(std::uintmax_t input_bytes) {
+    constexpr std::size_t kBase = 2'000'000;  // about 50 MB of records
+    constexpr std::size_t kPerByte = 2;
+    return kBase + kPerByte * static_cast<std::size_t>(input_bytes);
+}
+
 double distanceToSegment(PlanePoint p, PlanePoint a, PlanePoint b) {
     const double dx = b.x - a.x, dy = b.y - a.y;
     const double len2 = dx * dx + dy * dy;
     double u = len2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2 : 0.0;
     u = u < 0 ? 0 : (u > 1 ? 1 : u);
-    return std::hypot(p.x - (a.x + u * dx), p.y - (a.y + u * dy));
+    return norm(p.x - (a.x + u * dx), p.y - (a.y + u * dy));
 }
 
 std::optional<std::vector<CurveSample>> sampleCurve(const PlaneCurve& curve, double t0, double t1,

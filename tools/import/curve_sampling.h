@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -27,6 +28,11 @@ struct SamplingLimits {
 };
 
 using PlaneCurve = std::function<PlanePoint(double)>;
+
+// The vertices a whole import may write for an input of this many bytes: room for any real
+// map many times over, while a small hostile file (thousands of roads a million metres long)
+// cannot make the import take gigabytes. Elements beyond it are skipped with a message.
+std::size_t vertexBudget(std::uintmax_t input_bytes);
 
 // Vertices at t0, t1 and in between as the limits require, in order of t. The parameter is
 // assumed to grow about as fast as arc length (it starts with pieces of max_step in t).

@@ -34,7 +34,7 @@ void ImportReport::writeSummary() const {
         out_ << title;
         const char* sep = " ";
         for (const auto& [kind, n] : by_kind) {
-            out_ << sep << n << ' ' << kind;
+            out_ << sep << n << ' ' << kind << (n == 1 ? "" : "s");
             sep = ", ";
         }
         out_ << '\n';

@@ -136,21 +136,69 @@ void appendRow(std::string& out, const ArrowInfo& r) {
     appendPointList(out, r.arrow_coords);
 }
 
+// A file written in chunks: rows gather in a buffer that goes to the file when it is full,
+// so a table never stands in memory as a whole.
+class ChunkedFile {
+public:
+    explicit ChunkedFile(const std::string& path) : path_(path), out_(path, std::ios::out | std::ios::trunc | std::ios::binary) {
+        if (!out_) throw WriteFailure("cannot create " + path + ": " + std::strerror(errno));
+    }
+    std::string& text() { return buffer_; }
+    void rowDone() {
+        buffer_ += '\n';
+        if (buffer_.size() >= kChunk) flush();
+    }
+    void close() {
+        flush();
+        out_.close();
+        if (!out_) throw WriteFailure("cannot write " + path_);
+    }
+
+private:
+    static constexpr std::size_t kChunk = std::size_t{1} << 20;
+    void flush() {
+        out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+        buffer_.clear();
+        if (!out_) throw WriteFailure("cannot write " + path_);
+    }
+    std::string path_;
+    std::ofstream out_;
+    std::string buffer_;
+};
+
 template <class Record>
-std::string textOf(Table table, const std::vector<Sourced<Record>>& records) {
-    std::string out;
+void writeTable(const std::string& path, Table table, const std::vector<Sourced<Record>>& records) {
+    ChunkedFile file(path);
     const char* sep = "";
     for (const char* column : layoutOf(table).columns) {
-        out += sep;
-        out += column;
+        file.text() += sep;
+        file.text() += column;
         sep = ",";
     }
-    out += '\n';
+    file.rowDone();
     for (const Sourced<Record>& r : records) {
-        appendRow(out, r.record);
-        out += '\n';
+        appendRow(file.text(), r.record);
+        file.rowDone();
     }
-    return out;
+    file.close();
+}
+
+void writeIdMap(const std::string& path, const ImportedMap& map) {
+    ChunkedFile file(path);
+    file.text() += "table,egomap_id,source_id";
+    file.rowDone();
+    forEachTable(map, [&file](Table table, const auto& records) {
+        for (const auto& r : records) {
+            std::string& out = file.text();
+            out += layoutOf(table).table;
+            out += ',';
+            appendNumber(out, idOf(r.record));
+            out += ',';
+            appendText(out, r.source_id);
+            file.rowDone();
+        }
+    });
+    file.close();
 }
 
 std::vector<std::string> mapFileNames() {
@@ -163,14 +211,6 @@ std::vector<std::string> mapFileNames() {
 // The temporary file beside a final one; the process id keeps two imports apart.
 std::string temporaryPath(const std::string& final_path) {
     return final_path + ".tmp" + std::to_string(static_cast<long>(getpid()));
-}
-
-void writeFile(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::out | std::ios::trunc | std::ios::binary);
-    if (!out) throw WriteFailure("cannot create " + path + ": " + std::strerror(errno));
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    if (!out) throw WriteFailure("cannot write " + path);
 }
 
 }  // namespace
@@ -204,29 +244,6 @@ std::vector<std::string> existingMapFiles(const std::string& map_dir) {
     return found;
 }
 
-std::string tableText(const ImportedMap& map, Table table) {
-    std::string text;
-    forEachTable(map, [&](Table t, const auto& records) {
-        if (t == table) text = textOf(t, records);
-    });
-    return text;
-}
-
-std::string idMapText(const ImportedMap& map) {
-    std::string out = "table,egomap_id,source_id\n";
-    forEachTable(map, [&out](Table table, const auto& records) {
-        for (const auto& r : records) {
-            out += layoutOf(table).table;
-            out += ',';
-            appendNumber(out, idOf(r.record));
-            out += ',';
-            appendText(out, r.source_id);
-            out += '\n';
-        }
-    });
-    return out;
-}
-
 void writeMap(const ImportedMap& map, const std::string& map_dir) {
     std::error_code ec;
     fs::create_directories(map_dir, ec);
@@ -239,14 +256,14 @@ void writeMap(const ImportedMap& map, const std::string& map_dir) {
         for (const auto& f : files) fs::remove(f.first, ignored);
     };
     try {
-        for (Table t : allTables()) {
+        forEachTable(map, [&](Table t, const auto& records) {
             const std::string final_path = (fs::path(map_dir) / layoutOf(t).file).string();
             files.emplace_back(temporaryPath(final_path), final_path);
-            writeFile(files.back().first, tableText(map, t));
-        }
+            writeTable(files.back().first, t, records);
+        });
         const std::string ids_path = (fs::path(map_dir) / kIdMapFile).string();
         files.emplace_back(temporaryPath(ids_path), ids_path);
-        writeFile(files.back().first, idMapText(map));
+        writeIdMap(files.back().first, map);
     } catch (...) {
         cleanUp();
         throw;

@@ -29,8 +29,4 @@ std::vector<std::string> existingMapFiles(const std::string& map_dir);
 // (unless the failure strikes between two renames at the very end).
 void writeMap(const ImportedMap& map, const std::string& map_dir);
 
-// The text of each file, as writeMap writes it (the tests read it).
-std::string tableText(const ImportedMap& map, Table table);
-std::string idMapText(const ImportedMap& map);
-
 }  // namespace egomap::import

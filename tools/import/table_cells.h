@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "map/records.h"
+#include "egomap/map/records.h"
 
 namespace egomap::import {
 

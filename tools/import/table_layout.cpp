@@ -1,28 +1,29 @@
 #include "table_layout.h"
 
+#include <iterator>
+
+#include "egomap/map/table_names.h"
+
 namespace egomap::import {
 
 namespace {
 
+template <std::size_t N>
+std::vector<const char*> columnsOf(const char* const (&columns)[N]) {
+    return {std::begin(columns), std::end(columns)};
+}
+
 const std::array<TableLayout, kTableCount>& layouts() {
+    // File names and columns come from the readers' own list.
     static const std::array<TableLayout, kTableCount> all = {{
-        {"hd_link.csv", "link",
-         {"link_id", "link_fc", "link_type", "link_speed_max", "link_speed_min", "link_direction", "link_lanenum",
-          "link_coords"}},
-        {"hd_lane.csv", "lane",
-         {"lane_id", "lane_length", "lane_type", "lane_width", "lane_turn", "lane_ref_link", "lane_speed_max",
-          "lane_speed_min", "lane_coords"}},
-        {"hd_intersections.csv", "intersection",
-         {"inter_id", "inter_type", "inter_in_shape", "inter_ref_link", "inter_coords"}},
-        {"hd_crosswalks.csv", "crosswalk", {"cross_id", "cross_coords"}},
-        {"hd_stopline.csv", "stopline",
-         {"stopline_id", "stopline_ref_link", "stopline_ref_lane", "stopline_color", "stopline_type",
-          "stopline_coords"}},
-        {"hd_trafficlight.csv", "trafficlight",
-         {"trafficlight_id", "trafficlight_ref_link", "trafficlight_ref_lane", "trafficlight_type",
-          "trafficlight_head", "trafficlight_coords"}},
-        {"hd_sign.csv", "sign", {"sign_id", "sign_type", "sign_type1", "sign_ref_link", "sign_coords"}},
-        {"hd_arrow.csv", "arrow", {"arrow_id", "arrow_ref_lane", "arrow_direction", "arrow_coords"}},
+        {kLinkTable, "link", columnsOf(kLinkColumns)},
+        {kLaneTable, "lane", columnsOf(kLaneColumns)},
+        {kIntersectionTable, "intersection", columnsOf(kIntersectionColumns)},
+        {kCrosswalkTable, "crosswalk", columnsOf(kCrosswalkColumns)},
+        {kStoplineTable, "stopline", columnsOf(kStoplineColumns)},
+        {kTrafficlightTable, "trafficlight", columnsOf(kTrafficlightColumns)},
+        {kSignTable, "sign", columnsOf(kSignColumns)},
+        {kArrowTable, "arrow", columnsOf(kArrowColumns)},
     }};
     return all;
 }

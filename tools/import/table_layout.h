@@ -1,5 +1,6 @@
-// The eight map tables as the readers read them: each file's name and its required columns in
-// the readers' order. The one list the writer takes names from.
+// The eight map tables as the writer walks them: each file's name and its required columns in
+// the readers' order (from egomap/map/table_names.h, the readers' own list), and the word
+// that names the table in egomap_ids.csv and the summary.
 #pragma once
 
 #include <array>

@@ -10,7 +10,7 @@
 #include "import/map_check.h"
 #include "import_command.h"
 
-namespace egomap_test {
+namespace egomap::test {
 namespace {
 
 enum class Outcome { refused, imported };
@@ -201,4 +201,4 @@ INSTANTIATE_TEST_SUITE_P(Cases, Lanelet2HostileInput, ::testing::ValuesIn(cases(
                          [](const auto& info) { return info.param.name; });
 
 }  // namespace
-}  // namespace egomap_test
+}  // namespace egomap::test

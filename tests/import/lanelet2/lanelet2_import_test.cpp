@@ -9,7 +9,7 @@
 #include "import/lanelet2/osm_fixtures.h"
 #include "map_writer.h"
 
-namespace egomap_test {
+namespace egomap::test {
 namespace {
 
 using egomap::import::ImportedMap;
@@ -170,7 +170,9 @@ TEST(Lanelet2Import, IdsBeyond32BitsAreRenumberedAndKeptInTheIdMap) {
     const LaneInfo& lane = imported.map.lanes[0].record;
     EXPECT_GT(lane.lane_id, 0);
     EXPECT_EQ(lane.lane_width, 3.5);
-    const std::string ids = egomap::import::idMapText(imported.map);
+    TempDir dir;
+    egomap::import::writeMap(imported.map, dir.file("map"));
+    const std::string ids = readFile(dir.file("map/egomap_ids.csv"));
     EXPECT_NE(ids.find("lane," + std::to_string(lane.lane_id) + ",relation/" + big + "\n"), std::string::npos) << ids;
     EXPECT_NE(ids.find("link," + std::to_string(imported.map.links[0].record.link_id) + ",relation/" + big + "\n"),
               std::string::npos);
@@ -200,4 +202,4 @@ TEST(Lanelet2Import, LatLonIsProjectedAndKeepsDistances) {
 }
 
 }  // namespace
-}  // namespace egomap_test
+}  // namespace egomap::test

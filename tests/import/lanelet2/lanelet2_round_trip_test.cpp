@@ -12,7 +12,7 @@
 #include "import/lanelet2/osm_fixtures.h"
 #include "import/map_check.h"
 
-namespace egomap_test {
+namespace egomap::test {
 namespace {
 
 struct Pose {
@@ -104,4 +104,4 @@ TEST(Lanelet2RoundTrip, DriveAlongALaneletIsMatchedToItsLaneInEveryFrame) {
 }
 
 }  // namespace
-}  // namespace egomap_test
+}  // namespace egomap::test

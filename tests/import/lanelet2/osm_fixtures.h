@@ -16,7 +16,7 @@
 #include "lanelet2/lanelet2_import.h"
 #include "support/test_support.h"
 
-namespace egomap_test {
+namespace egomap::test {
 
 using Tags = std::vector<std::pair<std::string, std::string>>;
 
@@ -183,4 +183,4 @@ inline std::string crossing() {
     return osm.text();
 }
 
-}  // namespace egomap_test
+}  // namespace egomap::test

@@ -1,6 +1,7 @@
 #include "opendrive/junction_records.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "convex_hull.h"
 #include "opendrive/lane_layout.h"
@@ -30,6 +31,51 @@ void addBorders(const ImportedRoad& road, const SamplingLimits& limits, std::vec
             for (const CurveSample& c : *samples) points.push_back(c.at);
         }
     }
+}
+
+// The t of a lane's outer border at s (lane 0: the centre), or nothing when the section at
+// s has no such lane.
+std::optional<double> outerBorderOf(const Road& road, int lane, double s) {
+    const LaneSection& section = road.sections[sectionAt(road, s)];
+    if (lane == 0) return evaluate(road.lane_offset, s);
+    for (const LaneSlot& slot : lanesOf(section))
+        if (slot.lane().id == lane) return bordersAt(road, section, slot, s).outer;
+    return std::nullopt;
+}
+
+// The junction's own boundary as a polygon, or a text saying why it cannot be drawn.
+std::string traceBoundary(const Junction& junction, const std::vector<ImportedRoad>& imported,
+                          const std::unordered_map<std::string, std::size_t>& roads, const SamplingLimits& limits,
+                          std::vector<PlanePoint>& outline) {
+    for (const BoundarySegment& segment : junction.boundary) {
+        const auto it = roads.find(segment.road);
+        if (it == roads.end()) return "its boundary names road " + segment.road + ", which was not imported";
+        const ImportedRoad& road = imported[it->second];
+        const Road& r = *road.road;
+        if (segment.joint) {
+            const double s = segment.at_start ? 0 : r.length;
+            for (int lane : {segment.lane_start, segment.lane_end}) {
+                const std::optional<double> t = outerBorderOf(r, lane, s);
+                if (!t) return "its boundary names lane " + std::to_string(lane) + " of road " + segment.road + ", which is not there";
+                outline.push_back(pointAt(road.line, s, *t));
+            }
+            continue;
+        }
+        const double lo = std::min(segment.s_start, segment.s_end), hi = std::max(segment.s_start, segment.s_end);
+        if (lo < -0.01 || hi > r.length + 0.01) return "its boundary runs beyond road " + segment.road;
+        if (!outerBorderOf(r, segment.lane, lo))
+            return "its boundary names lane " + std::to_string(segment.lane) + " of road " + segment.road + ", which is not there";
+        auto border = [&](double s) { return pointAt(road.line, s, outerBorderOf(r, segment.lane, s).value_or(0)); };
+        auto samples = sampleCurvePieces(border, lo, hi, road.line.breaks(), limits);
+        if (!samples) return "its boundary along road " + segment.road + " cannot be sampled";
+        if (segment.s_start > segment.s_end) std::reverse(samples->begin(), samples->end());
+        for (const CurveSample& c : *samples) outline.push_back(c.at);
+    }
+    // Consecutive points that coincide (where segments meet) stand once.
+    outline.erase(std::unique(outline.begin(), outline.end(),
+                              [](const PlanePoint& a, const PlanePoint& b) { return a.x == b.x && a.y == b.y; }),
+                  outline.end());
+    return outline.size() < 3 ? "its boundary encloses no area" : "";
 }
 
 }  // namespace
@@ -62,9 +108,19 @@ void addJunctions(const std::vector<Junction>& junctions, const std::vector<Impo
                 }
             }
         }
-        std::vector<PlanePoint> points;
-        for (std::size_t i : inside) addBorders(imported[i], limits, points);
-        const std::vector<PlanePoint> hull = convexHull(std::move(points));
+        std::vector<PlanePoint> hull;
+        if (!junction.boundary.empty()) {
+            const std::string fault = traceBoundary(junction, imported, roads, limits, hull);
+            if (!fault.empty()) {
+                report.flawed("junction", junction.id, fault + "; its roads' hull is used");
+                hull.clear();
+            }
+        }
+        if (hull.empty()) {
+            std::vector<PlanePoint> points;
+            for (std::size_t i : inside) addBorders(imported[i], limits, points);
+            hull = convexHull(std::move(points));
+        }
         if (hull.size() < 3) {
             report.skipped("junction", junction.id, "none of its connecting roads gives an area");
             continue;

@@ -96,9 +96,21 @@ struct Connection {
     std::string incoming_road, connecting_road;
 };
 
+// A piece of a junction's own boundary (OpenDRIVE 1.8): along a lane's outer border from
+// s_start to s_end, or (a joint) across a road's end from one lane's outer border to another's.
+struct BoundarySegment {
+    bool joint = false;
+    std::string road;
+    int lane = 0;                    // lane segment: the lane whose outer border it follows
+    double s_start = 0, s_end = 0;   // lane segment
+    bool at_start = true;            // joint: contactPoint "start" (s 0) or "end" (the road's length)
+    int lane_start = 0, lane_end = 0;  // joint
+};
+
 struct Junction {
     std::string id, type;  // type "direct" junctions get no intersection
     std::vector<Connection> connections;
+    std::vector<BoundarySegment> boundary;  // empty when the file gives none
 };
 
 }  // namespace egomap::import::odr

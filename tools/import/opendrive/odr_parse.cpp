@@ -293,6 +293,26 @@ Junction readJunction(const pugi::xml_node& node, ImportReport& report) {
         }
         junction.connections.push_back(std::move(connection));
     }
+    AttributeReader in;
+    for (const pugi::xml_node& node : node.child("boundary").children("segment")) {
+        BoundarySegment segment;
+        segment.road = node.attribute("roadId").value();
+        segment.joint = std::strcmp(node.attribute("type").value(), "joint") == 0;
+        if (segment.joint) {
+            segment.at_start = std::strcmp(node.attribute("contactPoint").value(), "end") != 0;
+            segment.lane_start = readInt(in, node, "jointLaneStart");
+            segment.lane_end = readInt(in, node, "jointLaneEnd");
+        } else {
+            segment.lane = readInt(in, node, "boundaryLane");
+            segment.s_start = in.required(node, "sStart");
+            segment.s_end = in.required(node, "sEnd");
+        }
+        junction.boundary.push_back(std::move(segment));
+    }
+    if (!in.ok()) {
+        report.flawed("junction", junction.id, "its boundary is left out (" + in.fault() + "); its roads' hull is used");
+        junction.boundary.clear();
+    }
     return junction;
 }
 

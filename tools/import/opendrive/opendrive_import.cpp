@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <unordered_map>
 
 #include "opendrive/feature_records.h"
@@ -33,7 +34,9 @@ ImportedMap importOpenDrive(const std::string& path, const ImportOptions& option
 
     const odr::LaneFilter filter = laneFilterOf(options);
     ImportedMap map;
-    odr::RoadImporter roads{filter, options.sampling, {}, {}};
+    std::error_code ec;
+    const std::uintmax_t bytes = std::filesystem::file_size(path, ec);
+    odr::RoadImporter roads{filter, options.sampling, vertexBudget(ec ? 0 : bytes), {}, {}};
     std::vector<odr::ImportedRoad> imported;
     std::unordered_map<std::string, std::size_t> by_id;
     imported.reserve(network.roads.size());

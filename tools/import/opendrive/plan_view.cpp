@@ -28,26 +28,21 @@ Pose onArc(double x, double y, double hdg, double k, double ds) {
     return {x + chord * std::cos(hdg + half), y + chord * std::sin(hdg + half), hdg + k * ds};
 }
 
-Pose onSpiral(const Geometry& g, double ds) {
+Pose onSpiral(const Geometry& g, const SpiralFrame& f, double ds) {
     const double k0 = g.curv_start;
-    const double rate = g.length > 0 ? (g.curv_end - g.curv_start) / g.length : 0;
-    if (std::fabs(rate) * g.length * g.length * g.length / 6 < kSpiralAsArc) {
-        Pose p = onArc(g.x, g.y, g.hdg, k0 + rate * ds / 2, ds);
-        p.hdg = g.hdg + k0 * ds + rate * ds * ds / 2;
+    const double hdg = g.hdg + k0 * ds + f.rate * ds * ds / 2;
+    if (f.as_arc) {
+        Pose p = onArc(g.x, g.y, g.hdg, k0 + f.rate * ds / 2, ds);
+        p.hdg = hdg;
         return p;
     }
-    // θ(u) = hdg + k0 u + rate u²/2 = φ0 + σ π t²/2 with t = (u + k0/rate)·sqrt(|rate|/π).
-    const double sigma = rate > 0 ? 1 : -1;
-    const double scale = std::sqrt(kPi / std::fabs(rate));  // metres per unit of t
-    const double phi0 = g.hdg - k0 * k0 / (2 * rate);
-    const double t0 = (k0 / rate) / scale;
-    const double t1 = (ds + k0 / rate) / scale;
-    const Fresnel f0 = fresnel(t0), f1 = fresnel(t1);
-    const double dc = f1.c - f0.c, dsn = f1.s - f0.s;
-    const double c = std::cos(phi0), s = std::sin(phi0);
-    return {g.x + scale * (c * dc - sigma * s * dsn), g.y + scale * (s * dc + sigma * c * dsn),
-            g.hdg + k0 * ds + rate * ds * ds / 2};
+    const Fresnel f1 = fresnel((ds + k0 / f.rate) / f.scale);
+    const double dc = f1.c - f.c0, dsn = f1.s - f.s0;
+    return {g.x + f.scale * (f.cos_phi0 * dc - f.sigma * f.sin_phi0 * dsn),
+            g.y + f.scale * (f.sin_phi0 * dc + f.sigma * f.cos_phi0 * dsn), hdg};
 }
+
+double norm(double dx, double dy) { return std::sqrt(dx * dx + dy * dy); }
 
 // Gauss-Legendre, 5 points, of |(u'(p), v'(p))| over [a, b].
 double speedIntegral(const Cubic& u, const Cubic& v, double a, double b) {
@@ -59,7 +54,7 @@ double speedIntegral(const Cubic& u, const Cubic& v, double a, double b) {
     double sum = 0;
     for (int i = 0; i < 5; ++i) {
         const double p = mid + half * nodes[i];
-        sum += weights[i] * std::hypot(cubicSlope(u, p), cubicSlope(v, p));
+        sum += weights[i] * norm(cubicSlope(u, p), cubicSlope(v, p));
     }
     return sum * half;
 }
@@ -82,6 +77,23 @@ Pose onCubicCurve(const Geometry& g, const ArcLengthTable& table, double ds) {
 }
 
 }  // namespace
+
+// θ(u) = hdg + k0 u + rate u²/2 = φ0 + σ π t²/2 with t = (u + k0/rate)·sqrt(|rate|/π).
+SpiralFrame::SpiralFrame(const Geometry& g) {
+    if (g.kind != GeometryKind::spiral) return;
+    rate = g.length > 0 ? (g.curv_end - g.curv_start) / g.length : 0;
+    as_arc = std::fabs(rate) * g.length * g.length * g.length / 6 < kSpiralAsArc;
+    if (as_arc) return;
+    const double k0 = g.curv_start;
+    sigma = rate > 0 ? 1 : -1;
+    scale = std::sqrt(kPi / std::fabs(rate));  // metres per unit of t
+    phi0 = g.hdg - k0 * k0 / (2 * rate);
+    cos_phi0 = std::cos(phi0);
+    sin_phi0 = std::sin(phi0);
+    const Fresnel f0 = fresnel((k0 / rate) / scale);
+    c0 = f0.c;
+    s0 = f0.s;
+}
 
 ArcLengthTable::ArcLengthTable(const Geometry& g) {
     double p_end = 1;
@@ -132,7 +144,7 @@ double ArcLengthTable::parameterAt(double length) const {
         if (std::fabs(f) < 1e-12) break;
         if (f > 0) hi = p;
         else lo = p;
-        const double speed = std::hypot(cubicSlope(u_, p), cubicSlope(v_, p));
+        const double speed = norm(cubicSlope(u_, p), cubicSlope(v_, p));
         double next = speed > 0 ? p - f / speed : (lo + hi) / 2;
         if (!(next > lo && next < hi)) next = std::isfinite(hi) ? (lo + hi) / 2 : p + std::fabs(f);
         p = next;
@@ -147,7 +159,7 @@ Pose poseOnGeometry(const Geometry& g, double ds) {
         case GeometryKind::arc:
             return onArc(g.x, g.y, g.hdg, g.curvature, ds);
         case GeometryKind::spiral:
-            return onSpiral(g, ds);
+            return onSpiral(g, SpiralFrame(g), ds);
         case GeometryKind::poly3:
         case GeometryKind::paramPoly3:
             break;
@@ -158,6 +170,8 @@ Pose poseOnGeometry(const Geometry& g, double ds) {
 
 ReferenceLine::ReferenceLine(const std::vector<Geometry>& plan_view) : plan_view_(plan_view) {
     tables_.reserve(plan_view.size());
+    spirals_.reserve(plan_view.size());
+    for (const Geometry& g : plan_view) spirals_.emplace_back(g);
     for (const Geometry& g : plan_view)
         tables_.push_back(g.kind == GeometryKind::poly3 || g.kind == GeometryKind::paramPoly3 ? ArcLengthTable(g)
                                                                                                 : ArcLengthTable());
@@ -171,6 +185,7 @@ Pose ReferenceLine::at(double s) const {
     const Geometry& g = plan_view_[i];
     const double ds = s - g.s;
     if (g.kind == GeometryKind::poly3 || g.kind == GeometryKind::paramPoly3) return onCubicCurve(g, tables_[i], ds);
+    if (g.kind == GeometryKind::spiral) return onSpiral(g, spirals_[i], ds);
     return poseOnGeometry(g, ds);
 }
 

@@ -32,6 +32,13 @@ private:
     std::vector<double> params_, lengths_;
 };
 
+// What a spiral's points share: its start in the Fresnel frame, worked out once.
+struct SpiralFrame {
+    bool as_arc = true;  // its curvature changes too little to tell it from its mean arc
+    double rate = 0, sigma = 1, scale = 0, phi0 = 0, cos_phi0 = 1, sin_phi0 = 0, c0 = 0, s0 = 0;
+    explicit SpiralFrame(const Geometry& g);
+};
+
 class ReferenceLine {
 public:
     explicit ReferenceLine(const std::vector<Geometry>& plan_view);
@@ -41,7 +48,8 @@ public:
 
 private:
     const std::vector<Geometry>& plan_view_;
-    std::vector<ArcLengthTable> tables_;  // one per geometry; empty for line, arc and spiral
+    std::vector<ArcLengthTable> tables_;  // one per geometry; empty but for poly3 and paramPoly3
+    std::vector<SpiralFrame> spirals_;    // one per geometry; used for spirals
 };
 
 }  // namespace egomap::import::odr

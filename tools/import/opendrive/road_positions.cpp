@@ -50,7 +50,8 @@ int laneUnder(const ImportedRoad& road, const LaneFilter& filter, double s, doub
 
 std::vector<Point> objectOutline(const ImportedRoad& road, const Object& object) {
     std::vector<Point> points;
-    if (!object.outline.empty() && !object.outline_local) {
+    const bool outline = object.outline.size() >= 3 || !object.has_size;  // else its rectangle
+    if (outline && !object.outline.empty() && !object.outline_local) {
         for (const Corner& c : object.outline) {
             const PlanePoint p = pointAt(road.line, c.a, c.b);
             points.emplace_back(p.x, p.y, 0.0);
@@ -61,7 +62,7 @@ std::vector<Point> objectOutline(const ImportedRoad& road, const Object& object)
     const double heading = road.line.at(object.s).hdg + object.hdg;
     const double cs = std::cos(heading), sn = std::sin(heading);
     auto place = [&](double u, double v) { points.emplace_back(centre.x + u * cs - v * sn, centre.y + u * sn + v * cs, 0.0); };
-    if (!object.outline.empty()) {
+    if (outline && !object.outline.empty()) {
         for (const Corner& c : object.outline) place(c.a, c.b);
     } else if (object.has_size && object.length > 0 && object.width > 0) {
         const double hl = object.length / 2, hw = object.width / 2;

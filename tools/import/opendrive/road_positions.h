@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "map/records.h"
+#include "egomap/map/records.h"
 #include "opendrive/road_records.h"
 
 namespace egomap::import::odr {
@@ -24,8 +24,9 @@ std::vector<LaneAtS> lanesFor(const ImportedRoad& road, const LaneFilter& filter
 int laneUnder(const ImportedRoad& road, const LaneFilter& filter, double s, double t);
 
 // An object's outline in the plane: its corners (road corners by s and t, local corners by u
-// and v around its position, turned by the road heading and its own), else the rectangle of
-// its length and width; empty when it has neither.
+// and v around its position, turned by the road heading and its own), else (no outline, or
+// one of fewer than three corners) the rectangle of its length and width; empty when it has
+// neither.
 std::vector<Point> objectOutline(const ImportedRoad& road, const Object& object);
 
 }  // namespace egomap::import::odr

@@ -101,10 +101,25 @@ double polylineLength(const std::vector<Point>& points) {
 std::optional<ImportedRoad> RoadImporter::add(const Road& road, ImportedMap& map, ImportReport& report) {
     ImportedRoad imported(road, 0);
     const ReferenceLine& line = imported.line;
-    const auto reference = sampleCurvePieces([&line](double s) { const Pose p = line.at(s); return PlanePoint{p.x, p.y}; },
-                                             0, road.length, line.breaks(), limits);
+    // Every line of the road draws on what is left of the budget; a curve that would need more
+    // (or more than one curve may have) leaves the road out.
+    SamplingLimits budget = limits;
+    std::size_t left = vertices_left;
+    auto sample = [&](const PlaneCurve& curve, double s0, double s1, std::vector<double> breaks) {
+        budget.max_vertices = std::min(limits.max_vertices, left);
+        auto samples = sampleCurvePieces(curve, s0, s1, std::move(breaks), budget);
+        // A curve that ran out of budget spent it all: sampling more would be work in vain.
+        left = samples ? left - samples->size() : (left < limits.max_vertices ? 0 : left);
+        if (left == 0) vertices_left = 0;
+        return samples;
+    };
+    auto tooMany = [&] {
+        return left < limits.max_vertices ? "; the import's budget of vertices for a file of this size is spent" : "";
+    };
+    const auto reference = sample([&line](double s) { const Pose p = line.at(s); return PlanePoint{p.x, p.y}; }, 0,
+                                  road.length, line.breaks());
     if (!reference) {
-        report.skipped("road", road.id, "its reference line cannot be sampled within the limits");
+        report.skipped("road", road.id, std::string("its reference line cannot be sampled within the limits") + tooMany());
         return std::nullopt;
     }
 
@@ -134,9 +149,9 @@ std::optional<ImportedRoad> RoadImporter::add(const Road& road, ImportedMap& map
                 const LaneBorders b = bordersAt(road, section, slot, s);
                 return pointAt(line, s, (b.inner + b.outer) / 2);
             };
-            auto samples = sampleCurvePieces(centre, section.s, section.end, sectionBreaks(road, section, line), limits);
+            auto samples = sample(centre, section.s, section.end, sectionBreaks(road, section, line));
             if (!samples) {
-                report.skipped("road", road.id, "lane " + source + " cannot be sampled within the limits");
+                report.skipped("road", road.id, "lane " + source + " cannot be sampled within the limits" + tooMany());
                 return std::nullopt;
             }
             const bool forward = runsAlongS(road, lane);
@@ -156,6 +171,7 @@ std::optional<ImportedRoad> RoadImporter::add(const Road& road, ImportedMap& map
         }
     }
 
+    vertices_left = left;
     RoadInfo link;
     link.link_id = link_ids.assign(road.id);
     link.link_fc = road.types.empty() ? 0 : roadClassCode(road.types.front().type);

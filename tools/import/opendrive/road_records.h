@@ -36,6 +36,7 @@ struct ImportedRoad {
 struct RoadImporter {
     const LaneFilter& filter;
     const SamplingLimits& limits;
+    std::size_t vertices_left;  // of the import's budget
     CompactIds link_ids;
     CompactIds lane_ids;
 
