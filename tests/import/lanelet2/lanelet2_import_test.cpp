@@ -63,9 +63,18 @@ TEST(Lanelet2Import, StraightTwoLaneRoadIsOneLinkOfTwoLanesOfExactWidth) {
 TEST(Lanelet2Import, CurvedLaneletCentreLiesWithinTheToleranceOfTheTrueMidline) {
     // The bounds' own chords stray from their arcs by less than half a millimetre.
     const double tolerance = 0.02, chordError = 5e-4;
-    for (bool invertLeft : {false, true}) {
-        SCOPED_TRACE(invertLeft ? "left bound way inverted" : "bounds as drawn");
-        const Imported imported = importOsm(curvedLanelet(invertLeft));
+    // The lanelet runs counter-clockwise whichever way its bound ways are drawn: each bound is
+    // turned to have the other on its proper side.
+    const struct {
+        bool left, right;
+        const char* name;
+    } drawings[] = {{false, false, "bounds as drawn"},
+                    {true, false, "left bound way inverted"},
+                    {false, true, "right bound way inverted"},
+                    {true, true, "both bound ways inverted"}};
+    for (const auto& drawn : drawings) {
+        SCOPED_TRACE(drawn.name);
+        const Imported imported = importOsm(curvedLanelet(drawn.left, drawn.right));
         EXPECT_EQ(imported.faults, 0u) << imported.messages;
         ASSERT_EQ(imported.map.lanes.size(), 1u);
         const LaneInfo& lane = imported.map.lanes[0].record;

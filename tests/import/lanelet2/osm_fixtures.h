@@ -123,19 +123,19 @@ inline std::string twoLaneRoad(bool opposite) {
 
 // A left curve of 90 degrees around the origin: the inner (left) bound of radius 48 with 181
 // vertices, the outer (right) one of radius 52 with 301; the true centre is the arc of radius 50.
-inline std::string curvedLanelet(bool invertLeft) {
-    const auto arc = [](double r, int n) {
+// Either bound way, or both, may be drawn clockwise, against the lanelet.
+inline std::string curvedLanelet(bool invertLeft, bool invertRight) {
+    const auto arc = [](double r, int n, bool clockwise) {
         std::vector<std::pair<double, double>> points;
         for (int i = 0; i < n; ++i) {
             const double a = kPi / 2 * i / (n - 1);
             points.emplace_back(r * std::cos(a), r * std::sin(a));
         }
+        if (clockwise) std::reverse(points.begin(), points.end());
         return points;
     };
-    auto inner = arc(48, 181);
-    if (invertLeft) std::reverse(inner.begin(), inner.end());
     OsmMap osm;
-    osm.line("1", arc(52, 301)).line("2", inner).lanelet("10", "2", "1");
+    osm.line("1", arc(52, 301, invertRight)).line("2", arc(48, 181, invertLeft)).lanelet("10", "2", "1");
     return osm.text();
 }
 

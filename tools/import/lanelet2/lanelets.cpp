@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "lanelet2/plane_geometry.h"
+
 namespace egomap::import::lanelet2 {
 
 namespace {
@@ -45,12 +47,16 @@ Bound makeBound(const WayLine& line, bool reversed) {
     return bound;
 }
 
-// Whether the left bound runs against the right one: its ends lie nearer the right bound's
-// opposite ends than its own.
-bool runsAgainst(const std::vector<Vec2>& left, const std::vector<Vec2>& right) {
-    const double along = distance(left.front(), right.front()) + distance(left.back(), right.back());
-    const double against = distance(left.front(), right.back()) + distance(left.back(), right.front());
-    return against < along;
+// Each bound is turned so that the other one lies on its proper side, as Lanelet2 itself
+// aligns the bounds it loads: the left bound is reversed when the right one lies on its left,
+// the right bound when the left one lies on its right. A bound drawn against the lanelet is
+// thus turned whichever of the two it is, and so are both when both are.
+bool leftRunsAgainst(const std::vector<Vec2>& left, const std::vector<Vec2>& right) {
+    return sideOf(midpointAlong(right), left) > 0;
+}
+
+bool rightRunsAgainst(const std::vector<Vec2>& left, const std::vector<Vec2>& right) {
+    return sideOf(midpointAlong(left), right) < 0;
 }
 
 bool isLanelet(const OsmRelation& relation) { return relation.tags.value("type") == "lanelet"; }
@@ -73,8 +79,8 @@ std::vector<Lanelet> buildLanelets(const OsmData& data, const WayLines& ways, Im
         lanelet.tags = &relation.tags;
         lanelet.subtype = relation.tags.value("subtype");
         if (lanelet.subtype.empty()) lanelet.subtype = "road";
-        lanelet.right = makeBound(*right, false);
-        lanelet.left = makeBound(*left, runsAgainst(left->points, right->points));
+        lanelet.left = makeBound(*left, leftRunsAgainst(left->points, right->points));
+        lanelet.right = makeBound(*right, rightRunsAgainst(left->points, right->points));
         for (const OsmMember& member : relation.members) {
             if (member.role != "regulatory_element") continue;
             const OsmRelation* element = member.type == OsmType::relation ? data.relations.find(member.ref) : nullptr;

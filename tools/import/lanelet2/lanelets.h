@@ -1,6 +1,6 @@
 // The lanelets of the map: each relation of type lanelet with one usable left and one usable
-// right bound, both turned into the lanelet's direction. The right bound gives the direction;
-// a left bound way that runs the other way (a way shared with an opposite neighbour) is
+// right bound, both turned into the lanelet's direction: a bound that does not have the other
+// one on its proper side (a way shared with an opposite neighbour, or drawn the wrong way) is
 // reversed. A lanelet that lacks a bound, or whose bound way cannot be used, is left out with
 // one message naming it.
 #pragma once

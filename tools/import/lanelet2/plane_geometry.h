@@ -20,6 +20,10 @@ bool segmentsCross(Vec2 a, Vec2 b, Vec2 c, Vec2 d);
 // The convex hull, counter-clockwise, not closed.
 std::vector<Vec2> convexHull(const std::vector<Vec2>& points);
 
+// Which side of a polyline a point lies on, at the polyline's nearest segment: positive on the
+// left, negative on the right, 0 on it (or when the polyline has no length).
+double sideOf(Vec2 p, const std::vector<Vec2>& line);
+
 Vec2 meanPoint(const std::vector<Vec2>& points);
 
 // The point halfway along a polyline.
