@@ -1,5 +1,6 @@
 #include "lanelet2/lane_network.h"
 
+#include <cmath>
 #include <map>
 #include <unordered_map>
 #include <utility>
@@ -23,7 +24,7 @@ struct EdgeHash {
 }  // namespace
 
 LaneNetwork buildLaneNetwork(const std::vector<Lanelet>& lanelets, const ImportOptions& options,
-                             ImportReport& report) {
+                             std::size_t vertexBudget, ImportReport& report) {
     LaneNetwork network;
     for (const Lanelet& lanelet : lanelets) {
         if (lanelet.subtype == "crosswalk") continue;
@@ -32,13 +33,28 @@ LaneNetwork buildLaneNetwork(const std::vector<Lanelet>& lanelets, const ImportO
                                "lanelet " + toString(lanelet.id));
             continue;
         }
+        // The centre is no longer than the bounds' mean, and has at most a vertex per bound
+        // vertex and per step of that length: what it may need is known before it is computed.
+        const double bounds = (polylineLength(lanelet.left.points) + polylineLength(lanelet.right.points)) / 2;
+        if (!(bounds <= longestLane)) {
+            report.skipped("lanelet", toString(lanelet.id), "longer than 1000 km");
+            continue;
+        }
+        // Each vertex is written twice: on the lane's line and on its share of the link's.
+        const double needed =
+            2 * (static_cast<double>(lanelet.left.points.size() + lanelet.right.points.size() + 2) +
+                 std::ceil(bounds / options.sampling.max_step));
+        if (needed > static_cast<double>(vertexBudget)) {
+            report.skipped("lanelet", toString(lanelet.id),
+                           "its centre line needs more vertices than the import's budget for a file of this size has "
+                           "left");
+            continue;
+        }
+        vertexBudget -= static_cast<std::size_t>(needed);
         CentreLine centre = computeCentreLine(lanelet.left.points, lanelet.right.points,
                                               options.sampling.tolerance, options.sampling.max_step);
-        const double length = polylineLength(centre.points);
-        if (centre.points.size() < 2 || !(length <= longestLane)) {
-            report.skipped("lanelet", toString(lanelet.id),
-                           centre.points.size() < 2 ? "its bounds give a centre line of zero length"
-                                                    : "longer than 1000 km");
+        if (centre.points.size() < 2) {
+            report.skipped("lanelet", toString(lanelet.id), "its bounds give a centre line of zero length");
             continue;
         }
         network.lanes.push_back(&lanelet);

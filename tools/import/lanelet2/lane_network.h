@@ -25,8 +25,9 @@ struct LaneNetwork {
 };
 
 // Lanes are the lanelets whose subtype the options take; a lanelet whose bounds give no
-// centre line (both bounds in one point) is left out with a message.
+// centre line (both bounds in one point), that is longer than 1000 km, or whose lines would
+// need more vertices than are left of the budget, is left out with a message.
 LaneNetwork buildLaneNetwork(const std::vector<Lanelet>& lanelets, const ImportOptions& options,
-                             ImportReport& report);
+                             std::size_t vertexBudget, ImportReport& report);
 
 }  // namespace egomap::import::lanelet2

@@ -1,7 +1,9 @@
 #include "lanelet2/lanelet2_import.h"
 
 #include <cstdio>
+#include <filesystem>
 
+#include "curve_sampling.h"
 #include "input_formats.h"
 #include "lanelet2/features.h"
 #include "lanelet2/intersections.h"
@@ -39,7 +41,9 @@ ImportedMap importLanelet2(const std::string& path, const ImportOptions& options
     }
     const WayLines ways = resolveWays(data, report);
     const std::vector<Lanelet> lanelets = buildLanelets(data, ways, report);
-    const LaneNetwork network = buildLaneNetwork(lanelets, options, report);
+    std::error_code ec;
+    const std::uintmax_t bytes = std::filesystem::file_size(path, ec);
+    const LaneNetwork network = buildLaneNetwork(lanelets, options, vertexBudget(ec ? 0 : bytes), report);
     const std::vector<Intersection> intersections = findIntersections(data, ways, network, report);
     MapFeatures features;
     collectRegulatoryFeatures(data, ways, lanelets, network, report, features);
