@@ -11,7 +11,7 @@
 #include "import/map_check.h"
 #include "import_command.h"
 
-using namespace egomap_fuzz;
+using namespace egomap::fuzz;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string input = scratchDir() + "/input.osm";
