@@ -1,11 +1,11 @@
 // The lane network's limits: a lanelet longer than any road, or one whose lines would need more
 // vertices than are left of the import's budget, is left out with a message naming it; the
 // lanelets before it keep their lanes.
+#include "lanelet2/lane_network.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
-
-#include "lanelet2/lane_network.h"
 
 namespace egomap::test {
 namespace {

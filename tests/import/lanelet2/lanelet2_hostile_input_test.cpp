@@ -20,8 +20,12 @@ constexpr std::size_t kAnyCount = ~std::size_t{0};
 struct HostileCase {
     HostileCase(std::string name, std::string bytes, Outcome outcome, std::string message,
                 std::size_t lanes = kAnyCount, std::string idRow = "")
-        : name(std::move(name)), bytes(std::move(bytes)), outcome(outcome), message(std::move(message)),
-          lanes(lanes), idRow(std::move(idRow)) {}
+        : name(std::move(name)),
+          bytes(std::move(bytes)),
+          outcome(outcome),
+          message(std::move(message)),
+          lanes(lanes),
+          idRow(std::move(idRow)) {}
     std::string name;
     std::string bytes;
     Outcome outcome;
@@ -72,15 +76,18 @@ std::vector<HostileCase> cases() {
         for (int i = 0; i < 10; ++i) billion += std::string("&") + static_cast<char>(c - 1) + ";";
         billion += "\">\n";
     }
-    billion += "]>\n" + roadWith("<way id=\"77\"><nd ref=\"1000\"/><nd ref=\"1001\"/><tag k=\"name\" v=\"&k;\"/></way>\n")
-                            .substr(good.find("<osm"));
-    const std::string external = "<?xml version=\"1.0\"?>\n<!DOCTYPE osm [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>\n" +
-                                 roadWith("<node id=\"&x;\" lat=\"0\" lon=\"0\"/>\n").substr(good.find("<osm"));
+    billion +=
+        "]>\n" + roadWith("<way id=\"77\"><nd ref=\"1000\"/><nd ref=\"1001\"/><tag k=\"name\" v=\"&k;\"/></way>\n")
+                     .substr(good.find("<osm"));
+    const std::string external =
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE osm [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>\n" +
+        roadWith("<node id=\"&x;\" lat=\"0\" lon=\"0\"/>\n").substr(good.find("<osm"));
     std::string deep = "<x>", deepEnd = "</x>";
     for (int i = 0; i < 12; ++i) deep += deep, deepEnd += deepEnd;  // 4096 levels
-    const std::string latin1 = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n" +
-                               roadWith("<way id=\"78\"><nd ref=\"1000\"/><nd ref=\"1001\"/><tag k=\"name\" v=\"caf\xE9\"/></way>\n")
-                                   .substr(good.find("<osm"));
+    const std::string latin1 =
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n" +
+        roadWith("<way id=\"78\"><nd ref=\"1000\"/><nd ref=\"1001\"/><tag k=\"name\" v=\"caf\xE9\"/></way>\n")
+            .substr(good.find("<osm"));
     const std::string members = "<member type=\"way\" ref=\"2\" role=\"refers\"/>";
     const std::string governed = twoLaneRoad(false);
     return {
@@ -94,7 +101,8 @@ std::vector<HostileCase> cases() {
         {"TwoRootElements", good + "<osm version=\"0.6\"/>\n", Outcome::refused, "not well-formed XML at line"},
 
         {"LaneletWithoutLeftBound",
-         roadWith("<relation id=\"12\"><member type=\"way\" ref=\"1\" role=\"right\"/><tag k=\"type\" v=\"lanelet\"/></relation>\n"),
+         roadWith("<relation id=\"12\"><member type=\"way\" ref=\"1\" role=\"right\"/><tag k=\"type\" "
+                  "v=\"lanelet\"/></relation>\n"),
          Outcome::imported, "skipped lanelet 12: no left bound", 2},
         {"BoundWayMissing", roadWith(OsmMap().lanelet("12", "3", "99").body), Outcome::imported,
          "skipped lanelet 12: right bound way 99 is missing", 2},
@@ -120,17 +128,24 @@ std::vector<HostileCase> cases() {
          roadWith(regulatoryElement("900", "<member type=\"relation\" ref=\"901\" role=\"refers\"/>") +
                   regulatoryElement("901", "<member type=\"relation\" ref=\"900\" role=\"refers\"/>")),
          Outcome::imported, "which leads back to it (a cycle)", 2},
-        {"LaneletNamingAMissingRegulatoryElement",
-         roadWith(OsmMap().lanelet("12", "3", "2", {}, {"905"}).body), Outcome::imported,
-         "lanelet 12: regulatory element relation 905 is missing, left out", 3},
-        {"CoordinateNaN", nodeX("nan"), Outcome::imported, "skipped node 1000: local_x \"nan\" is not a usable coordinate", 1},
+        {"LaneletNamingAMissingRegulatoryElement", roadWith(OsmMap().lanelet("12", "3", "2", {}, {"905"}).body),
+         Outcome::imported, "lanelet 12: regulatory element relation 905 is missing, left out", 3},
+        {"CoordinateNaN", nodeX("nan"), Outcome::imported,
+         "skipped node 1000: local_x \"nan\" is not a usable coordinate", 1},
         {"CoordinateInfinite", nodeX("-inf"), Outcome::imported, "skipped node 1000: local_x \"-inf\"", 1},
         {"CoordinateOutOfRange", nodeX("1e400"), Outcome::imported, "skipped node 1000: local_x \"1e400\"", 1},
         {"CoordinateHexadecimal", nodeX("0x10"), Outcome::imported, "skipped node 1000: local_x \"0x10\"", 1},
         {"CoordinateEmpty", nodeX(""), Outcome::imported, "skipped node 1000: local_x \"\"", 1},
         {"LatitudeOutOfRange",
-         OsmMap().geoNode("1", 91, 8).geoNode("2", 49, 8.001).geoNode("3", 49.0001, 8).geoNode("4", 49.0001, 8.001)
-             .way("10", {"1", "2"}).way("11", {"3", "4"}).lanelet("20", "11", "10").text(),
+         OsmMap()
+             .geoNode("1", 91, 8)
+             .geoNode("2", 49, 8.001)
+             .geoNode("3", 49.0001, 8)
+             .geoNode("4", 49.0001, 8.001)
+             .way("10", {"1", "2"})
+             .way("11", {"3", "4"})
+             .lanelet("20", "11", "10")
+             .text(),
          Outcome::imported, "skipped node 1: lat \"91\" is not a usable coordinate", 0},
         {"IdNotANumber", roadWith("<node id=\"12x\" lat=\"0\" lon=\"0\"/>\n"), Outcome::imported,
          "skipped node 12x: the id is not a whole number within 64 bits", 2},
@@ -141,14 +156,21 @@ std::vector<HostileCase> cases() {
         {"Utf16", utf16le("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n" + body), Outcome::imported, "", 2},
         {"Latin1", latin1, Outcome::imported, "", 2},
         {"DeepNesting", roadWith(deep + deepEnd), Outcome::imported, "", 2},
-        {"LongAttribute", roadWith("<way id=\"79\"><nd ref=\"1000\"/><nd ref=\"1001\"/><tag k=\"note\" v=\"" +
-                                   std::string(200000, 'x') + "\"/></way>\n"),
+        {"LongAttribute",
+         roadWith("<way id=\"79\"><nd ref=\"1000\"/><nd ref=\"1001\"/><tag k=\"note\" v=\"" + std::string(200000, 'x') +
+                  "\"/></way>\n"),
          Outcome::imported, "", 2},
         {"IdsAtTheLimits",
-         OsmMap().node("-9223372036854775808", 0, 0).node("18446744073709551615", 100, 0).node("-1", 0, 3).node("-2", 100, 3)
-             .way("-9223372036854775808", {"-9223372036854775808", "18446744073709551615"}).way("18446744073709551615", {"-1", "-2"})
+         OsmMap()
+             .node("-9223372036854775808", 0, 0)
+             .node("18446744073709551615", 100, 0)
+             .node("-1", 0, 3)
+             .node("-2", 100, 3)
+             .way("-9223372036854775808", {"-9223372036854775808", "18446744073709551615"})
+             .way("18446744073709551615", {"-1", "-2"})
              .lanelet("18446744073709551615", "18446744073709551615", "-9223372036854775808")
-             .lanelet("-9223372036854775808", "18446744073709551615", "-9223372036854775808").text(),
+             .lanelet("-9223372036854775808", "18446744073709551615", "-9223372036854775808")
+             .text(),
          Outcome::imported, "", 2, "lane,100002,relation/-9223372036854775808\n"},
         {"NoLanelet", "<?xml version=\"1.0\"?><osm version=\"0.6\"/>", Outcome::imported, "", 0},
         {"BillionLaughs", billion, Outcome::refused, "declares an entity"},

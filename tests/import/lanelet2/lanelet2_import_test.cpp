@@ -15,7 +15,6 @@ namespace {
 using egomap::import::ImportedMap;
 using egomap::import::ImportOptions;
 
-
 double toSegment(const Point& p, const Point& a, const Point& b) {
     const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
     double u = len2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2 : 0;
@@ -194,7 +193,10 @@ TEST(Lanelet2Import, LatLonIsProjectedAndKeepsDistances) {
     const double n = a / std::sqrt(1 - e2 * std::sin(phi) * std::sin(phi));
     const double dlon = 100 / (n * std::cos(phi)) * 180 / kPi;
     OsmMap osm;
-    osm.geoNode("1", lat, lon).geoNode("2", lat, lon + dlon).geoNode("3", lat + 3e-5, lon).geoNode("4", lat + 3e-5, lon + dlon);
+    osm.geoNode("1", lat, lon)
+        .geoNode("2", lat, lon + dlon)
+        .geoNode("3", lat + 3e-5, lon)
+        .geoNode("4", lat + 3e-5, lon + dlon);
     osm.way("10", {"1", "2"}).way("11", {"3", "4"}).lanelet("20", "11", "10");
     for (const char* origin : {"", "49.2,8.9"}) {
         SCOPED_TRACE(origin);
@@ -203,9 +205,9 @@ TEST(Lanelet2Import, LatLonIsProjectedAndKeepsDistances) {
         const Imported imported = importOsm(osm.text(), options);
         ASSERT_EQ(imported.map.lanes.size(), 1u);
         EXPECT_NEAR(imported.map.lanes[0].record.lane_length, 100, 0.01);
-        EXPECT_NE(imported.messages.find(*origin ? "--origin 49.200000000,8.900000000"
-                                                 : "--origin 49.000015000,8.4006833"),
-                  std::string::npos)
+        EXPECT_NE(
+            imported.messages.find(*origin ? "--origin 49.200000000,8.900000000" : "--origin 49.000015000,8.4006833"),
+            std::string::npos)
             << imported.messages;
     }
 }

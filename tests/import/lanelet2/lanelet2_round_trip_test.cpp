@@ -38,7 +38,10 @@ std::vector<Drive> drives() {
     list.push_back(west);
     Drive north{"northbound through the crossing", crossing(), {}};
     for (double y = -49.5; y < 50; y += 1)
-        north.poses.push_back({1.75, y, kPi / 2, y < -10 ? "relation/6000" : y < 10 ? "relation/6001" : "relation/6002"});
+        north.poses.push_back({1.75, y, kPi / 2,
+                               y < -10  ? "relation/6000"
+                               : y < 10 ? "relation/6001"
+                                        : "relation/6002"});
     list.push_back(north);
     return list;
 }

@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "imported_map.h"
 #include "import_options.h"
 #include "import_report.h"
+#include "imported_map.h"
 #include "lanelet2/lanelet2_import.h"
 #include "support/test_support.h"
 
@@ -81,12 +81,14 @@ struct OsmMap {
         }
         return way(wayId, ids, tags);
     }
-    std::string text() const { return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<osm version=\"0.6\">\n" + body + "</osm>\n"; }
+    std::string text() const {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<osm version=\"0.6\">\n" + body + "</osm>\n";
+    }
 };
 
 struct Imported {
     egomap::import::ImportedMap map;
-    std::string messages;  // the report's lines and summary
+    std::string messages;    // the report's lines and summary
     std::size_t faults = 0;  // elements skipped or imported with a fault, kinds not supported
 };
 
@@ -151,7 +153,7 @@ inline std::string crossing() {
     const double lines[3] = {-3.5, 0, 3.5};
     for (int k = 0; k < 3; ++k)
         for (int i = 0; i < 4; ++i) {
-            osm.node(std::to_string(1000 + k * 10 + i), cuts[i], lines[k]);  // east-west road, line k
+            osm.node(std::to_string(1000 + k * 10 + i), cuts[i], lines[k]);   // east-west road, line k
             osm.node(std::to_string(2000 + k * 10 + i), -lines[k], cuts[i]);  // north-south road (x = 3.5, 0, -3.5)
         }
     const auto wayId = [](int road, int k, int i) { return std::to_string(road * 1000 + k * 10 + i); };

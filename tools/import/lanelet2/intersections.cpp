@@ -141,7 +141,8 @@ std::vector<Intersection> findIntersections(const OsmData& data, const WayLines&
     }
     for (Intersection& cluster : clusters) {
         std::vector<Vec2> points;
-        for (std::size_t lane : cluster.lanes) points.insert(points.end(), network.outlines[lane].begin(), network.outlines[lane].end());
+        for (std::size_t lane : cluster.lanes)
+            points.insert(points.end(), network.outlines[lane].begin(), network.outlines[lane].end());
         cluster.outline = convexHull(points);
         if (cluster.outline.size() < 3) continue;
         const Vec2 centre = meanPoint(cluster.outline);

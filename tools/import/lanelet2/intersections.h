@@ -17,9 +17,9 @@
 namespace egomap::import::lanelet2 {
 
 struct Intersection {
-    std::string source;                 // "way/ID" of a drawn area, "relation/ID" of a cluster's first lane
+    std::string source;  // "way/ID" of a drawn area, "relation/ID" of a cluster's first lane
     std::vector<Vec2> outline;
-    std::vector<std::size_t> lanes;     // the lanes in it
+    std::vector<std::size_t> lanes;       // the lanes in it
     std::vector<std::size_t> entryLinks;  // links of the lanes leading into it, in order
 };
 

@@ -9,8 +9,8 @@
 namespace egomap::import::lanelet2 {
 
 const std::vector<std::string>& defaultLaneSubtypes() {
-    static const std::vector<std::string> subtypes = {"road",      "highway",        "play_street",
-                                                      "bus_lane",  "emergency_lane", "road_shoulder"};
+    static const std::vector<std::string> subtypes = {"road",     "highway",        "play_street",
+                                                      "bus_lane", "emergency_lane", "road_shoulder"};
     return subtypes;
 }
 

@@ -41,9 +41,8 @@ LaneNetwork buildLaneNetwork(const std::vector<Lanelet>& lanelets, const ImportO
             continue;
         }
         // Each vertex is written twice: on the lane's line and on its share of the link's.
-        const double needed =
-            2 * (static_cast<double>(lanelet.left.points.size() + lanelet.right.points.size() + 2) +
-                 std::ceil(bounds / options.sampling.max_step));
+        const double needed = 2 * (static_cast<double>(lanelet.left.points.size() + lanelet.right.points.size() + 2) +
+                                   std::ceil(bounds / options.sampling.max_step));
         if (needed > static_cast<double>(vertexBudget)) {
             report.skipped("lanelet", toString(lanelet.id),
                            "its centre line needs more vertices than the import's budget for a file of this size has "
@@ -51,8 +50,8 @@ LaneNetwork buildLaneNetwork(const std::vector<Lanelet>& lanelets, const ImportO
             continue;
         }
         vertexBudget -= static_cast<std::size_t>(needed);
-        CentreLine centre = computeCentreLine(lanelet.left.points, lanelet.right.points,
-                                              options.sampling.tolerance, options.sampling.max_step);
+        CentreLine centre = computeCentreLine(lanelet.left.points, lanelet.right.points, options.sampling.tolerance,
+                                              options.sampling.max_step);
         if (centre.points.size() < 2) {
             report.skipped("lanelet", toString(lanelet.id), "its bounds give a centre line of zero length");
             continue;

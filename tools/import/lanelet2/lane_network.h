@@ -15,13 +15,13 @@
 namespace egomap::import::lanelet2 {
 
 struct LaneNetwork {
-    std::vector<const Lanelet*> lanes;             // the lane lanelets, in file order
-    std::vector<CentreLine> centres;               // per lane
-    std::vector<std::vector<Vec2>> outlines;       // per lane: left bound, right bound backwards
+    std::vector<const Lanelet*> lanes;                   // the lane lanelets, in file order
+    std::vector<CentreLine> centres;                     // per lane
+    std::vector<std::vector<Vec2>> outlines;             // per lane: left bound, right bound backwards
     std::vector<std::vector<std::size_t>> predecessors;  // per lane
     std::vector<LinkGroup> links;
-    std::vector<std::size_t> linkOf;               // per lane, index into links
-    std::vector<bool> againstLink;                 // per lane: runs against its link's line
+    std::vector<std::size_t> linkOf;  // per lane, index into links
+    std::vector<bool> againstLink;    // per lane: runs against its link's line
 };
 
 // Lanes are the lanelets whose subtype the options take; a lanelet whose bounds give no

@@ -30,7 +30,8 @@ const WayLine* boundWay(const OsmRelation& relation, const char* role, const Osm
         return nullptr;
     }
     const WayLine* line = ways.find(found->ref);
-    if (!line) why = std::string(role) + " bound way " + toString(found->ref) + " " + ways.whyUnusable(data, found->ref);
+    if (!line)
+        why = std::string(role) + " bound way " + toString(found->ref) + " " + ways.whyUnusable(data, found->ref);
     return line;
 }
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "lanelet2/osm_model.h"
 #include "import_report.h"
+#include "lanelet2/osm_model.h"
 #include "lanelet2/way_lines.h"
 
 namespace egomap::import::lanelet2 {

@@ -1,5 +1,4 @@
 #include "lanelet2/features.h"
-
 #include "lanelet2/lane_locator.h"
 #include "lanelet2/plane_geometry.h"
 
@@ -15,10 +14,14 @@ std::vector<int> arrowDirections(const std::string& subtype) {
         std::size_t end = subtype.find('_', start);
         if (end == std::string::npos) end = subtype.size();
         const std::string part = subtype.substr(start, end - start);
-        if (part == "straight") directions.push_back(0);
-        else if (part == "left") directions.push_back(1);
-        else if (part == "right") directions.push_back(2);
-        else if (part == "u" || part == "uturn") directions.push_back(3);
+        if (part == "straight")
+            directions.push_back(0);
+        else if (part == "left")
+            directions.push_back(1);
+        else if (part == "right")
+            directions.push_back(2);
+        else if (part == "u" || part == "uturn")
+            directions.push_back(3);
         start = end + 1;
     }
     return directions;

@@ -20,8 +20,6 @@ std::optional<OsmId> parseOsmId(std::string_view text) {
     return id;
 }
 
-std::string toString(const OsmId& id) {
-    return (id.negative ? "-" : "") + std::to_string(id.magnitude);
-}
+std::string toString(const OsmId& id) { return (id.negative ? "-" : "") + std::to_string(id.magnitude); }
 
 }  // namespace egomap::import::lanelet2

@@ -15,9 +15,7 @@ struct OsmId {
     std::uint64_t magnitude = 0;
     bool negative = false;  // never set for 0
 
-    bool operator==(const OsmId& other) const {
-        return magnitude == other.magnitude && negative == other.negative;
-    }
+    bool operator==(const OsmId& other) const { return magnitude == other.magnitude && negative == other.negative; }
     bool operator!=(const OsmId& other) const { return !(*this == other); }
 };
 

@@ -15,9 +15,12 @@ std::string OsmTags::value(const std::string& key) const {
 
 const char* typeName(OsmType type) {
     switch (type) {
-        case OsmType::node: return "node";
-        case OsmType::way: return "way";
-        case OsmType::relation: return "relation";
+        case OsmType::node:
+            return "node";
+        case OsmType::way:
+            return "way";
+        case OsmType::relation:
+            return "relation";
     }
     return "node";
 }

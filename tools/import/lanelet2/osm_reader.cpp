@@ -1,9 +1,10 @@
 #include "lanelet2/osm_reader.h"
 
+#include <expat.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <expat.h>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -130,8 +131,8 @@ std::optional<OsmId> OsmParser::readId(const char* kind, const char** attributes
     return id;
 }
 
-void OsmParser::coordinate(Coordinate& into, const char* text,
-                           std::unordered_map<OsmId, std::string, OsmIdHash>& texts, double limit) {
+void OsmParser::coordinate(Coordinate& into, const char* text, std::unordered_map<OsmId, std::string, OsmIdHash>& texts,
+                           double limit) {
     into.present = text != nullptr;
     if (!text) return;
     const std::optional<double> value = parseDecimal(text);
@@ -368,7 +369,8 @@ OsmData readOsmFile(const std::string& path, ImportReport& report) {
             }
         }
         if (XML_Parse(parser, piece.data(), static_cast<int>(got), last) != XML_STATUS_OK) {
-            if (!osm.refusal().empty()) throw InputRefused(path + ": " + osm.refusal() + " (" + positionOf(parser) + ")");
+            if (!osm.refusal().empty())
+                throw InputRefused(path + ": " + osm.refusal() + " (" + positionOf(parser) + ")");
             throw InputRefused(path + ": not well-formed XML at " + positionOf(parser) + ": " +
                                XML_ErrorString(XML_GetErrorCode(parser)));
         }

@@ -79,7 +79,8 @@ Vec2 midpointAlong(const std::vector<Vec2>& points) {
     double walked = 0;
     for (std::size_t i = 1; i < points.size(); ++i) {
         const double step = distance(points[i - 1], points[i]);
-        if (walked + step >= half && step > 0) return points[i - 1] + (points[i] - points[i - 1]) * ((half - walked) / step);
+        if (walked + step >= half && step > 0)
+            return points[i - 1] + (points[i] - points[i - 1]) * ((half - walked) / step);
         walked += step;
     }
     return points.empty() ? Vec2{} : points.back();

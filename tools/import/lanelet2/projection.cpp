@@ -1,11 +1,11 @@
 #include "lanelet2/projection.h"
 
+#include <proj.h>
+
 #include <cmath>
 #include <cstdio>
-#include <proj.h>
 #include <utility>
 #include <vector>
-
 
 namespace egomap::import::lanelet2 {
 
@@ -27,8 +27,8 @@ bool projectNodes(OsmData& data, const GeoOrigin& origin, ImportReport& report, 
     proj_log_level(context, PJ_LOG_NONE);
     char definition[200];
     std::snprintf(definition, sizeof definition,
-                  "+proj=tmerc +lat_0=%.17g +lon_0=%.17g +k=1 +x_0=0 +y_0=0 +ellps=WGS84 +units=m",
-                  origin.lat, origin.lon);
+                  "+proj=tmerc +lat_0=%.17g +lon_0=%.17g +k=1 +x_0=0 +y_0=0 +ellps=WGS84 +units=m", origin.lat,
+                  origin.lon);
     PJ* projection = proj_create(context, definition);
     if (!projection) {
         failure = std::string("cannot set up the projection ") + definition;

@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "lanelet2/osm_model.h"
 #include "import_options.h"
 #include "import_report.h"
+#include "lanelet2/osm_model.h"
 
 namespace egomap::import::lanelet2 {
 

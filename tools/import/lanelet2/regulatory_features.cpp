@@ -1,10 +1,9 @@
-#include "lanelet2/features.h"
-
 #include <algorithm>
 #include <cctype>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "lanelet2/features.h"
 #include "lanelet2/lane_locator.h"
 #include "lanelet2/plane_geometry.h"
 
@@ -12,9 +11,7 @@ namespace egomap::import::lanelet2 {
 
 namespace {
 
-bool isRegulatoryElement(const OsmRelation& relation) {
-    return relation.tags.value("type") == "regulatory_element";
-}
+bool isRegulatoryElement(const OsmRelation& relation) { return relation.tags.value("type") == "regulatory_element"; }
 
 std::string memberName(const OsmMember& member) {
     return std::string(typeName(member.type)) + " " + toString(member.ref) +
@@ -84,7 +81,9 @@ void addUnique(std::vector<std::size_t>& list, std::size_t value) {
     if (std::find(list.begin(), list.end(), value) == list.end()) list.push_back(value);
 }
 
-std::string sourceOf(const OsmMember& member) { return std::string(typeName(member.type)) + "/" + toString(member.ref); }
+std::string sourceOf(const OsmMember& member) {
+    return std::string(typeName(member.type)) + "/" + toString(member.ref);
+}
 
 int lightTypeOf(const std::vector<const Lanelet*>& users) {
     bool walk = !users.empty(), bike = !users.empty();
@@ -177,7 +176,8 @@ void collectRegulatoryFeatures(const OsmData& data, const WayLines& ways, const 
                 auto [it, fresh] = signOf.emplace(source, features.signs.size());
                 if (fresh) {
                     std::string signSubtype;
-                    if (member.type == OsmType::way) signSubtype = ways.find(member.ref)->tags->value("subtype");
+                    if (member.type == OsmType::way)
+                        signSubtype = ways.find(member.ref)->tags->value("subtype");
                     else if (auto kind = data.nodeKinds.find(member.ref); kind != data.nodeKinds.end())
                         signSubtype = kind->second.second;
                     const auto [type, type1] = signTypeCodes(signSubtype);

@@ -7,8 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "lanelet2/osm_model.h"
 #include "import_report.h"
+#include "lanelet2/osm_model.h"
 #include "lanelet2/vec2.h"
 
 namespace egomap::import::lanelet2 {
