@@ -103,7 +103,7 @@ const LaneInfo& laneOf(const ImportedMap& map, const std::string& source) {
     throw std::runtime_error("no lane from " + source);
 }
 
-TEST(Lanelet2Import, FourWayCrossingGivesOneIntersectionWithItsLightAndStopLine) {
+TEST(Lanelet2Import, FourWayCrossingGivesOneIntersectionWithItsLightStopLineSignAndArrow) {
     const Imported imported = importOsm(crossing());
     const ImportedMap& map = imported.map;
     EXPECT_EQ(imported.faults, 0u) << imported.messages;
@@ -149,6 +149,11 @@ TEST(Lanelet2Import, FourWayCrossingGivesOneIntersectionWithItsLightAndStopLine)
     EXPECT_EQ(map.signs[0].source_id, "way/960");
     EXPECT_EQ(map.signs[0].record.sign_type, 205);
     EXPECT_EQ(map.signs[0].record.sign_coords[0].y, -5.5);
+
+    ASSERT_EQ(map.arrows.size(), 1u);
+    EXPECT_EQ(map.arrows[0].source_id, "way/970");
+    EXPECT_EQ(map.arrows[0].record.arrow_ref_lane, approach.lane_id);
+    EXPECT_EQ(map.arrows[0].record.arrow_direction, (std::vector<int>{0, 1}));
 }
 
 TEST(Lanelet2Import, CrosswalkLaneletIsACrosswalkNotALane) {

@@ -145,8 +145,8 @@ inline std::string curvedLanelet(bool invertLeft, bool invertRight) {
 // edges at y = -3.5 and 3.5 and its centre line at y = 0, the north-south one at x = 3.5,
 // -3.5 and 0; each is cut at -10 and 10 into an approach, a junction part and an exit. The
 // eastbound approach (lanelet 5000) has a traffic light (way 950) with its stop line (way
-// 951, across the lane at x = -10) and a yield sign (way 960) beside it; a crosswalk lanelet
-// (7000) crosses the east arm at x = 20.
+// 951, across the lane at x = -10), a yield sign (way 960) beside it and an arrow (way 970)
+// painted on it; a crosswalk lanelet (7000) crosses the east arm at x = 20.
 inline std::string crossing() {
     OsmMap osm;
     const double cuts[4] = {-50, -10, 10, 50};
@@ -180,6 +180,7 @@ inline std::string crossing() {
     osm.relation("900", {{"way", "950", "refers"}, {"way", "951", "ref_line"}},
                  {{"type", "regulatory_element"}, {"subtype", "traffic_light"}});
     osm.line("960", {{-13, -6}, {-13, -5}}, {{"type", "traffic_sign"}, {"subtype", "de205"}});
+    osm.line("970", {{-30, -1.75}, {-26, -1.75}}, {{"type", "arrow"}, {"subtype", "straight_left"}});
     osm.line("71", {{20, -3.5}, {20, 3.5}}).line("72", {{23, -3.5}, {23, 3.5}});
     osm.lanelet("7000", "71", "72", {{"subtype", "crosswalk"}});
     return osm.text();
