@@ -105,6 +105,25 @@ std::vector<HostileCase> cases() {
                                    xodrSection(xodrLane(1, 3.5), xodrLane(-1, 3.5)));
              return xodrDocument(roads);
          }(), Outcome::imported, "the import's budget of vertices for a file of this size is spent"},
+        {"ManyJunctionsOnOneLongRoad", [] {
+             std::string body = xodrRoad("R", 9e5, xodrLine(0, 0, 0, 0, 9e5), xodrSection(xodrLane(1, 3.5), xodrLane(-1, 3.5)));
+             for (int j = 0; j < 2000; ++j)
+                 body += "<junction id=\"" + std::to_string(j) +
+                         "\"><connection id=\"0\" incomingRoad=\"R\" connectingRoad=\"R\"/></junction>\n";
+             return xodrDocument(body);
+         }(), Outcome::imported, "", 2},
+        {"JunctionBoundaryAlongALongRoadManyTimes", [] {
+             std::string segments;
+             for (int i = 0; i < 300; ++i)
+                 segments += "<segment type=\"lane\" roadId=\"R\" boundaryLane=\"-1\" sStart=\"0\" sEnd=\"900000\"/>";
+             return xodrDocument(xodrRoad("R", 9e5, xodrLine(0, 0, 0, 0, 9e5), xodrSection(xodrLane(1, 3.5), xodrLane(-1, 3.5))) +
+                                 "<junction id=\"j\"><boundary>" + segments + "</boundary></junction>\n");
+         }(), Outcome::imported, "junction j: its boundary along road R cannot be sampled", 2},
+        {"ManyLanesOnASide", [] {
+             std::string lanes;
+             for (int i = 1; i <= 101; ++i) lanes += xodrLane(-i, 3);
+             return xodrDocument(xodrStraightRoad("1") + xodrRoad("2", 100, xodrLine(0, 0, 0, 0, 100), xodrSection("", lanes)));
+         }(), Outcome::imported, "skipped road 2: lane section 0 has more than 100 lanes on a side", 2},
         {"DuplicateRoadIds", xodrDocument(xodrStraightRoad("d") + xodrStraightRoad("d")), Outcome::imported,
          "skipped road d: a road of the same id comes before it", 2},
         {"JunctionNamesMissingRoad",

@@ -106,7 +106,7 @@ void readGeometry(AttributeReader& in, const pugi::xml_node& node, Road& road, I
     road.plan_view.push_back(g);
 }
 
-Lane readLane(AttributeReader& in, const pugi::xml_node& node, const std::string& road_id, ImportReport& report) {
+Lane readLane(AttributeReader& in, const pugi::xml_node& node) {
     Lane lane;
     lane.id = readInt(in, node, "id");
     lane.type = node.attribute("type").value();
@@ -122,15 +122,13 @@ Lane readLane(AttributeReader& in, const pugi::xml_node& node, const std::string
     };
     if (!ordered(lane.widths) || !ordered(lane.borders))
         in.fail("lane " + std::to_string(lane.id) + " has width or border records out of order");
-    (void)road_id;
-    (void)report;
     return lane;
 }
 
 void readSide(AttributeReader& in, const pugi::xml_node& side, std::vector<Lane>& lanes, int sign,
               const std::string& road_id, ImportReport& report) {
     for (const pugi::xml_node& node : side.children("lane")) {
-        Lane lane = readLane(in, node, road_id, report);
+        Lane lane = readLane(in, node);
         if (!in.ok()) return;
         if (lane.id == 0 || (lane.id > 0) != (sign > 0)) {
             report.flawed("road", road_id,
@@ -163,6 +161,9 @@ void readLanes(AttributeReader& in, const pugi::xml_node& lanes, Road& road, Imp
         readSide(in, left, section.left, +1, road.id, report);
         readSide(in, right, section.right, -1, road.id, report);
         if (!in.ok()) return;
+        if (std::max(section.left.size(), section.right.size()) > kMostLanesPerSide)
+            return in.fail("lane section " + std::to_string(road.sections.size()) + " has more than " +
+                           std::to_string(kMostLanesPerSide) + " lanes on a side");
         if (!road.sections.empty() && section.s < road.sections.back().s)
             return in.fail("lane section " + std::to_string(road.sections.size()) + " starts before the one ahead of it");
         if (single_side && !road.sections.empty()) {

@@ -51,7 +51,7 @@ ImportedMap importOpenDrive(const std::string& path, const ImportOptions& option
         odr::addSignals(road, filter, ids, map, report);
         odr::addObjects(road, filter, ids, map, report);
     }
-    odr::addJunctions(network.junctions, imported, by_id, options.sampling, ids, map, report);
+    odr::addJunctions(network.junctions, imported, by_id, options.sampling, roads.vertices_left, ids, map, report);
     return map;
 }
 
