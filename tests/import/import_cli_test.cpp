@@ -51,6 +51,17 @@ INSTANTIATE_TEST_SUITE_P(
                       CliCase{"MissingInput", {"/nonexistent/roads.xodr", "MAP"}, "/nonexistent/roads.xodr: cannot open the file"}),
     [](const auto& info) { return info.param.name; });
 
+TEST(ImportCommand, HelpAndVersionAsTheOneArgument) {
+    const RunResult help = runImport({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.err, "");
+    EXPECT_EQ(help.out.rfind("usage: egomap-import INPUT MAP_DIR", 0), 0u) << help.out;
+    EXPECT_NE(help.out.find(".xodr (OpenDRIVE)"), std::string::npos) << help.out;
+    const RunResult version = runImport({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, std::string("egomap-import ") + EGOMAP_VERSION + "\n");
+}
+
 TEST(ImportCommand, ReplacesAMapOnlyWithForce) {
     TempDir dir;
     const RunResult first = runImport({kCrossing, dir.file("new/map")});  // folders created

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <optional>
 
+#include "driver/command_words.h"
 #include "input_formats.h"
 #include "map_writer.h"
 
@@ -129,6 +130,32 @@ void writeCounts(std::ostream& err, const ImportedMap& map, const std::string& m
 }
 
 }  // namespace
+
+std::string importHelpText() {
+    return "usage: egomap-import INPUT MAP_DIR [--tolerance M] [--max-step M] [--lane-types LIST] [--force]"
+           " [--origin LAT,LON]\n"
+           "Turns a road network file into the eight map tables egomap reads, in the file's own x/y\n"
+           "frame, and egomap_ids.csv (table,egomap_id,source_id) beside them.\n"
+           "\n"
+           "input formats by extension: " +
+           formatList() +
+           "\n"
+           "\n"
+           "  --tolerance M     largest distance between a written line and its exact curve (0.02)\n"
+           "  --max-step M      longest segment written (5)\n"
+           "  --lane-types LIST lane types to import, comma-separated, or all\n"
+           "  --force           replace the tables MAP_DIR already holds\n"
+           "  --origin LAT,LON  where x and y are 0, for formats in latitude and longitude\n"
+           "  --help            print this help\n"
+           "  --version         print the version\n"
+           "\n"
+           "Exit status: 0 imported (elements that could not be taken are named on standard error),\n"
+           "2 a usage error, an input refused or a map that cannot be written (MAP_DIR untouched).\n"
+           "\n"
+           "Documentation: man egomap-import, and the README of the egomap sources.\n";
+}
+
+std::string importVersionLine() { return "egomap-import" + versionLine().substr(std::string("egomap").size()); }
 
 int runImportCommand(const std::vector<std::string>& args, std::ostream& err) {
     const std::optional<Invocation> inv = parseArguments(args, err);
