@@ -28,9 +28,13 @@ odr::LaneFilter laneFilterOf(const ImportOptions& options) {
 }  // namespace
 
 ImportedMap importOpenDrive(const std::string& path, const ImportOptions& options, ImportReport& report) {
-    pugi::xml_document document;
-    loadXmlFile(path, "OpenDRIVE", "OpenDRIVE", document);
-    const odr::Network network = odr::readNetwork(document.document_element(), report);
+    // The document goes as soon as the network is read out of it: it never stands in memory
+    // beside the tables.
+    const odr::Network network = [&] {
+        pugi::xml_document document;
+        loadXmlFile(path, "OpenDRIVE", "OpenDRIVE", document);
+        return odr::readNetwork(document.document_element(), report);
+    }();
 
     const odr::LaneFilter filter = laneFilterOf(options);
     ImportedMap map;
