@@ -163,6 +163,12 @@ std::vector<GeometryCase> cases() {
         const double s = 100 * u, t = offset(s) - inner_width(s) - (3.25 + 0.005 * s) / 2;
         return PlanePoint{(50 - t) * std::sin(s / 50), 50 - (50 - t) * std::cos(s / 50)};
     };
+    // The lane offset steps by 3 m where the second lane section starts: the first section's
+    // lanes end where they run, not where the next section's offset puts them.
+    const std::string offset_step = xodrRoad(
+        "j", 100, xodrLine(0, 0, 0, 0, 100),
+        "<laneOffset s=\"0\" a=\"0\" b=\"0\" c=\"0\" d=\"0\"/><laneOffset s=\"50\" a=\"-3\" b=\"0\" c=\"0\" d=\"0\"/>" +
+            xodrSection("", xodrLane(-1, 3.5)) + xodrSection("", xodrLane(-1, 3.5), 50));
     auto straight = [](double y, bool along) {
         return [y, along](double u) { return PlanePoint{100 * (along ? u : 1 - u), y}; };
     };
@@ -183,6 +189,7 @@ std::vector<GeometryCase> cases() {
         {"Poly3", poly3, "q/0/-1", {}, parabola_dense},
         {"LineArcSpiralChain", chain, "k/0/-1", {}, integrate(chainHeading, 100, -1.75)},
         {"ArcWithCubicOffsetAndWidthRecords", curved_widths, "m/0/-2", curvedOuter, {}, 3.5},
+        {"OffsetStepsAtTheNextSection", offset_step, "j/0/-1", [](double u) { return PlanePoint{50 * u, -1.75}; }, {}},
         {"WidthGrows", widening, "w/0/-1", [](double u) { return PlanePoint{100 * u, -(3 + 2 * u) / 2}; }, {}, 4},
         {"LeftHandTrafficRight", lht, "l/0/-1", straight(-1.75, false), {}},
         {"LeftHandTrafficLeft", lht, "l/0/1", straight(1.75, true), {}},

@@ -27,7 +27,7 @@ std::optional<std::vector<CurveSample>> sampleWithin(const PlaneCurve& curve, do
 
 // The t of the road's outermost border on one side at s (the lane offset when it has none).
 double outermost(const Road& road, const LaneSection& section, const std::vector<Lane>& side, int sign, double s) {
-    if (side.empty()) return evaluate(road.lane_offset, s);
+    if (side.empty()) return laneOffsetAt(road, section, s);
     return bordersAt(road, section, {&side, side.size() - 1, sign}, s).outer;
 }
 
@@ -56,7 +56,7 @@ std::optional<std::vector<PlanePoint>> borderHull(const ImportedRoad& road, cons
 // s has no such lane.
 std::optional<double> outerBorderOf(const Road& road, int lane, double s) {
     const LaneSection& section = road.sections[sectionAt(road, s)];
-    if (lane == 0) return evaluate(road.lane_offset, s);
+    if (lane == 0) return laneOffsetAt(road, section, s);
     for (const LaneSlot& slot : lanesOf(section))
         if (slot.lane().id == lane) return bordersAt(road, section, slot, s).outer;
     return std::nullopt;

@@ -15,6 +15,8 @@ struct Cubic {
 
 // Cubics each valid from its start to the next one's start (the first also before it).
 double evaluate(const std::vector<Cubic>& pieces, double s);
+// The same, but at a start the piece before it: the value where a stretch ending at s ends.
+double evaluateFromBelow(const std::vector<Cubic>& pieces, double s);
 
 enum class GeometryKind { line, arc, spiral, poly3, paramPoly3 };
 
