@@ -76,8 +76,8 @@ std::optional<Invocation> parseArguments(const std::vector<std::string>& args, s
             continue;
         }
         if (arg == "--help" || arg == "-h") return fail("help");
-        const bool takes_value = arg == "--tolerance" || arg == "--max-step" || arg == "--lane-types" ||
-                                 arg == "--origin";
+        const bool takes_value =
+            arg == "--tolerance" || arg == "--max-step" || arg == "--lane-types" || arg == "--origin";
         if (!takes_value) {
             if (arg.size() > 1 && arg[0] == '-') return fail("unknown option " + arg);
             positional.push_back(arg);
@@ -97,8 +97,10 @@ std::optional<Invocation> parseArguments(const std::vector<std::string>& args, s
             inv.options.lane_types.clear();
             for (const std::string& type : splitAtCommas(value)) {
                 if (type.empty()) return fail("--lane-types needs a comma-separated list: " + value);
-                if (type == "all") inv.options.all_lane_types = true;
-                else inv.options.lane_types.push_back(type);
+                if (type == "all")
+                    inv.options.all_lane_types = true;
+                else
+                    inv.options.lane_types.push_back(type);
             }
         } else {  // --origin
             const std::vector<std::string> parts = splitAtCommas(value);
@@ -162,8 +164,7 @@ int runImportCommand(const std::vector<std::string>& args, std::ostream& err) {
     if (!inv) return kRefused;
     const InputFormat* format = formatOfFile(inv->input);
     if (!format) {
-        err << "egomap-import: " << inv->input << ": unknown input format; the formats are: " << formatList()
-            << '\n';
+        err << "egomap-import: " << inv->input << ": unknown input format; the formats are: " << formatList() << '\n';
         return kRefused;
     }
     if (!inv->options.force) {
@@ -201,10 +202,8 @@ int runImportCommand(const std::vector<std::string>& args, std::ostream& err) {
         err << "egomap-import: " << failure.what() << "; nothing written\n";
         return kRefused;
     }
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    err << "imported " << inv->input << " (" << format->name << ") in " << std::round(seconds * 1000) / 1000
-        << " s\n";
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    err << "imported " << inv->input << " (" << format->name << ") in " << std::round(seconds * 1000) / 1000 << " s\n";
     writeCounts(err, map, inv->map_dir);
     report.writeSummary();
     return kImported;

@@ -73,8 +73,7 @@ long firstNul(const FileBytes& b) {
 std::vector<std::size_t> lineFeeds(const FileBytes& b) {
     std::vector<std::size_t> feeds;
     if (isUtf16(b)) return feeds;
-    for (const char* p = b.data(); (p = static_cast<const char*>(std::memchr(p, '\n', b.size() - (p - b.data()))));
-         ++p)
+    for (const char* p = b.data(); (p = static_cast<const char*>(std::memchr(p, '\n', b.size() - (p - b.data())))); ++p)
         feeds.push_back(static_cast<std::size_t>(p - b.data()));
     return feeds;
 }
@@ -113,8 +112,8 @@ void loadXmlFile(const std::string& path, const char* root, const char* format_n
     const pugi::xml_node top = document.document_element();
     if (!top) throw InputRefused(path + ": no root element");
     if (std::strcmp(top.name(), root) != 0)
-        throw InputRefused(path + ": not " + format_name + ": the root element is <" + top.name() + ">, not <" +
-                           root + ">");
+        throw InputRefused(path + ": not " + format_name + ": the root element is <" + top.name() + ">, not <" + root +
+                           ">");
 }
 
 }  // namespace egomap::import

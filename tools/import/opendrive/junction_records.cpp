@@ -91,7 +91,8 @@ std::string traceBoundary(const Junction& junction, const std::vector<ImportedRo
                    ", which is not there";
         auto border = [&](double s) { return pointAt(road.line, s, outerBorderOf(r, segment.lane, s).value_or(0)); };
         auto samples = sampleWithin(border, lo, hi, road.line.breaks(), limits, left);
-        if (!samples) return std::string("its boundary along road ") + segment.road + " cannot be sampled; " + kBudgetSpent;
+        if (!samples)
+            return std::string("its boundary along road ") + segment.road + " cannot be sampled; " + kBudgetSpent;
         if (segment.s_start > segment.s_end) std::reverse(samples->begin(), samples->end());
         for (const CurveSample& c : *samples) outline.push_back(c.at);
     }

@@ -65,9 +65,9 @@ std::vector<double> sectionBreaks(const Road& road, const LaneSection& section, 
             for (const Cubic& c : lane.widths) breaks.push_back(section.s + c.start);
             for (const Cubic& c : lane.borders) breaks.push_back(section.s + c.start);
         }
-    breaks.erase(std::remove_if(breaks.begin(), breaks.end(),
-                                [&](double b) { return !(b > section.s && b < section.end); }),
-                 breaks.end());
+    breaks.erase(
+        std::remove_if(breaks.begin(), breaks.end(), [&](double b) { return !(b > section.s && b < section.end); }),
+        breaks.end());
     return breaks;
 }
 

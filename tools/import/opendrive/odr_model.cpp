@@ -16,15 +16,15 @@ double valueOf(const std::vector<Cubic>::const_iterator after, const std::vector
 
 double evaluate(const std::vector<Cubic>& pieces, double s) {
     if (pieces.empty()) return 0;
-    const auto after = std::upper_bound(pieces.begin(), pieces.end(), s,
-                                        [](double value, const Cubic& c) { return value < c.start; });
+    const auto after =
+        std::upper_bound(pieces.begin(), pieces.end(), s, [](double value, const Cubic& c) { return value < c.start; });
     return valueOf(after, pieces, s);
 }
 
 double evaluateFromBelow(const std::vector<Cubic>& pieces, double s) {
     if (pieces.empty()) return 0;
-    const auto after = std::lower_bound(pieces.begin(), pieces.end(), s,
-                                        [](const Cubic& c, double value) { return c.start < value; });
+    const auto after =
+        std::lower_bound(pieces.begin(), pieces.end(), s, [](const Cubic& c, double value) { return c.start < value; });
     return valueOf(after, pieces, s);
 }
 

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstddef>
-
 #include <pugixml.hpp>
 
 #include "import_report.h"

@@ -21,7 +21,8 @@ odr::LaneFilter laneFilterOf(const ImportOptions& options) {
     filter.all = options.all_lane_types;
     filter.types = options.lane_types.empty() && !options.all_lane_types ? odr::defaultLaneTypes() : options.lane_types;
     for (std::string& t : filter.types)
-        std::transform(t.begin(), t.end(), t.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        std::transform(t.begin(), t.end(), t.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return filter;
 }
 
