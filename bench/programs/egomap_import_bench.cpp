@@ -27,7 +27,8 @@ void writeNetwork(const std::string& path, int roads) {
     const char* lane = "<width sOffset=\"0\" a=\"3.5\" b=\"0\" c=\"0\" d=\"0\"/></lane>\n";
     for (int i = 0; i < roads; ++i) {
         const int row = i / 300, col = i % 300;
-        out << "<road id=\"" << i << "\" length=\"100\" junction=\"-1\">\n<type s=\"0\" type=\"town\"><speed max=\"50\" "
+        out << "<road id=\"" << i
+            << "\" length=\"100\" junction=\"-1\">\n<type s=\"0\" type=\"town\"><speed max=\"50\" "
             << "unit=\"km/h\"/></type>\n<planView><geometry s=\"0\" x=\"" << col * 110 << "\" y=\"" << row * 40
             << "\" hdg=\"0\" length=\"100\">" << shapes[i % 3] << "</geometry></planView>\n<lanes>"
             << "<laneOffset s=\"0\" a=\"0.2\" b=\"0\" c=\"0\" d=\"0\"/><laneSection s=\"0\">\n<left>"

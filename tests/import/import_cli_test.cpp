@@ -38,18 +38,30 @@ TEST_P(ImportCommandError, IsAUsageErrorAndWritesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ImportCommandError,
-    ::testing::Values(CliCase{"NoArguments", {}, "usage: egomap-import INPUT MAP_DIR"},
-                      CliCase{"OneArgument", {kCrossing}, "needs INPUT and MAP_DIR"},
-                      CliCase{"UnknownExtension", {"roads.json", "MAP"}, "unknown input format; the formats are: .xodr (OpenDRIVE)"},
-                      CliCase{"UnknownOption", {kCrossing, "MAP", "--fast"}, "unknown option --fast"},
-                      CliCase{"ToleranceNotANumber", {kCrossing, "MAP", "--tolerance", "abc"}, "--tolerance needs metres"},
-                      CliCase{"ToleranceTooFine", {kCrossing, "MAP", "--tolerance", "0"}, "--tolerance needs metres"},
-                      CliCase{"StepMissing", {kCrossing, "MAP", "--max-step"}, "--max-step needs a value"},
-                      CliCase{"StepNaN", {kCrossing, "MAP", "--max-step", "nan"}, "--max-step needs metres"},
-                      CliCase{"EmptyLaneType", {kCrossing, "MAP", "--lane-types", "driving,"}, "--lane-types needs"},
-                      CliCase{"BadOrigin", {kCrossing, "MAP", "--origin", "91,8"}, "--origin needs LAT,LON"},
-                      CliCase{"MissingInput", {"/nonexistent/roads.xodr", "MAP"}, "/nonexistent/roads.xodr: cannot open the file"}),
+    ::testing::Values(
+        CliCase{"NoArguments", {}, "usage: egomap-import INPUT MAP_DIR"},
+        CliCase{"OneArgument", {kCrossing}, "needs INPUT and MAP_DIR"},
+        CliCase{"UnknownExtension", {"roads.json", "MAP"}, "unknown input format; the formats are: .xodr (OpenDRIVE)"},
+        CliCase{"UnknownOption", {kCrossing, "MAP", "--fast"}, "unknown option --fast"},
+        CliCase{"ToleranceNotANumber", {kCrossing, "MAP", "--tolerance", "abc"}, "--tolerance needs metres"},
+        CliCase{"ToleranceTooFine", {kCrossing, "MAP", "--tolerance", "0"}, "--tolerance needs metres"},
+        CliCase{"StepMissing", {kCrossing, "MAP", "--max-step"}, "--max-step needs a value"},
+        CliCase{"StepNaN", {kCrossing, "MAP", "--max-step", "nan"}, "--max-step needs metres"},
+        CliCase{"EmptyLaneType", {kCrossing, "MAP", "--lane-types", "driving,"}, "--lane-types needs"},
+        CliCase{"BadOrigin", {kCrossing, "MAP", "--origin", "91,8"}, "--origin needs LAT,LON"},
+        CliCase{"MissingInput", {"/nonexistent/roads.xodr", "MAP"}, "/nonexistent/roads.xodr: cannot open the file"}),
     [](const auto& info) { return info.param.name; });
+
+TEST(ImportCommand, HelpAndVersionAsTheOneArgument) {
+    const RunResult help = runImport({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.err, "");
+    EXPECT_EQ(help.out.rfind("usage: egomap-import INPUT MAP_DIR", 0), 0u) << help.out;
+    EXPECT_NE(help.out.find(".xodr (OpenDRIVE)"), std::string::npos) << help.out;
+    const RunResult version = runImport({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, std::string("egomap-import ") + EGOMAP_VERSION + "\n");
+}
 
 TEST(ImportCommand, ReplacesAMapOnlyWithForce) {
     TempDir dir;

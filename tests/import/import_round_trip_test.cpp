@@ -44,24 +44,33 @@ std::vector<std::string> laneIdsOfFrames(const std::string& ego_map) {
 }
 
 struct Drive {
-    std::string lane;  // source id
+    std::string lane;                // source id
     std::function<Pose(double)> at;  // u in [0, 1]
 };
 
 TEST(ImportRoundTrip, EveryFrameIsMatchedToTheLaneDrivenOn) {
     const std::vector<Drive> drives = {
-        {"1/0/-1", [](double u) { return Pose{2 + 96 * u, -1.75, 0}; }},
-        {"1/0/1", [](double u) { return Pose{98 - 96 * u, 1.75, M_PI}; }},
+        {"1/0/-1",
+         [](double u) {
+             return Pose{2 + 96 * u, -1.75, 0};
+         }},
+        {"1/0/1",
+         [](double u) {
+             return Pose{98 - 96 * u, 1.75, M_PI};
+         }},
         {"11/0/-1",  // the left turn: radius 21.75 around (100, 20)
          [](double u) {
              const double a = 0.3 + 1.0 * u;
              return Pose{100 + 21.75 * std::sin(a), 20 - 21.75 * std::cos(a), a};
          }},
-        {"3/0/-1", [](double u) { return Pose{121.75, 25 + 90 * u, M_PI / 2}; }},
+        {"3/0/-1",
+         [](double u) {
+             return Pose{121.75, 25 + 90 * u, M_PI / 2};
+         }},
     };
     TempDir dir;
-    const RunResult imported = runProgram({EGOMAP_IMPORT_BINARY, EGOMAP_SOURCE_DIR "/examples/opendrive/crossing.xodr",
-                                           dir.file("map")});
+    const RunResult imported =
+        runProgram({EGOMAP_IMPORT_BINARY, EGOMAP_SOURCE_DIR "/examples/opendrive/crossing.xodr", dir.file("map")});
     ASSERT_EQ(imported.status, 0) << imported.err;
     const std::string ids = readFile(dir.file("map/egomap_ids.csv"));
 

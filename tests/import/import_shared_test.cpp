@@ -7,8 +7,8 @@
 
 #include "compact_ids.h"
 #include "curve_sampling.h"
-#include "import/map_check.h"
 #include "egomap/map/table_readers.h"
+#include "import/map_check.h"
 #include "map_writer.h"
 #include "opendrive/fresnel.h"
 #include "support/capture_stream.h"
@@ -20,8 +20,8 @@ namespace {
 using namespace egomap::import;
 
 TEST(MapWriter, EveryNumberReadsBackExactlyAndEmptyTablesKeepTheirHeader) {
-    const std::vector<double> awkward = {0.1, 1.0 / 3, -0.0, 1e-300, 4.9e-324, 1e20, -123456.789012345678,
-                                         std::nextafter(1.0, 2.0)};
+    const std::vector<double> awkward = {
+        0.1, 1.0 / 3, -0.0, 1e-300, 4.9e-324, 1e20, -123456.789012345678, std::nextafter(1.0, 2.0)};
     ImportedMap map;
     LaneInfo lane;
     lane.lane_id = kFirstImportedId;

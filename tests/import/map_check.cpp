@@ -88,24 +88,32 @@ MapCheck checkImportedMap(const std::string& dir) {
     auto first = [&p](const std::string& found) {
         if (p.empty()) p = found;
     };
-    first(checkTable(links, "link", [](const RoadInfo& r) { return r.link_id; },
-                     [](const RoadInfo& r) { return r.link_coords; }, n));
-    first(checkTable(lanes, "lane", [](const LaneInfo& r) { return r.lane_id; },
-                     [](const LaneInfo& r) { return r.lane_coords; }, n));
+    first(checkTable(
+        links, "link", [](const RoadInfo& r) { return r.link_id; }, [](const RoadInfo& r) { return r.link_coords; },
+        n));
+    first(checkTable(
+        lanes, "lane", [](const LaneInfo& r) { return r.lane_id; }, [](const LaneInfo& r) { return r.lane_coords; },
+        n));
     for (const LaneInfo& l : lanes)
         if (!std::isfinite(l.lane_length) || !std::isfinite(l.lane_width)) first("lane: a number not finite");
-    first(checkTable(inters, "intersection", [](const InterInfo& r) { return r.inter_id; },
-                     [](const InterInfo& r) { return r.inter_coords; }, n));
-    first(checkTable(crosswalks, "crosswalk", [](const CrosswalkInfo& r) { return r.cross_id; },
-                     [](const CrosswalkInfo& r) { return r.cross_coords; }, n));
-    first(checkTable(stoplines, "stopline", [](const StoplineInfo& r) { return r.stopline_id; },
-                     [](const StoplineInfo& r) { return r.stopline_coords; }, n));
-    first(checkTable(lights, "trafficlight", [](const TrafficlightInfo& r) { return r.trafficlight_id; },
-                     [](const TrafficlightInfo& r) { return r.trafficlight_coords; }, n));
-    first(checkTable(signs, "sign", [](const SignalInfo& r) { return r.sign_id; },
-                     [](const SignalInfo& r) { return r.sign_coords; }, n));
-    first(checkTable(arrows, "arrow", [](const ArrowInfo& r) { return r.arrow_id; },
-                     [](const ArrowInfo& r) { return r.arrow_coords; }, n));
+    first(checkTable(
+        inters, "intersection", [](const InterInfo& r) { return r.inter_id; },
+        [](const InterInfo& r) { return r.inter_coords; }, n));
+    first(checkTable(
+        crosswalks, "crosswalk", [](const CrosswalkInfo& r) { return r.cross_id; },
+        [](const CrosswalkInfo& r) { return r.cross_coords; }, n));
+    first(checkTable(
+        stoplines, "stopline", [](const StoplineInfo& r) { return r.stopline_id; },
+        [](const StoplineInfo& r) { return r.stopline_coords; }, n));
+    first(checkTable(
+        lights, "trafficlight", [](const TrafficlightInfo& r) { return r.trafficlight_id; },
+        [](const TrafficlightInfo& r) { return r.trafficlight_coords; }, n));
+    first(checkTable(
+        signs, "sign", [](const SignalInfo& r) { return r.sign_id; }, [](const SignalInfo& r) { return r.sign_coords; },
+        n));
+    first(checkTable(
+        arrows, "arrow", [](const ArrowInfo& r) { return r.arrow_id; },
+        [](const ArrowInfo& r) { return r.arrow_coords; }, n));
     if (p.empty() && idMapRows(dir + "/egomap_ids.csv") != n)
         p = "egomap_ids.csv holds " + std::to_string(idMapRows(dir + "/egomap_ids.csv")) + " rows for " +
             std::to_string(n) + " records";

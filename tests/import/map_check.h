@@ -9,7 +9,7 @@
 namespace egomap::test {
 
 struct MapCheck {
-    std::string problem;   // empty when the folder is a good map
+    std::string problem;      // empty when the folder is a good map
     std::size_t records = 0;  // all eight tables together
 };
 

@@ -89,12 +89,13 @@ std::string num(double v) {
 std::string paramPoly3Road(bool normalized) {
     const double k = 0.005, u_end = 60, length = parabolaLength(k, u_end);
     const double scale = normalized ? u_end : u_end / length;  // u = scale p
-    const std::string shape = "<paramPoly3 aU=\"0\" bU=\"" + num(scale) + "\" cU=\"0\" dU=\"0\" aV=\"0\" bV=\"0\" cV=\"" +
-                              num(k * scale * scale) + "\" dV=\"0\" pRange=\"" +
-                              (normalized ? "normalized" : "arcLength") + "\"/>";
-    return xodrRoad("p", length,
-                    "<geometry s=\"0\" x=\"0\" y=\"0\" hdg=\"0\" length=\"" + num(length) + "\">" + shape + "</geometry>",
-                    xodrSection("", xodrLane(-1, 3.5)));
+    const std::string shape = "<paramPoly3 aU=\"0\" bU=\"" + num(scale) +
+                              "\" cU=\"0\" dU=\"0\" aV=\"0\" bV=\"0\" cV=\"" + num(k * scale * scale) +
+                              "\" dV=\"0\" pRange=\"" + (normalized ? "normalized" : "arcLength") + "\"/>";
+    return xodrRoad(
+        "p", length,
+        "<geometry s=\"0\" x=\"0\" y=\"0\" hdg=\"0\" length=\"" + num(length) + "\">" + shape + "</geometry>",
+        xodrSection("", xodrLane(-1, 3.5)));
 }
 
 struct GeometryCase {
@@ -121,14 +122,54 @@ std::vector<GeometryCase> cases() {
     const std::string arc = xodrRoad(
         "a", 100, "<geometry s=\"0\" x=\"0\" y=\"0\" hdg=\"0\" length=\"100\"><arc curvature=\"0.02\"/></geometry>",
         xodrSection(xodrLane(1, 3.5), xodrLane(-1, 3.5)));
-    const std::string spiral = xodrRoad(
-        "c", 100,
-        "<geometry s=\"0\" x=\"0\" y=\"0\" hdg=\"0\" length=\"100\"><spiral curvStart=\"0\" curvEnd=\"0.02\"/></geometry>",
-        xodrSection("", xodrLane(-1, 3.5)));
-    const std::string widening =
-        xodrRoad("w", 100, xodrLine(0, 0, 0, 0, 100), xodrSection("", xodrLane(-1, 3, 0.02)));
+    const std::string spiral = xodrRoad("c", 100,
+                                        "<geometry s=\"0\" x=\"0\" y=\"0\" hdg=\"0\" length=\"100\"><spiral "
+                                        "curvStart=\"0\" curvEnd=\"0.02\"/></geometry>",
+                                        xodrSection("", xodrLane(-1, 3.5)));
+    const std::string widening = xodrRoad("w", 100, xodrLine(0, 0, 0, 0, 100), xodrSection("", xodrLane(-1, 3, 0.02)));
     const std::string lht = xodrRoad("l", 100, xodrLine(0, 0, 0, 0, 100),
                                      xodrSection(xodrLane(1, 3.5), xodrLane(-1, 3.5)), "", "rule=\"LHT\"");
+    const std::string poly3 =
+        xodrRoad("q", parabolaLength(0.005, 60),
+                 "<geometry s=\"0\" x=\"0\" y=\"0\" hdg=\"0\" length=\"" + num(parabolaLength(0.005, 60)) +
+                     "\"><poly3 a=\"0\" b=\"0\" c=\"0.005\" d=\"0\"/></geometry>",
+                 xodrSection("", xodrLane(-1, 3.5)));
+    // A line, an arc of radius 20 turning 1.5 rad, then a spiral from curvature 0.05 back to 0:
+    // each geometry starts where the one before ends.
+    const double arc_end_x = 20 + 20 * std::sin(1.5), arc_end_y = 20 - 20 * std::cos(1.5);
+    const std::string chain =
+        xodrRoad("k", 100,
+                 xodrLine(0, 0, 0, 0, 20) +
+                     "<geometry s=\"20\" x=\"20\" y=\"0\" hdg=\"0\" length=\"30\"><arc curvature=\"0.05\"/></geometry>"
+                     "<geometry s=\"50\" x=\"" +
+                     num(arc_end_x) + "\" y=\"" + num(arc_end_y) +
+                     "\" hdg=\"1.5\" length=\"50\"><spiral curvStart=\"0.05\" curvEnd=\"0\"/></geometry>",
+                 xodrSection("", xodrLane(-1, 3.5)));
+    auto chainHeading = [](double s) {
+        if (s < 20) return 0.0;
+        if (s < 50) return 0.05 * (s - 20);
+        return 1.5 + 0.05 * (s - 50) - 0.0005 * (s - 50) * (s - 50);
+    };
+    // On an arc of radius 50: a cubic lane offset, lane -1 of two width records, lane -2 widening.
+    auto offset = [](double s) { return 0.3 + 0.01 * s - 2e-4 * s * s + 1e-6 * s * s * s; };
+    auto inner_width = [](double s) { return s < 40 ? 3 + 0.01 * s : 3.4 - 1e-4 * (s - 40) * (s - 40); };
+    const std::string curved_widths = xodrRoad(
+        "m", 100, "<geometry s=\"0\" x=\"0\" y=\"0\" hdg=\"0\" length=\"100\"><arc curvature=\"0.02\"/></geometry>",
+        "<laneOffset s=\"0\" a=\"0.3\" b=\"0.01\" c=\"-2e-4\" d=\"1e-6\"/>" +
+            xodrSection("",
+                        "<lane id=\"-1\" type=\"driving\"><width sOffset=\"0\" a=\"3\" b=\"0.01\" c=\"0\" d=\"0\"/>"
+                        "<width sOffset=\"40\" a=\"3.4\" b=\"0\" c=\"-1e-4\" d=\"0\"/></lane>" +
+                            xodrLane(-2, 3.25, 0.005)));
+    auto curvedOuter = [=](double u) {
+        const double s = 100 * u, t = offset(s) - inner_width(s) - (3.25 + 0.005 * s) / 2;
+        return PlanePoint{(50 - t) * std::sin(s / 50), 50 - (50 - t) * std::cos(s / 50)};
+    };
+    // The lane offset steps by 3 m where the second lane section starts: the first section's
+    // lanes end where they run, not where the next section's offset puts them.
+    const std::string offset_step = xodrRoad(
+        "j", 100, xodrLine(0, 0, 0, 0, 100),
+        "<laneOffset s=\"0\" a=\"0\" b=\"0\" c=\"0\" d=\"0\"/><laneOffset s=\"50\" a=\"-3\" b=\"0\" c=\"0\" d=\"0\"/>" +
+            xodrSection("", xodrLane(-1, 3.5)) + xodrSection("", xodrLane(-1, 3.5), 50));
     auto straight = [](double y, bool along) {
         return [y, along](double u) { return PlanePoint{100 * (along ? u : 1 - u), y}; };
     };
@@ -140,13 +181,41 @@ std::vector<GeometryCase> cases() {
         {"OffsetRightOuter", offset_road, "s/0/-2", straight(0.5 - 3 - 1.625, true), {}, 3.25},
         {"OffsetLeftInner", offset_road, "s/0/1", straight(2.0, false), {}, 3},
         {"OffsetLeftOuter", offset_road, "s/0/2", straight(0.5 + 3 + 1.75, false), {}, 3.5},
-        {"ArcRight", arc, "a/0/-1", [](double u) { return PlanePoint{51.75 * std::sin(2 * u), 50 - 51.75 * std::cos(2 * u)}; }, {}},
-        {"ArcLeft", arc, "a/0/1",
-         [](double u) { return PlanePoint{48.25 * std::sin(2 * (1 - u)), 50 - 48.25 * std::cos(2 * (1 - u))}; }, {}},
+        {"ArcRight",
+         arc,
+         "a/0/-1",
+         [](double u) {
+             return PlanePoint{51.75 * std::sin(2 * u), 50 - 51.75 * std::cos(2 * u)};
+         },
+         {}},
+        {"ArcLeft",
+         arc,
+         "a/0/1",
+         [](double u) {
+             return PlanePoint{48.25 * std::sin(2 * (1 - u)), 50 - 48.25 * std::cos(2 * (1 - u))};
+         },
+         {}},
         {"Clothoid", spiral, "c/0/-1", {}, integrate(clothoidHeading, 100, -1.75)},
         {"ParamPoly3ArcLength", paramPoly3Road(false), "p/0/-1", {}, parabola_dense},
         {"ParamPoly3Normalized", paramPoly3Road(true), "p/0/-1", {}, parabola_dense},
-        {"WidthGrows", widening, "w/0/-1", [](double u) { return PlanePoint{100 * u, -(3 + 2 * u) / 2}; }, {}, 4},
+        {"Poly3", poly3, "q/0/-1", {}, parabola_dense},
+        {"LineArcSpiralChain", chain, "k/0/-1", {}, integrate(chainHeading, 100, -1.75)},
+        {"ArcWithCubicOffsetAndWidthRecords", curved_widths, "m/0/-2", curvedOuter, {}, 3.5},
+        {"OffsetStepsAtTheNextSection",
+         offset_step,
+         "j/0/-1",
+         [](double u) {
+             return PlanePoint{50 * u, -1.75};
+         },
+         {}},
+        {"WidthGrows",
+         widening,
+         "w/0/-1",
+         [](double u) {
+             return PlanePoint{100 * u, -(3 + 2 * u) / 2};
+         },
+         {},
+         4},
         {"LeftHandTrafficRight", lht, "l/0/-1", straight(-1.75, false), {}},
         {"LeftHandTrafficLeft", lht, "l/0/1", straight(1.75, true), {}},
     };

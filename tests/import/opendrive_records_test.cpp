@@ -107,8 +107,8 @@ TEST(OpenDriveRecords, JunctionBoundaryIsTheOutline) {
     const ImportedMap map = importOpenDrive(dir.write("b.xodr", xodr), {}, report);
     EXPECT_EQ(messages.str(), "");
     ASSERT_EQ(map.intersections.size(), 1u);
-    const std::vector<std::pair<double, double>> expected = {{100, 3.5},  {100, -3.5},  {120, -3.5},
-                                                             {120, 3.5},  {123.5, 20}, {116.5, 20}};
+    const std::vector<std::pair<double, double>> expected = {{100, 3.5}, {100, -3.5}, {120, -3.5},
+                                                             {120, 3.5}, {123.5, 20}, {116.5, 20}};
     const std::vector<Point>& outline = map.intersections[0].record.inter_coords;
     ASSERT_EQ(outline.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {

@@ -25,8 +25,8 @@ inline std::string xodrSection(const std::string& left, const std::string& right
 
 // A road: its attributes after id and length, its geometry elements, lanes (offset and
 // sections) and anything more (signals, objects).
-inline std::string xodrRoad(const std::string& id, double length, const std::string& geometry,
-                            const std::string& lanes, const std::string& more = "", const std::string& attributes = "") {
+inline std::string xodrRoad(const std::string& id, double length, const std::string& geometry, const std::string& lanes,
+                            const std::string& more = "", const std::string& attributes = "") {
     return "<road id=\"" + id + "\" length=\"" + std::to_string(length) + "\" junction=\"-1\" " + attributes +
            ">\n<planView>" + geometry + "</planView>\n<lanes>" + lanes + "</lanes>\n" + more + "</road>\n";
 }

@@ -22,8 +22,8 @@ struct CurveSample {
 };
 
 struct SamplingLimits {
-    double tolerance = 0.02;  // metres between a segment and the curve it stands for
-    double max_step = 5.0;    // metres, the longest segment
+    double tolerance = 0.02;                          // metres between a segment and the curve it stands for
+    double max_step = 5.0;                            // metres, the longest segment
     std::size_t max_vertices = std::size_t{1} << 22;  // a curve needing more is refused
 };
 

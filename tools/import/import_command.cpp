@@ -5,6 +5,7 @@
 #include <cmath>
 #include <optional>
 
+#include "driver/command_words.h"
 #include "input_formats.h"
 #include "map_writer.h"
 
@@ -75,8 +76,8 @@ std::optional<Invocation> parseArguments(const std::vector<std::string>& args, s
             continue;
         }
         if (arg == "--help" || arg == "-h") return fail("help");
-        const bool takes_value = arg == "--tolerance" || arg == "--max-step" || arg == "--lane-types" ||
-                                 arg == "--origin";
+        const bool takes_value =
+            arg == "--tolerance" || arg == "--max-step" || arg == "--lane-types" || arg == "--origin";
         if (!takes_value) {
             if (arg.size() > 1 && arg[0] == '-') return fail("unknown option " + arg);
             positional.push_back(arg);
@@ -96,8 +97,10 @@ std::optional<Invocation> parseArguments(const std::vector<std::string>& args, s
             inv.options.lane_types.clear();
             for (const std::string& type : splitAtCommas(value)) {
                 if (type.empty()) return fail("--lane-types needs a comma-separated list: " + value);
-                if (type == "all") inv.options.all_lane_types = true;
-                else inv.options.lane_types.push_back(type);
+                if (type == "all")
+                    inv.options.all_lane_types = true;
+                else
+                    inv.options.lane_types.push_back(type);
             }
         } else {  // --origin
             const std::vector<std::string> parts = splitAtCommas(value);
@@ -130,13 +133,38 @@ void writeCounts(std::ostream& err, const ImportedMap& map, const std::string& m
 
 }  // namespace
 
+std::string importHelpText() {
+    return "usage: egomap-import INPUT MAP_DIR [--tolerance M] [--max-step M] [--lane-types LIST] [--force]"
+           " [--origin LAT,LON]\n"
+           "Turns a road network file into the eight map tables egomap reads, in the file's own x/y\n"
+           "frame, and egomap_ids.csv (table,egomap_id,source_id) beside them.\n"
+           "\n"
+           "input formats by extension: " +
+           formatList() +
+           "\n"
+           "\n"
+           "  --tolerance M     largest distance between a written line and its exact curve (0.02)\n"
+           "  --max-step M      longest segment written (5)\n"
+           "  --lane-types LIST lane types to import, comma-separated, or all\n"
+           "  --force           replace the tables MAP_DIR already holds\n"
+           "  --origin LAT,LON  where x and y are 0, for formats in latitude and longitude\n"
+           "  --help            print this help\n"
+           "  --version         print the version\n"
+           "\n"
+           "Exit status: 0 imported (elements that could not be taken are named on standard error),\n"
+           "2 a usage error, an input refused or a map that cannot be written (MAP_DIR untouched).\n"
+           "\n"
+           "Documentation: man egomap-import, and the README of the egomap sources.\n";
+}
+
+std::string importVersionLine() { return "egomap-import" + versionLine().substr(std::string("egomap").size()); }
+
 int runImportCommand(const std::vector<std::string>& args, std::ostream& err) {
     const std::optional<Invocation> inv = parseArguments(args, err);
     if (!inv) return kRefused;
     const InputFormat* format = formatOfFile(inv->input);
     if (!format) {
-        err << "egomap-import: " << inv->input << ": unknown input format; the formats are: " << formatList()
-            << '\n';
+        err << "egomap-import: " << inv->input << ": unknown input format; the formats are: " << formatList() << '\n';
         return kRefused;
     }
     if (!inv->options.force) {
@@ -174,10 +202,8 @@ int runImportCommand(const std::vector<std::string>& args, std::ostream& err) {
         err << "egomap-import: " << failure.what() << "; nothing written\n";
         return kRefused;
     }
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    err << "imported " << inv->input << " (" << format->name << ") in " << std::round(seconds * 1000) / 1000
-        << " s\n";
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    err << "imported " << inv->input << " (" << format->name << ") in " << std::round(seconds * 1000) / 1000 << " s\n";
     writeCounts(err, map, inv->map_dir);
     report.writeSummary();
     return kImported;

@@ -14,4 +14,10 @@ inline constexpr int kRefused = 2;  // a usage error, an input refused, a map th
 // to `err`. Returns the exit status.
 int runImportCommand(const std::vector<std::string>& args, std::ostream& err);
 
+// What egomap-import --help prints: the usage, the options, the formats, the exit statuses;
+// every line ends with a line end.
+std::string importHelpText();
+// What egomap-import --version prints: "egomap-import <version>", without a line end.
+std::string importVersionLine();
+
 }  // namespace egomap::import

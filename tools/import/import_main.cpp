@@ -9,5 +9,10 @@
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "--version")) {
+        std::cout << (args[0] == "--help" ? egomap::import::importHelpText()
+                                          : egomap::import::importVersionLine() + "\n");
+        return 0;
+    }
     return egomap::import::runImportCommand(args, std::cerr);
 }

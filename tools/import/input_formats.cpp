@@ -22,8 +22,7 @@ const InputFormat* formatOfFile(const std::string& path) {
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     for (const InputFormat& format : inputFormats()) {
         const std::string ext = format.extension;
-        if (lower.size() > ext.size() && lower.compare(lower.size() - ext.size(), ext.size(), ext) == 0)
-            return &format;
+        if (lower.size() > ext.size() && lower.compare(lower.size() - ext.size(), ext.size(), ext) == 0) return &format;
     }
     return nullptr;
 }

@@ -19,8 +19,7 @@ struct InputRefused : std::runtime_error {
 };
 
 // Reads the file; elements it cannot take are reported and left out. Throws InputRefused.
-using ImportFunction = ImportedMap (*)(const std::string& path, const ImportOptions& options,
-                                       ImportReport& report);
+using ImportFunction = ImportedMap (*)(const std::string& path, const ImportOptions& options, ImportReport& report);
 
 struct InputFormat {
     const char* extension;  // ".xodr", with the dot, lower case

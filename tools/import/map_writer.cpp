@@ -1,5 +1,7 @@
 #include "map_writer.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -7,8 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <unordered_set>
-
-#include <unistd.h>
 
 #include "table_cells.h"
 
@@ -50,8 +50,8 @@ bool numbersFinite(const Record&) {
 
 // One data row per record, the cells in the readers' column order.
 void appendRow(std::string& out, const RoadInfo& r) {
-    for (int v : {r.link_id, r.link_fc, r.link_type, r.link_speed_max, r.link_speed_min, r.link_direction,
-                  r.link_lanenum}) {
+    for (int v :
+         {r.link_id, r.link_fc, r.link_type, r.link_speed_max, r.link_speed_min, r.link_direction, r.link_lanenum}) {
         appendNumber(out, v);
         out += ',';
     }
@@ -140,7 +140,8 @@ void appendRow(std::string& out, const ArrowInfo& r) {
 // so a table never stands in memory as a whole.
 class ChunkedFile {
 public:
-    explicit ChunkedFile(const std::string& path) : path_(path), out_(path, std::ios::out | std::ios::trunc | std::ios::binary) {
+    explicit ChunkedFile(const std::string& path)
+        : path_(path), out_(path, std::ios::out | std::ios::trunc | std::ios::binary) {
         if (!out_) throw WriteFailure("cannot create " + path + ": " + std::strerror(errno));
     }
     std::string& text() { return buffer_; }
@@ -223,10 +224,14 @@ std::string findInvalidRecord(const ImportedMap& map) {
             if (!problem.empty()) return;
             const std::string name = std::string(layoutOf(table).table) + " " + r.source_id;
             const int id = idOf(r.record);
-            if (id <= 0) problem = name + ": id " + std::to_string(id) + " is not positive";
-            else if (!ids.insert(id).second) problem = name + ": id " + std::to_string(id) + " is used twice";
-            else if (!numbersFinite(r.record)) problem = name + ": a number is not finite";
-            else if (pointsOf(r.record).size() < fewestPoints(table)) problem = name + ": too few points";
+            if (id <= 0)
+                problem = name + ": id " + std::to_string(id) + " is not positive";
+            else if (!ids.insert(id).second)
+                problem = name + ": id " + std::to_string(id) + " is used twice";
+            else if (!numbersFinite(r.record))
+                problem = name + ": a number is not finite";
+            else if (pointsOf(r.record).size() < fewestPoints(table))
+                problem = name + ": too few points";
             else {
                 for (const Point& p : pointsOf(r.record))
                     if (!std::isfinite(p.x) || !std::isfinite(p.y)) problem = name + ": a coordinate is not finite";

@@ -11,7 +11,7 @@ namespace egomap::import {
 
 void appendNumber(std::string& out, double value);  // shortest round trip ("0.1", "1e-07")
 void appendNumber(std::string& out, int value);
-void appendIdList(std::string& out, const std::vector<int>& ids);        // "[1, 2]"
+void appendIdList(std::string& out, const std::vector<int>& ids);          // "[1, 2]"
 void appendPointList(std::string& out, const std::vector<Point>& points);  // "[[x, y], [x, y]]"
 // A free text cell (egomap_ids.csv's source_id), quoted where CSV needs it.
 void appendText(std::string& out, const std::string& text);

@@ -33,8 +33,8 @@ const std::array<TableLayout, kTableCount>& layouts() {
 const TableLayout& layoutOf(Table table) { return layouts()[static_cast<std::size_t>(table)]; }
 
 const std::array<Table, kTableCount>& allTables() {
-    static const std::array<Table, kTableCount> all = {Table::link,     Table::lane,         Table::intersection,
-                                                       Table::crosswalk, Table::stopline,    Table::trafficlight,
+    static const std::array<Table, kTableCount> all = {Table::link,      Table::lane,     Table::intersection,
+                                                       Table::crosswalk, Table::stopline, Table::trafficlight,
                                                        Table::sign,      Table::arrow};
     return all;
 }

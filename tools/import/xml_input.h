@@ -4,9 +4,8 @@
 // skipped, not followed).
 #pragma once
 
-#include <string>
-
 #include <pugixml.hpp>
+#include <string>
 
 namespace egomap::import {
 

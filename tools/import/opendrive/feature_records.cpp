@@ -106,7 +106,8 @@ void addObjects(const ImportedRoad& road, const LaneFilter& filter, FeatureIds& 
         if (isCrosswalk(object)) {
             std::vector<Point> outline = objectOutline(road, object);
             if (!object.outline.empty() && object.outline.size() < 3 && outline.size() >= 3)
-                report.flawed("object", source, "its outline has fewer than three corners; its length and width are used");
+                report.flawed("object", source,
+                              "its outline has fewer than three corners; its length and width are used");
             if (outline.size() < 3) {
                 report.skipped("object", source, "a crosswalk with neither an outline nor a length and width");
                 continue;

@@ -18,10 +18,14 @@ Fresnel powerSeries(double x) {
     double term = 1;  // q^k / k!
     for (int k = 0; k < 200; ++k) {
         const double contribution = term / (2 * k + 1);
-        if ((k & 3) == 0) c += contribution;
-        else if ((k & 3) == 1) s += contribution;
-        else if ((k & 3) == 2) c -= contribution;
-        else s -= contribution;
+        if ((k & 3) == 0)
+            c += contribution;
+        else if ((k & 3) == 1)
+            s += contribution;
+        else if ((k & 3) == 2)
+            c -= contribution;
+        else
+            s -= contribution;
         term *= q / (k + 1);
         if (term < 1e-18 * (1 + std::fabs(c) + std::fabs(s)) && k > 2) break;
     }

@@ -1,5 +1,6 @@
 // Intersection records: one per junction that is not a direct junction, its outline the
-// convex hull of its connecting roads' lane borders.
+// junction's own boundary where the file gives one, else the convex hull of its connecting
+// roads' lane borders.
 #pragma once
 
 #include <string>
@@ -14,9 +15,10 @@
 
 namespace egomap::import::odr {
 
-// roads: the imported roads by OpenDRIVE id.
+// roads: the imported roads by OpenDRIVE id. Every point an outline is made of is drawn from
+// vertices_left (the import's vertex budget): a junction that finds it spent is skipped.
 void addJunctions(const std::vector<Junction>& junctions, const std::vector<ImportedRoad>& imported,
                   const std::unordered_map<std::string, std::size_t>& roads, const SamplingLimits& limits,
-                  FeatureIds& ids, ImportedMap& map, ImportReport& report);
+                  std::size_t& vertices_left, FeatureIds& ids, ImportedMap& map, ImportReport& report);
 
 }  // namespace egomap::import::odr

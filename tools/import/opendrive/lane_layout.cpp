@@ -18,14 +18,18 @@ namespace {
 double outerBorder(const Road& road, const LaneSection& section, const Lane& lane, int sign, double inner, double s) {
     const double ds = s - section.s;
     if (!lane.widths.empty()) return inner + sign * evaluate(lane.widths, ds);
-    if (!lane.borders.empty()) return evaluate(road.lane_offset, s) + evaluate(lane.borders, ds);
+    if (!lane.borders.empty()) return laneOffsetAt(road, section, s) + evaluate(lane.borders, ds);
     return inner;
 }
 
 }  // namespace
 
+double laneOffsetAt(const Road& road, const LaneSection& section, double s) {
+    return s >= section.end ? evaluateFromBelow(road.lane_offset, s) : evaluate(road.lane_offset, s);
+}
+
 LaneBorders bordersAt(const Road& road, const LaneSection& section, const LaneSlot& slot, double s) {
-    double t = evaluate(road.lane_offset, s);
+    double t = laneOffsetAt(road, section, s);
     LaneBorders b{t, t};
     for (std::size_t i = 0; i <= slot.index; ++i) {
         b.inner = t;
@@ -61,9 +65,9 @@ std::vector<double> sectionBreaks(const Road& road, const LaneSection& section, 
             for (const Cubic& c : lane.widths) breaks.push_back(section.s + c.start);
             for (const Cubic& c : lane.borders) breaks.push_back(section.s + c.start);
         }
-    breaks.erase(std::remove_if(breaks.begin(), breaks.end(),
-                                [&](double b) { return !(b > section.s && b < section.end); }),
-                 breaks.end());
+    breaks.erase(
+        std::remove_if(breaks.begin(), breaks.end(), [&](double b) { return !(b > section.s && b < section.end); }),
+        breaks.end());
     return breaks;
 }
 

@@ -25,6 +25,10 @@ struct LaneSlot {
 
 std::vector<LaneSlot> lanesOf(const LaneSection& section);  // left from the centre out, then right
 
+// The lane offset at road s as the section sees it: at the section's very end, a record that
+// starts there belongs to the next section and is not yet taken.
+double laneOffsetAt(const Road& road, const LaneSection& section, double s);
+
 // The lane's width at road s (its width records, else the distance between its borders).
 double laneWidthAt(const Road& road, const LaneSection& section, const LaneSlot& slot, double s);
 LaneBorders bordersAt(const Road& road, const LaneSection& section, const LaneSlot& slot, double s);

@@ -30,17 +30,17 @@ const std::vector<std::string>& defaultLaneTypes() {
 
 int laneTypeCode(const std::string& type) {
     static const std::map<std::string, int> codes = {
-        {"driving", 1},  {"entry", 2},   {"exit", 2},     {"onramp", 2},   {"offramp", 2},   {"connectingramp", 2},
-        {"bidirectional", 3}, {"shoulder", 4}, {"border", 4}, {"stop", 4},   {"parking", 5},   {"biking", 6},
-        {"sidewalk", 7}, {"walking", 7}, {"bus", 8},      {"taxi", 8},     {"hov", 8},       {"tram", 8},
-        {"rail", 8}};
+        {"driving", 1},        {"entry", 2},         {"exit", 2},     {"onramp", 2},  {"offramp", 2},
+        {"connectingramp", 2}, {"bidirectional", 3}, {"shoulder", 4}, {"border", 4},  {"stop", 4},
+        {"parking", 5},        {"biking", 6},        {"sidewalk", 7}, {"walking", 7}, {"bus", 8},
+        {"taxi", 8},           {"hov", 8},           {"tram", 8},     {"rail", 8}};
     const auto it = codes.find(lower(type));
     return it == codes.end() ? 0 : it->second;
 }
 
 int roadClassCode(const std::string& type) {
-    static const std::map<std::string, int> codes = {{"motorway", 1},   {"rural", 2},      {"town", 3},
-                                                     {"lowspeed", 4},   {"pedestrian", 5}, {"bicycle", 6}};
+    static const std::map<std::string, int> codes = {{"motorway", 1}, {"rural", 2},      {"town", 3},
+                                                     {"lowspeed", 4}, {"pedestrian", 5}, {"bicycle", 6}};
     const auto it = codes.find(lower(type));
     return it == codes.end() ? 0 : it->second;
 }
@@ -81,7 +81,9 @@ bool isStopLineMark(const Object& object) {
     return words.find("stop") != std::string::npos;
 }
 
-bool isArrowMark(const Object& object) { return isRoadMark(object) && contains(object.name + " " + object.subtype, "arrow"); }
+bool isArrowMark(const Object& object) {
+    return isRoadMark(object) && contains(object.name + " " + object.subtype, "arrow");
+}
 
 std::vector<int> arrowDirections(const Object& object) {
     const std::string words = lower(object.name + " " + object.subtype);

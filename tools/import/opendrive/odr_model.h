@@ -15,17 +15,19 @@ struct Cubic {
 
 // Cubics each valid from its start to the next one's start (the first also before it).
 double evaluate(const std::vector<Cubic>& pieces, double s);
+// The same, but at a start the piece before it: the value where a stretch ending at s ends.
+double evaluateFromBelow(const std::vector<Cubic>& pieces, double s);
 
 enum class GeometryKind { line, arc, spiral, poly3, paramPoly3 };
 
 struct Geometry {
     double s = 0, x = 0, y = 0, hdg = 0, length = 0;
     GeometryKind kind = GeometryKind::line;
-    double curvature = 0;                       // arc
-    double curv_start = 0, curv_end = 0;        // spiral
-    Cubic v;                                    // poly3: v(u)
-    Cubic pu, pv;                               // paramPoly3: u(p), v(p)
-    bool normalized = true;                     // paramPoly3 pRange: p in [0, 1], else [0, length]
+    double curvature = 0;                 // arc
+    double curv_start = 0, curv_end = 0;  // spiral
+    Cubic v;                              // poly3: v(u)
+    Cubic pu, pv;                         // paramPoly3: u(p), v(p)
+    bool normalized = true;               // paramPoly3 pRange: p in [0, 1], else [0, length]
 };
 
 struct SpeedRecord {
@@ -101,9 +103,9 @@ struct Connection {
 struct BoundarySegment {
     bool joint = false;
     std::string road;
-    int lane = 0;                    // lane segment: the lane whose outer border it follows
-    double s_start = 0, s_end = 0;   // lane segment
-    bool at_start = true;            // joint: contactPoint "start" (s 0) or "end" (the road's length)
+    int lane = 0;                      // lane segment: the lane whose outer border it follows
+    double s_start = 0, s_end = 0;     // lane segment
+    bool at_start = true;              // joint: contactPoint "start" (s 0) or "end" (the road's length)
     int lane_start = 0, lane_end = 0;  // joint
 };
 

@@ -23,8 +23,9 @@ std::optional<int> strictInt(const char* text) {
 
 int readInt(AttributeReader& in, const pugi::xml_node& node, const char* name) {
     const std::optional<int> value = strictInt(node.attribute(name).value());
-    if (!value) in.fail(std::string("<") + node.name() + "> " + name + "=\"" + node.attribute(name).value() +
-                        "\" is not a whole number");
+    if (!value)
+        in.fail(std::string("<") + node.name() + "> " + name + "=\"" + node.attribute(name).value() +
+                "\" is not a whole number");
     return value.value_or(0);
 }
 
@@ -58,8 +59,10 @@ void readGeometry(AttributeReader& in, const pugi::xml_node& node, Road& road, I
     g.length = in.required(node, "length");
     const pugi::xml_node shape = node.first_child();
     const std::string index = std::to_string(road.plan_view.size());
-    if (!shape) in.fail("geometry " + index + " has no shape");
-    else if (named(shape, "line")) g.kind = GeometryKind::line;
+    if (!shape)
+        in.fail("geometry " + index + " has no shape");
+    else if (named(shape, "line"))
+        g.kind = GeometryKind::line;
     else if (named(shape, "arc")) {
         g.kind = GeometryKind::arc;
         g.curvature = in.required(shape, "curvature");
@@ -83,9 +86,12 @@ void readGeometry(AttributeReader& in, const pugi::xml_node& node, Road& road, I
             cubic->d = in.required(shape, names[3]);
         }
         const std::string range = shape.attribute("pRange").value();
-        if (range == "arcLength") g.normalized = false;
-        else if (range.empty() || range == "normalized") g.normalized = true;
-        else in.fail("geometry " + index + " has pRange=\"" + range + "\"");
+        if (range == "arcLength")
+            g.normalized = false;
+        else if (range.empty() || range == "normalized")
+            g.normalized = true;
+        else
+            in.fail("geometry " + index + " has pRange=\"" + range + "\"");
     } else {
         report.unsupported(std::string("geometry <") + shape.name() + ">", "road " + road.id);
         in.fail("geometry " + index + " is of the unknown kind <" + std::string(shape.name()) + ">");
@@ -106,15 +112,18 @@ void readGeometry(AttributeReader& in, const pugi::xml_node& node, Road& road, I
     road.plan_view.push_back(g);
 }
 
-Lane readLane(AttributeReader& in, const pugi::xml_node& node, const std::string& road_id, ImportReport& report) {
+Lane readLane(AttributeReader& in, const pugi::xml_node& node) {
     Lane lane;
     lane.id = readInt(in, node, "id");
     lane.type = node.attribute("type").value();
     lane.direction = node.attribute("direction").value();
     for (const pugi::xml_node& child : node.children()) {
-        if (named(child, "width")) lane.widths.push_back(readCubic(in, child, "sOffset"));
-        else if (named(child, "border")) lane.borders.push_back(readCubic(in, child, "sOffset"));
-        else if (named(child, "speed")) lane.speeds.push_back({in.optional(child, "sOffset", 0), speedKmh(child)});
+        if (named(child, "width"))
+            lane.widths.push_back(readCubic(in, child, "sOffset"));
+        else if (named(child, "border"))
+            lane.borders.push_back(readCubic(in, child, "sOffset"));
+        else if (named(child, "speed"))
+            lane.speeds.push_back({in.optional(child, "sOffset", 0), speedKmh(child)});
     }
     auto ordered = [](const std::vector<Cubic>& pieces) {
         return std::is_sorted(pieces.begin(), pieces.end(),
@@ -122,15 +131,13 @@ Lane readLane(AttributeReader& in, const pugi::xml_node& node, const std::string
     };
     if (!ordered(lane.widths) || !ordered(lane.borders))
         in.fail("lane " + std::to_string(lane.id) + " has width or border records out of order");
-    (void)road_id;
-    (void)report;
     return lane;
 }
 
 void readSide(AttributeReader& in, const pugi::xml_node& side, std::vector<Lane>& lanes, int sign,
               const std::string& road_id, ImportReport& report) {
     for (const pugi::xml_node& node : side.children("lane")) {
-        Lane lane = readLane(in, node, road_id, report);
+        Lane lane = readLane(in, node);
         if (!in.ok()) return;
         if (lane.id == 0 || (lane.id > 0) != (sign > 0)) {
             report.flawed("road", road_id,
@@ -153,7 +160,8 @@ Lane carriedOver(Lane lane, double shift) {
 }
 
 void readLanes(AttributeReader& in, const pugi::xml_node& lanes, Road& road, ImportReport& report) {
-    for (const pugi::xml_node& offset : lanes.children("laneOffset")) road.lane_offset.push_back(readCubic(in, offset, "s"));
+    for (const pugi::xml_node& offset : lanes.children("laneOffset"))
+        road.lane_offset.push_back(readCubic(in, offset, "s"));
     for (const pugi::xml_node& node : lanes.children("laneSection")) {
         LaneSection section;
         section.s = in.required(node, "s");
@@ -163,13 +171,19 @@ void readLanes(AttributeReader& in, const pugi::xml_node& lanes, Road& road, Imp
         readSide(in, left, section.left, +1, road.id, report);
         readSide(in, right, section.right, -1, road.id, report);
         if (!in.ok()) return;
+        if (std::max(section.left.size(), section.right.size()) > kMostLanesPerSide)
+            return in.fail("lane section " + std::to_string(road.sections.size()) + " has more than " +
+                           std::to_string(kMostLanesPerSide) + " lanes on a side");
         if (!road.sections.empty() && section.s < road.sections.back().s)
-            return in.fail("lane section " + std::to_string(road.sections.size()) + " starts before the one ahead of it");
+            return in.fail("lane section " + std::to_string(road.sections.size()) +
+                           " starts before the one ahead of it");
         if (single_side && !road.sections.empty()) {
             const LaneSection& before = road.sections.back();
             const double shift = section.s - before.s;
-            if (!left) for (const Lane& l : before.left) section.left.push_back(carriedOver(l, shift));
-            if (!right) for (const Lane& l : before.right) section.right.push_back(carriedOver(l, shift));
+            if (!left)
+                for (const Lane& l : before.left) section.left.push_back(carriedOver(l, shift));
+            if (!right)
+                for (const Lane& l : before.right) section.right.push_back(carriedOver(l, shift));
         }
         road.sections.push_back(std::move(section));
     }
@@ -203,8 +217,8 @@ void readSignals(const pugi::xml_node& signals, Road& road, ImportReport& report
         }
         road.signals.push_back(std::move(signal));
     }
-    const auto references = std::distance(signals.children("signalReference").begin(),
-                                          signals.children("signalReference").end());
+    const auto references =
+        std::distance(signals.children("signalReference").begin(), signals.children("signalReference").end());
     for (long i = 0; i < references; ++i)
         report.unsupported("<signalReference> (each signal is imported once, on its own road)", "road " + road.id);
 }
@@ -310,7 +324,8 @@ Junction readJunction(const pugi::xml_node& node, ImportReport& report) {
         junction.boundary.push_back(std::move(segment));
     }
     if (!in.ok()) {
-        report.flawed("junction", junction.id, "its boundary is left out (" + in.fault() + "); its roads' hull is used");
+        report.flawed("junction", junction.id,
+                      "its boundary is left out (" + in.fault() + "); its roads' hull is used");
         junction.boundary.clear();
     }
     return junction;

@@ -21,16 +21,21 @@ odr::LaneFilter laneFilterOf(const ImportOptions& options) {
     filter.all = options.all_lane_types;
     filter.types = options.lane_types.empty() && !options.all_lane_types ? odr::defaultLaneTypes() : options.lane_types;
     for (std::string& t : filter.types)
-        std::transform(t.begin(), t.end(), t.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        std::transform(t.begin(), t.end(), t.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return filter;
 }
 
 }  // namespace
 
 ImportedMap importOpenDrive(const std::string& path, const ImportOptions& options, ImportReport& report) {
-    pugi::xml_document document;
-    loadXmlFile(path, "OpenDRIVE", "OpenDRIVE", document);
-    const odr::Network network = odr::readNetwork(document.document_element(), report);
+    // The document goes as soon as the network is read out of it: it never stands in memory
+    // beside the tables.
+    const odr::Network network = [&] {
+        pugi::xml_document document;
+        loadXmlFile(path, "OpenDRIVE", "OpenDRIVE", document);
+        return odr::readNetwork(document.document_element(), report);
+    }();
 
     const odr::LaneFilter filter = laneFilterOf(options);
     ImportedMap map;
@@ -51,7 +56,7 @@ ImportedMap importOpenDrive(const std::string& path, const ImportOptions& option
         odr::addSignals(road, filter, ids, map, report);
         odr::addObjects(road, filter, ids, map, report);
     }
-    odr::addJunctions(network.junctions, imported, by_id, options.sampling, ids, map, report);
+    odr::addJunctions(network.junctions, imported, by_id, options.sampling, roads.vertices_left, ids, map, report);
     return map;
 }
 

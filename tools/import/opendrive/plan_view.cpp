@@ -48,8 +48,8 @@ double norm(double dx, double dy) { return std::sqrt(dx * dx + dy * dy); }
 double speedIntegral(const Cubic& u, const Cubic& v, double a, double b) {
     static const double nodes[5] = {-0.9061798459386640, -0.5384693101056831, 0.0, 0.5384693101056831,
                                     0.9061798459386640};
-    static const double weights[5] = {0.2369268850561891, 0.4786286704993665, 0.5688888888888889,
-                                      0.4786286704993665, 0.2369268850561891};
+    static const double weights[5] = {0.2369268850561891, 0.4786286704993665, 0.5688888888888889, 0.4786286704993665,
+                                      0.2369268850561891};
     const double mid = (a + b) / 2, half = (b - a) / 2;
     double sum = 0;
     for (int i = 0; i < 5; ++i) {
@@ -142,8 +142,10 @@ double ArcLengthTable::parameterAt(double length) const {
     for (int step = 0; step < 30; ++step) {
         const double f = base + speedIntegral(u_, v_, params_[i], p) - length;
         if (std::fabs(f) < 1e-12) break;
-        if (f > 0) hi = p;
-        else lo = p;
+        if (f > 0)
+            hi = p;
+        else
+            lo = p;
         const double speed = norm(cubicSlope(u_, p), cubicSlope(v_, p));
         double next = speed > 0 ? p - f / speed : (lo + hi) / 2;
         if (!(next > lo && next < hi)) next = std::isfinite(hi) ? (lo + hi) / 2 : p + std::fabs(f);
@@ -174,7 +176,7 @@ ReferenceLine::ReferenceLine(const std::vector<Geometry>& plan_view) : plan_view
     for (const Geometry& g : plan_view) spirals_.emplace_back(g);
     for (const Geometry& g : plan_view)
         tables_.push_back(g.kind == GeometryKind::poly3 || g.kind == GeometryKind::paramPoly3 ? ArcLengthTable(g)
-                                                                                                : ArcLengthTable());
+                                                                                              : ArcLengthTable());
 }
 
 Pose ReferenceLine::at(double s) const {

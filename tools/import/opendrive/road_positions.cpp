@@ -27,9 +27,12 @@ std::vector<LaneAtS> lanesFor(const ImportedRoad& road, const LaneFilter& filter
         const auto it = ids.find(lane.id);
         if (it == ids.end() || !filter.takes(lane.type)) continue;
         bool wanted = true;
-        if (!validity.empty()) wanted = inValidity(lane.id, validity);
-        else if (orientation == "+") wanted = runsAlongS(r, lane);
-        else if (orientation == "-") wanted = !runsAlongS(r, lane) || lane.type == "bidirectional";
+        if (!validity.empty())
+            wanted = inValidity(lane.id, validity);
+        else if (orientation == "+")
+            wanted = runsAlongS(r, lane);
+        else if (orientation == "-")
+            wanted = !runsAlongS(r, lane) || lane.type == "bidirectional";
         if (wanted) out.push_back({it->second, bordersAt(r, section, slot, s)});
     }
     return out;
@@ -61,7 +64,9 @@ std::vector<Point> objectOutline(const ImportedRoad& road, const Object& object)
     const PlanePoint centre = pointAt(road.line, object.s, object.t);
     const double heading = road.line.at(object.s).hdg + object.hdg;
     const double cs = std::cos(heading), sn = std::sin(heading);
-    auto place = [&](double u, double v) { points.emplace_back(centre.x + u * cs - v * sn, centre.y + u * sn + v * cs, 0.0); };
+    auto place = [&](double u, double v) {
+        points.emplace_back(centre.x + u * cs - v * sn, centre.y + u * sn + v * cs, 0.0);
+    };
     if (outline && !object.outline.empty()) {
         for (const Corner& c : object.outline) place(c.a, c.b);
     } else if (object.has_size && object.length > 0 && object.width > 0) {

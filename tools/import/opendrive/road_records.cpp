@@ -11,8 +11,8 @@ namespace egomap::import::odr {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr int kWidthProbes = 64;       // pieces of a section for its mean and least width
-constexpr double kNoWidth = 1e-9;      // metres: a lane this narrow everywhere is no lane
+constexpr int kWidthProbes = 64;   // pieces of a section for its mean and least width
+constexpr double kNoWidth = 1e-9;  // metres: a lane this narrow everywhere is no lane
 
 std::string lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -116,10 +116,15 @@ std::optional<ImportedRoad> RoadImporter::add(const Road& road, ImportedMap& map
     auto tooMany = [&] {
         return left < limits.max_vertices ? "; the import's budget of vertices for a file of this size is spent" : "";
     };
-    const auto reference = sample([&line](double s) { const Pose p = line.at(s); return PlanePoint{p.x, p.y}; }, 0,
-                                  road.length, line.breaks());
+    const auto reference = sample(
+        [&line](double s) {
+            const Pose p = line.at(s);
+            return PlanePoint{p.x, p.y};
+        },
+        0, road.length, line.breaks());
     if (!reference) {
-        report.skipped("road", road.id, std::string("its reference line cannot be sampled within the limits") + tooMany());
+        report.skipped("road", road.id,
+                       std::string("its reference line cannot be sampled within the limits") + tooMany());
         return std::nullopt;
     }
 
