@@ -89,7 +89,6 @@ std::vector<HostileCase> cases() {
         roadWith("<way id=\"78\"><nd ref=\"1000\"/><nd ref=\"1001\"/><tag k=\"name\" v=\"caf\xE9\"/></way>\n")
             .substr(good.find("<osm"));
     const std::string members = "<member type=\"way\" ref=\"2\" role=\"refers\"/>";
-    const std::string governed = twoLaneRoad(false);
     return {
         {"Empty", "", Outcome::refused, "the file is empty"},
         {"Gzip", std::string("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10) + "binary", Outcome::refused, "not"},
