@@ -1,5 +1,6 @@
 #include "lane_colours.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <set>
@@ -7,14 +8,16 @@
 
 namespace {
 
-// Lanes whose points come within about this many metres of each other are neighbours.
-constexpr double kNeighbourCell = 12.0;
+// Lanes are neighbours when their points come within kReach cells of kCell metres (about 12 m);
+// the fewer cells apart, the closer.
+constexpr double kCell = 4.0;
+constexpr std::int64_t kReach = 3;
+constexpr int kClosest = static_cast<int>(kReach) + 1;
 
 using Cell = std::pair<std::int64_t, std::int64_t>;
 
 Cell cellOf(const PlanePoint& p) {
-    return {static_cast<std::int64_t>(std::floor(p.x / kNeighbourCell)),
-            static_cast<std::int64_t>(std::floor(p.y / kNeighbourCell))};
+    return {static_cast<std::int64_t>(std::floor(p.x / kCell)), static_cast<std::int64_t>(std::floor(p.y / kCell))};
 }
 
 bool usable(const PlanePoint& p) {
@@ -27,7 +30,13 @@ bool usable(const PlanePoint& p) {
 LaneColours::LaneColours(const EgoPath& path, const std::vector<LaneExport>& exports) {
     // Where each lane was seen: the ego positions matched to it and the points of its exports.
     std::map<int, std::set<Cell>> cellsOf;
-    std::map<int, std::set<int>> neighbours;
+    std::map<int, std::map<int, int>> closeness;  // lane, neighbour: kClosest down to 1
+    auto near = [&closeness](int a, int b, int how) {
+        int& ab = closeness[a][b];
+        ab = std::max(ab, how);
+        int& ba = closeness[b][a];
+        ba = std::max(ba, how);
+    };
     auto see = [&](int laneId, const PlanePoint& p) {
         if (laneId == kLanePlaceholder) return;
         if (index_.emplace(laneId, 0).second) order_.push_back(laneId);
@@ -37,10 +46,8 @@ LaneColours::LaneColours(const EgoPath& path, const std::vector<LaneExport>& exp
     for (const EgoFrame& f : path.frames) {
         see(f.laneId, f.position);
         // Consecutive lanes of the path are neighbours even across a jump.
-        if (f.laneId != previous && f.laneId != kLanePlaceholder && previous != kLanePlaceholder) {
-            neighbours[f.laneId].insert(previous);
-            neighbours[previous].insert(f.laneId);
-        }
+        if (f.laneId != previous && f.laneId != kLanePlaceholder && previous != kLanePlaceholder)
+            near(f.laneId, previous, kClosest);
         if (f.laneId != kLanePlaceholder) previous = f.laneId;
     }
     for (const LaneExport& e : exports) {
@@ -52,27 +59,30 @@ LaneColours::LaneColours(const EgoPath& path, const std::vector<LaneExport>& exp
     for (const auto& [laneId, cells] : cellsOf)
         for (const Cell& c : cells) lanesIn[c].push_back(laneId);
     for (const auto& [laneId, cells] : cellsOf) {
-        for (const Cell& c : cells)
-            for (std::int64_t dx = -1; dx <= 1; ++dx)
-                for (std::int64_t dy = -1; dy <= 1; ++dy) {
+        for (const Cell& c : cells) {
+            for (std::int64_t dx = -kReach; dx <= kReach; ++dx) {
+                for (std::int64_t dy = -kReach; dy <= kReach; ++dy) {
                     const auto found = lanesIn.find({c.first + dx, c.second + dy});
                     if (found == lanesIn.end()) continue;
+                    const int how = kClosest - static_cast<int>(std::max(std::abs(dx), std::abs(dy)));
                     for (int other : found->second)
-                        if (other != laneId) neighbours[laneId].insert(other);
+                        if (other != laneId) near(laneId, other, how);
                 }
+            }
+        }
     }
 
-    // Greedy colouring in order of appearance: the least used colour that no coloured
-    // neighbour has; when every colour is taken nearby, the one fewest neighbours have.
+    // Greedy colouring in order of appearance: the colour whose closest coloured user is
+    // farthest away (none at best), of those the least used.
     std::vector<std::size_t> uses(kLanePalette.size(), 0);
     std::set<int> coloured;
     for (int laneId : order_) {
-        std::vector<std::size_t> nearby(kLanePalette.size(), 0);
-        for (int other : neighbours[laneId])
-            if (coloured.count(other) > 0) ++nearby[index_[other]];
+        std::vector<int> nearest(kLanePalette.size(), 0);
+        for (const auto& [other, how] : closeness[laneId])
+            if (coloured.count(other) > 0) nearest[index_[other]] = std::max(nearest[index_[other]], how);
         std::size_t best = 0;
         for (std::size_t c = 1; c < kLanePalette.size(); ++c) {
-            if (std::make_pair(nearby[c], uses[c]) < std::make_pair(nearby[best], uses[best])) best = c;
+            if (std::make_pair(nearest[c], uses[c]) < std::make_pair(nearest[best], uses[best])) best = c;
         }
         index_[laneId] = best;
         ++uses[best];
