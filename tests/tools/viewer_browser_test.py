@@ -5,14 +5,17 @@ EgoMap.csv holds for it, and draws a picture that is not blank.
 
 Usage: viewer_browser_test.py EGOMAP EGOMAP_PLOT EXAMPLES_DIR
 Exits 77 (skipped) only when chromium is not installed or cannot start here."""
+import base64
 import csv
-import html.parser
+import json
 import os
+import select
 import shutil
 import struct
 import subprocess
 import sys
 import tempfile
+import time
 import zlib
 
 SKIPPED = 77
@@ -32,50 +35,106 @@ def chromium_command(profile):
     return command
 
 
-class Page(html.parser.HTMLParser):
-    """The parts of the dumped page the test reads: the rows table, the error box, marks."""
+class Browser:
+    """Headless chromium driven over its DevTools pipe (file descriptors 3 and 4 of the child):
+    one page, its console and exceptions recorded."""
 
-    def __init__(self):
-        super().__init__()
-        self.rows = []          # [[column name, cell, cell, ...], ...] of table#rows
-        self.classes = {}       # (column name, row) -> class attribute of its cell
-        self.errors = ""
-        self.first_draw = None
-        self._in_rows = False
-        self._in_errors = False
-        self._cell = None
-        self._cell_class = ""
+    def __init__(self, command, log):
+        commands_r, commands_w = os.pipe()
+        replies_r, replies_w = os.pipe()
 
-    def handle_starttag(self, tag, attrs):
-        a = dict(attrs)
-        if tag == "body" and "data-first-draw-ms" in a:
-            self.first_draw = int(a["data-first-draw-ms"])
-        if tag == "table" and a.get("id") == "rows":
-            self._in_rows = True
-        elif tag == "div" and a.get("id") == "errors":
-            self._in_errors = True
-        elif self._in_rows and tag == "tr":
-            self.rows.append([])
-        elif self._in_rows and tag in ("th", "td"):
-            self._cell, self._cell_class = "", a.get("class", "")
+        def give_pipes():  # in the child: its fd 3 reads commands, its fd 4 writes replies
+            os.dup2(commands_r, 100)
+            os.dup2(replies_w, 101)
+            os.dup2(100, 3)
+            os.dup2(101, 4)
 
-    def handle_endtag(self, tag):
-        if tag == "table" and self._in_rows:
-            self._in_rows = False
-        elif tag == "div" and self._in_errors:
-            self._in_errors = False
-        elif self._in_rows and tag in ("th", "td") and self._cell is not None:
-            row = self.rows[-1]
-            if tag == "td":
-                self.classes[(row[0], len(row))] = self._cell_class
-            row.append(self._cell)
-            self._cell = None
+        self.process = subprocess.Popen(command + ["--remote-debugging-pipe", "about:blank"], pass_fds=(3, 4),
+                                        preexec_fn=give_pipes, stdout=subprocess.DEVNULL, stderr=log)
+        os.close(commands_r)
+        os.close(replies_w)
+        self.send_fd, self.reply_fd = commands_w, replies_r
+        self.buffer, self.next_id, self.events, self.problems = b"", 0, [], []
+        target = self.call("Target.createTarget", {"url": "about:blank"})["targetId"]
+        self.session = self.call("Target.attachToTarget", {"targetId": target, "flatten": True})["sessionId"]
+        for method in ("Runtime.enable", "Page.enable"):
+            self.call(method, session=self.session)
+        self.call("Emulation.setDeviceMetricsOverride", {"width": WIDTH, "height": HEIGHT, "deviceScaleFactor": 1,
+                                                          "mobile": False}, self.session)
 
-    def handle_data(self, text):
-        if self._cell is not None:
-            self._cell += text
-        if self._in_errors:
-            self.errors += text
+    def close(self):
+        os.close(self.send_fd)
+        try:
+            self.process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+        os.close(self.reply_fd)
+
+    def _message(self, timeout):
+        deadline = time.monotonic() + timeout
+        while b"\0" not in self.buffer:
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([self.reply_fd], [], [], left)[0]:
+                raise TimeoutError("no answer from chromium")
+            chunk = os.read(self.reply_fd, 1 << 20)
+            if not chunk:
+                raise EOFError("chromium closed its pipe")
+            self.buffer += chunk
+        message, self.buffer = self.buffer.split(b"\0", 1)
+        message = json.loads(message)
+        if message.get("method") == "Runtime.exceptionThrown":
+            self.problems.append(message["params"]["exceptionDetails"].get("exception", {}).get("description", "?"))
+        elif message.get("method") == "Runtime.consoleAPICalled" and message["params"]["type"] in ("error", "warning"):
+            self.problems.append(" ".join(str(a.get("value", a.get("description"))) for a in message["params"]["args"]))
+        return message
+
+    def call(self, method, params=None, session=None, timeout=60):
+        self.next_id += 1
+        message = {"id": self.next_id, "method": method, "params": params or {}}
+        if session:
+            message["sessionId"] = session
+        os.write(self.send_fd, json.dumps(message).encode() + b"\0")
+        while True:
+            reply = self._message(timeout)
+            if reply.get("id") == self.next_id:
+                if "error" in reply:
+                    raise RuntimeError("%s: %s" % (method, reply["error"]))
+                return reply["result"]
+            self.events.append(reply)
+
+    def open(self, url):
+        self.events.clear()
+        self.call("Page.navigate", {"url": url}, self.session)
+        while not any(e.get("method") == "Page.loadEventFired" for e in self.events):
+            self.events.append(self._message(60))
+
+    def page(self, expression):
+        """The value of a script expression in the page."""
+        result = self.call("Runtime.evaluate", {"expression": expression, "returnByValue": True,
+                                                "awaitPromise": True}, self.session)
+        check("exceptionDetails" not in result, "%s: %s" % (expression, result.get("exceptionDetails")))
+        return result["result"].get("value")
+
+    def key(self, key, code):
+        for kind in ("keyDown", "keyUp"):
+            self.call("Input.dispatchKeyEvent", {"type": kind, "key": key, "code": key,
+                                                 "windowsVirtualKeyCode": code}, self.session)
+
+    def point_at(self, x, y):
+        self.call("Input.dispatchMouseEvent", {"type": "mouseMoved", "x": x, "y": y}, self.session)
+
+    def screenshot(self, path):
+        shot = self.call("Page.captureScreenshot", {"format": "png"}, self.session)["data"]
+        with open(path, "wb") as f:
+            f.write(base64.b64decode(shot))
+
+
+# The cells of table#rows as [[text, class], ...] per line; the first line is the heading.
+SHOWN_ROWS = ("Array.from(document.querySelectorAll('#rows tr')).map(tr => "
+              "Array.from(tr.children).map(c => [c.textContent, c.className]))")
+# Waits for the next drawing, so that what a key or the address changed is on the page.
+DRAWN = "new Promise(done => requestAnimationFrame(() => requestAnimationFrame(() => done(true))))"
 
 
 def png_pixels(path):
@@ -121,6 +180,72 @@ def check(condition, message):
         raise AssertionError(message)
 
 
+def check_shown(browser, header, body, frame):
+    """The table of the page holds exactly the rows of EgoMap.csv of the frame, not-found marked."""
+    number = ("%f" % frame).rstrip("0").rstrip(".")
+    expected = [row for row in body if float(row[1]) == frame]
+    shown = browser.page(SHOWN_ROWS)
+    check([line[0][0] for line in shown[1:]] == header, "shown columns differ from the header")
+    check(len(shown[0]) == len(expected) + 1, "frame %s: %d rows shown, %d in EgoMap.csv"
+          % (number, len(shown[0]) - 1, len(expected)))
+    for k, row in enumerate(expected):
+        got = [line[k + 1][0] for line in shown[1:]]
+        check(got == row, "frame %s row %d: shown %r, EgoMap.csv %r" % (number, k + 1, got, row))
+        for line, value in zip(shown[1:], row):
+            if line[0][0] in ("stopline_id", "trafficlight_id", "sign_id", "stopline_x1", "sign_y"):
+                marked = "not-found" in line[k + 1][1]
+                check(marked == (value in ("-1", "-1.000000")), "frame %s %s=%s marked %s" % (number, line[0][0],
+                                                                                          value, marked))
+
+
+def check_page(browser, page, header, body, frames, busiest):
+    # Opened at a frame given in the address, stepped by the address and by the keys.
+    browser.open("file://%s#frame=120" % page)
+    browser.page(DRAWN)
+    check(browser.page("document.getElementById('errors').textContent") == "", "the page reports errors")
+    check(browser.page("document.body.dataset.firstDrawMs") is not None, "the page never finished drawing")
+    check_shown(browser, header, body, 120.0)
+    for frame in (frames[0], busiest, frames[-1]):
+        browser.page("location.hash = '#frame=%g'" % frame)
+        browser.page(DRAWN)
+        check_shown(browser, header, body, frame)
+    browser.page("location.hash = '#frame=120'")
+    for key, code, step in (("ArrowRight", 39, 1), ("ArrowRight", 39, 1), ("ArrowLeft", 37, -1)):
+        before = browser.page("egomapViewer.frame()")
+        browser.key(key, code)
+        check(browser.page("egomapViewer.frame()") == before + step, key + " does not step the frame")
+    browser.page(DRAWN)
+    check_shown(browser, header, body, frames[121])
+    check(browser.page("location.hash") == "#frame=%g" % frames[121], "the address does not follow the frame")
+
+    # Pointing at a traffic light of the frame shows its id and its table row.
+    light = next(row for row in body if float(row[1]) == frames[121] and row[header.index("trafficlight_id")] != "-1")
+    x, y = (float(light[header.index(c)]) for c in ("traffic_light_x", "traffic_light_y"))
+    sx, sy = browser.page("(() => { const r = document.getElementById('map').getBoundingClientRect(); "
+                          "const p = egomapViewer.toScreen(%r, %r); return [r.left + p[0], r.top + p[1]]; })()" % (x, y))
+    browser.point_at(sx, sy)
+    hover = browser.page("document.getElementById('hover').textContent")
+    light_id = light[header.index("trafficlight_id")]
+    check(("trafficlight " + light_id + " (hd_trafficlight.csv)") in hover and "trafficlight_ref_link" + light[
+        header.index("trafficlight_ref_link")] in hover, "hover shows: " + hover)
+
+    # A frame on the screen: the page's size, and a picture, not a blank.
+    shot = os.path.join(os.path.dirname(page), "frame.png")
+    browser.screenshot(shot)
+    width, height, channels, rows = png_pixels(shot)
+    check((width, height) == (WIDTH, HEIGHT), "screenshot is %dx%d" % (width, height))
+    colours, inked, samples = set(), 0, 0
+    for line in rows[::4]:
+        for x in range(0, width * channels, channels * 4):
+            pixel = line[x:x + 3]
+            colours.add(pixel)
+            inked += pixel != b"\xff\xff\xff"
+            samples += 1
+    check(len(colours) > 30 and inked > samples // 10,
+          "blank-looking screenshot: %d colours, %d of %d pixels not white" % (len(colours), inked, samples))
+    check(not browser.problems, "console errors or exceptions: %r" % browser.problems)
+
+
 def main():
     egomap, plot, examples = sys.argv[1:4]
     with tempfile.TemporaryDirectory() as tmp:
@@ -149,58 +274,26 @@ def main():
         with open(page, encoding="utf-8") as f:
             text = f.read()
         for outside in ("http://", "https://", "<link", " src="):
-            check(outside not in text.replace("http://www.w3.org", ""), "the page reaches outside: " + outside)
+            check(outside not in text, "the page reaches outside: " + outside)
 
         with open(os.path.join(data, "EgoMap.csv"), newline="") as f:
             table = list(csv.reader(f))
         header, body = table[0], table[1:]
         frames = sorted({float(row[1]) for row in body})
-        lights = {}
-        for row in body:
-            lights[float(row[1])] = lights.get(float(row[1]), 0) + 1
-        busiest = max(frames, key=lambda f: lights[f])
-        wanted = [frames[0], 120.0, busiest, frames[-1]]
+        count = {f: sum(1 for row in body if float(row[1]) == f) for f in frames}
+        busiest = max(frames, key=lambda f: count[f])
 
-        for frame in wanted:
-            number = ("%f" % frame).rstrip("0").rstrip(".")
-            url = "file://%s#frame=%s" % (page, number)
-            r = subprocess.run(command + ["--dump-dom", url], capture_output=True, text=True, timeout=60)
-            check(r.returncode == 0, "chromium: status %d" % r.returncode)
-            console = [line for line in r.stderr.splitlines() if "CONSOLE" in line]
-            check(not console, "console messages at frame %s:\n%s" % (number, "\n".join(console)))
-            shown = Page()
-            shown.feed(r.stdout)
-            check(not shown.errors.strip(), "the page reports: " + shown.errors)
-            check(shown.first_draw is not None, "the page never finished its first drawing")
-            expected = [row for row in body if float(row[1]) == frame]
-            check([r[0] for r in shown.rows[1:]] == header, "shown columns differ from the header")
-            for k, row in enumerate(expected):
-                got = [r[k + 1] for r in shown.rows[1:]]
-                check(got == row, "frame %s row %d: shown %r, EgoMap.csv %r" % (number, k + 1, got, row))
-            check(len(shown.rows[0]) == len(expected) + 1, "frame %s: %d rows shown, %d in EgoMap.csv"
-                  % (number, len(shown.rows[0]) - 1, len(expected)))
-            for k, row in enumerate(expected):
-                for name, value in zip(header, row):
-                    marked = "not-found" in shown.classes[(name, k + 1)]
-                    if name in ("stopline_id", "trafficlight_id", "sign_id"):
-                        check(marked == (value == "-1"), "frame %s %s=%s marked %s" % (number, name, value, marked))
-
-        shot = os.path.join(tmp, "frame.png")
-        r = subprocess.run(command + ["--screenshot=" + shot, "file://%s#frame=120" % page], capture_output=True,
-                           text=True, timeout=60)
-        check(r.returncode == 0 and os.path.exists(shot), "no screenshot: " + r.stderr[-2000:])
-        width, height, channels, rows = png_pixels(shot)
-        check((width, height) == (WIDTH, HEIGHT), "screenshot is %dx%d" % (width, height))
-        colours, inked = set(), 0
-        for line in rows[::4]:
-            for x in range(0, width * channels, channels * 4):
-                pixel = line[x:x + 3]
-                colours.add(pixel)
-                inked += pixel != b"\xff\xff\xff"
-        samples = len(rows[::4]) * len(range(0, width * channels, channels * 4))
-        check(len(colours) > 30 and inked > samples // 10,
-              "blank-looking screenshot: %d colours, %d of %d pixels not white" % (len(colours), inked, samples))
-    print("the viewer shows the rows of EgoMap.csv for frames %s and draws the map" % wanted)
+        with open(os.path.join(tmp, "chromium.log"), "w") as log:
+            browser = Browser(command, log)
+            try:
+                check_page(browser, page, header, body, frames, busiest)
+            except (AssertionError, OSError, RuntimeError):
+                with open(log.name) as f:
+                    sys.stderr.write("chromium's log, last lines:\n" + "".join(f.readlines()[-20:]))
+                raise
+            finally:
+                browser.close()
+    print("the viewer shows the rows of EgoMap.csv frame by frame, its features on hover, and draws the map")
     return 0
 
 

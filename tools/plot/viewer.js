@@ -716,4 +716,11 @@
   if (!readAddress()) setFrame(0);
   draw();
   document.body.dataset.firstDrawMs = performance.now().toFixed(0);
+
+  // For scripts driving the page (and its browser test): the frame, and where a map point is.
+  window.egomapViewer = {
+    frame: () => current,
+    setFrame: (frame) => setFrame(frame),
+    toScreen: (x, y) => [px(x - origin[0]), py(y - origin[1])],
+  };
 })();
