@@ -12,7 +12,7 @@ constexpr int kMaxDigits = 15;  // whole numbers the viewer's doubles hold exact
 // The decimals of a plain decimal number ("-12.500"), or -1 for any other text. Negative zero
 // and leading zeros are text: written back as numbers they would change.
 int decimalsOf(const std::string& cell) {
-    std::size_t i = cell.size() > 0 && cell[0] == '-' ? 1 : 0;
+    std::size_t i = !cell.empty() && cell[0] == '-' ? 1 : 0;
     const std::size_t intStart = i;
     while (i < cell.size() && cell[i] >= '0' && cell[i] <= '9') ++i;
     const std::size_t intDigits = i - intStart;

@@ -477,7 +477,9 @@
       return;
     }
     const first = frames.start[frame], end = frameEnd(frame);
-    document.getElementById('rows-title').textContent = 'EgoMap.csv, ' + (end - first === 1 ? 'the row' : 'the ' + (end - first) + ' rows') + ' of frame ' + frame + ' (lines ' + (first + 2) + (end - first > 1 ? '-' + (end + 1) : '') + ')';
+    const lines = end - first === 1 ? 'line ' + (first + 2) : 'lines ' + (first + 2) + '-' + (end + 1);
+    document.getElementById('rows-title').textContent = 'EgoMap.csv, ' + lines + ' (' +
+      (end - first === 1 ? 'one row' : end - first + ' rows, one per traffic light') + ')';
     const head = el('tr');
     head.appendChild(el('th', 'column'));
     for (let r = first; r < end; ++r) head.appendChild(el('th', 'row ' + (r - first + 1)));
@@ -493,6 +495,7 @@
           if (cellText(col[group.id], r) !== '-1') cls += ' placeholder';
         }
         const td = el('td', cellText(c, r), cls);
+        if (cls !== 'value') td.title = cls.includes('placeholder') ? 'placeholder: nothing found' : 'not found';
         td.dataset.row = r - first;
         tr.appendChild(td);
       }
@@ -503,8 +506,8 @@
   function showExport(frame) {
     const e = exportOf(frame), box = document.getElementById('export');
     if (!e) { box.textContent = 'No lane exported up to this frame.'; return; }
-    box.textContent = 'Lane ' + e.lane + ', ' + e.centre.length / 2 + ' rows, exported at frame ' + e.frame +
-      (e.frame === frame ? ' (this frame)' : '') + '.';
+    box.textContent = 'Lane ' + e.lane + ', ' + e.centre.length / 2 + ' rows, exported at simFrame ' +
+      cellText(col.simFrame, frames.start[e.frame]) + (e.frame === frame ? ' (this frame)' : '') + '.';
   }
 
   function pointsText(p) {
@@ -543,7 +546,8 @@
     if (!frames.count) return;
     current = Math.max(0, Math.min(frames.count - 1, frame | 0));
     slider.value = current;
-    label.textContent = 'frame ' + current + ' of ' + frames.count + ', simFrame ' + (col.simFrame ? cellText(col.simFrame, frames.start[current]) : '?');
+    label.textContent = 'ego frame ' + (current + 1) + ' of ' + frames.count + ', simFrame ' +
+      (col.simFrame ? cellText(col.simFrame, frames.start[current]) : '?');
     showRows(current);
     showExport(current);
     if (follow || following) keepInView();
