@@ -258,11 +258,22 @@ def main():
         check(len(classes(root, "lane")) == 3 and not classes(root, "ego-run"), "whole map without a path")
 
         # Command line and output errors.
+        taken = os.path.join(tmp, "taken")  # a folder where the output should go: nothing replaces it
+        os.mkdir(taken)
         for args, status, message in (([map_dir, data_dir], 1, "Usage: "),
                                       ([map_dir, data_dir, out, "extra"], 1, "Usage: "),
-                                      ([map_dir, data_dir, os.path.join(tmp, "no", "such.svg")], 2, "cannot write")):
+                                      (["--html", map_dir, data_dir], 1, "Usage: "),
+                                      (["--svg", map_dir, data_dir], 1, "Usage: "),
+                                      ([map_dir, data_dir, os.path.join(tmp, "no", "such.svg")], 2, "cannot write"),
+                                      (["--html", map_dir, data_dir, os.path.join(tmp, "no", "such.html")], 2,
+                                       "cannot write"),
+                                      ([map_dir, data_dir, taken], 2, "cannot write")):
             r = run(*args)
             check(r.returncode == status and message in r.stderr, "%s: status %d, %r" % (args, r.returncode, r.stderr))
+        check(os.path.isdir(taken) and not [f for f in os.listdir(tmp) if ".part" in f],
+              "a failed write left a part file behind")
+        r = run("--help")
+        check(r.returncode == 0 and "--html" in r.stdout, "--help: status %d, %r" % (r.returncode, r.stdout))
     print("egomap-plot pictures are well-formed and complete")
 
 

@@ -283,9 +283,20 @@ def main():
         count = {f: sum(1 for row in body if float(row[1]) == f) for f in frames}
         busiest = max(frames, key=lambda f: count[f])
 
+        # The viewer of the map alone (no run output yet) opens too and draws the map.
+        empty = os.path.join(tmp, "empty")
+        os.mkdir(empty)
+        bare = os.path.join(tmp, "map-only.html")
+        r = subprocess.run([plot, "--html", os.path.join(examples, "map"), empty, bare], capture_output=True, text=True)
+        check(r.returncode == 0 and "EgoMap.csv" in r.stderr, "map-only viewer: %d %r" % (r.returncode, r.stderr))
+
         with open(os.path.join(tmp, "chromium.log"), "w") as log:
             browser = Browser(command, log)
             try:
+                browser.open("file://" + bare)
+                browser.page(DRAWN)
+                check(browser.page("document.querySelectorAll('#rows tr').length") == 0, "rows without EgoMap.csv")
+                check(not browser.problems, "map-only viewer: %r" % browser.problems)
                 check_page(browser, page, header, body, frames, busiest)
             except (AssertionError, OSError, RuntimeError):
                 with open(log.name) as f:
