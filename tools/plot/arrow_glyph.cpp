@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace egomap {
+
 namespace {
 
 constexpr double kMinLength = 1.0;  // metres; a footprint of one point still shows
@@ -74,3 +76,5 @@ std::vector<Point> arrowGlyph(const ArrowInfo& arrow, const LaneInfo* lane) {
     return {at(tail, -shaft), at(neck, -shaft), at(neck, -half), at(tip, 0),
             at(neck, half),   at(neck, shaft),  at(tail, shaft)};
 }
+
+}  // namespace egomap

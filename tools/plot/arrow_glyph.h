@@ -4,8 +4,12 @@
 
 #include <vector>
 
-#include "map/records.h"
+#include "egomap/map/records.h"
+
+namespace egomap {
 
 // The glyph's outline in map metres (a shaft and a head, seven points), or nothing for an
 // arrow without a footprint. `lane` is the arrow's lane when the map has it, else null.
 std::vector<Point> arrowGlyph(const ArrowInfo& arrow, const LaneInfo* lane);
+
+}  // namespace egomap

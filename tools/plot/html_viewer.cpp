@@ -10,10 +10,13 @@
 #include "arrow_glyph.h"
 #include "json_text.h"
 #include "lane_colours.h"
-#include "query/placeholders.h"
+#include "egomap/map/table_names.h"
+#include "egomap/query/rules.h"
 #include "run_outputs.h"
 #include "table_columns.h"
 #include "viewer_assets.h"
+
+namespace egomap {
 
 namespace {
 
@@ -67,10 +70,18 @@ void writePoints(std::ostream& out, const std::vector<Point>& points, const Orig
 }
 
 // One feature kind: its column names, and per record its values and its points.
+// The columns of a table as its reader takes them, but the point list (the last), which is drawn.
+template <std::size_t N>
+std::vector<std::string> rowColumns(const char* const (&names)[N]) {
+    return std::vector<std::string>(names, names + N - 1);
+}
+
 template <class Record, class RowFn, class PointsFn>
-void writeKind(std::ostream& out, const char* name, const std::vector<std::string>& columns,
+void writeKind(std::ostream& out, const char* name, const char* table, const std::vector<std::string>& columns,
                const std::vector<Record>& records, RowFn row, PointsFn points, const Origin& origin) {
-    out << '"' << name << "\":{\"columns\":[";
+    out << '"' << name << "\":{\"table\":";
+    json::string(out, table);
+    out << ",\"columns\":[";
     for (std::size_t i = 0; i < columns.size(); ++i) {
         out << (i ? "," : "");
         json::string(out, columns[i]);
@@ -99,8 +110,7 @@ void writeKind(std::ostream& out, const char* name, const std::vector<std::strin
 
 void writeMap(std::ostream& out, const MapTables& m, const Origin& o) {
     out << '{';
-    writeKind(out, "lane", {"lane_id", "lane_length", "lane_type", "lane_width", "lane_turn", "lane_ref_link",
-                            "lane_speed_max", "lane_speed_min"},
+    writeKind(out, "lane", kLaneTable, rowColumns(kLaneColumns),
               m.lanes,
               [](const LaneInfo& r) -> std::vector<Cell> {
                   return {r.lane_id, r.lane_length, r.lane_type, r.lane_width, r.lane_turn, r.lane_ref_link,
@@ -108,8 +118,7 @@ void writeMap(std::ostream& out, const MapTables& m, const Origin& o) {
               },
               [](const LaneInfo& r) { return r.lane_coords; }, o);
     out << ',';
-    writeKind(out, "link", {"link_id", "link_fc", "link_type", "link_speed_max", "link_speed_min", "link_direction",
-                            "link_lanenum"},
+    writeKind(out, "link", kLinkTable, rowColumns(kLinkColumns),
               m.links,
               [](const RoadInfo& r) -> std::vector<Cell> {
                   return {r.link_id, r.link_fc, r.link_type, r.link_speed_max, r.link_speed_min, r.link_direction,
@@ -117,26 +126,24 @@ void writeMap(std::ostream& out, const MapTables& m, const Origin& o) {
               },
               [](const RoadInfo& r) { return r.link_coords; }, o);
     out << ',';
-    writeKind(out, "intersection", {"inter_id", "inter_type", "inter_in_shape", "inter_ref_link"}, m.inters,
+    writeKind(out, "intersection", kIntersectionTable, rowColumns(kIntersectionColumns), m.inters,
               [](const InterInfo& r) -> std::vector<Cell> {
                   return {r.inter_id, r.inter_type, r.inter_in_shape, r.inter_ref_link};
               },
               [](const InterInfo& r) { return r.inter_coords; }, o);
     out << ',';
-    writeKind(out, "crosswalk", {"cross_id"}, m.crosswalks,
+    writeKind(out, "crosswalk", kCrosswalkTable, rowColumns(kCrosswalkColumns), m.crosswalks,
               [](const CrosswalkInfo& r) -> std::vector<Cell> { return {r.cross_id}; },
               [](const CrosswalkInfo& r) { return r.cross_coords; }, o);
     out << ',';
-    writeKind(out, "stopline", {"stopline_id", "stopline_ref_link", "stopline_ref_lane", "stopline_color",
-                                "stopline_type"},
+    writeKind(out, "stopline", kStoplineTable, rowColumns(kStoplineColumns),
               m.stoplines,
               [](const StoplineInfo& r) -> std::vector<Cell> {
                   return {r.stopline_id, r.stopline_ref_link, r.stopline_ref_lane, r.stopline_color, r.stopline_type};
               },
               [](const StoplineInfo& r) { return r.stopline_coords; }, o);
     out << ',';
-    writeKind(out, "trafficlight", {"trafficlight_id", "trafficlight_ref_link", "trafficlight_ref_lane",
-                                    "trafficlight_type", "trafficlight_head"},
+    writeKind(out, "trafficlight", kTrafficlightTable, rowColumns(kTrafficlightColumns),
               m.trafficlights,
               [](const TrafficlightInfo& r) -> std::vector<Cell> {
                   return {r.trafficlight_id, r.trafficlight_ref_link, r.trafficlight_ref_lane, r.trafficlight_type,
@@ -144,7 +151,7 @@ void writeMap(std::ostream& out, const MapTables& m, const Origin& o) {
               },
               [](const TrafficlightInfo& r) { return r.trafficlight_coords; }, o);
     out << ',';
-    writeKind(out, "sign", {"sign_id", "sign_type", "sign_type1", "sign_ref_link"}, m.signs,
+    writeKind(out, "sign", kSignTable, rowColumns(kSignColumns), m.signs,
               [](const SignalInfo& r) -> std::vector<Cell> {
                   return {r.sign_id, r.sign_type, r.sign_type1, r.sign_ref_link};
               },
@@ -153,7 +160,7 @@ void writeMap(std::ostream& out, const MapTables& m, const Origin& o) {
     // Arrows are embedded as their glyphs, pointing the way their lane runs.
     std::map<int, const LaneInfo*> laneById;
     for (const LaneInfo& lane : m.lanes) laneById.emplace(lane.lane_id, &lane);
-    writeKind(out, "arrow", {"arrow_id", "arrow_ref_lane", "arrow_direction"}, m.arrows,
+    writeKind(out, "arrow", kArrowTable, rowColumns(kArrowColumns), m.arrows,
               [](const ArrowInfo& r) -> std::vector<Cell> { return {r.arrow_id, r.arrow_ref_lane, r.arrow_direction}; },
               [&laneById](const ArrowInfo& r) {
                   const auto lane = laneById.find(r.arrow_ref_lane);
@@ -172,13 +179,13 @@ struct ColumnGroup {
 };
 
 std::vector<ColumnGroup> columnGroups() {
-    const std::string none = "-1";
+    const std::string none = std::to_string(kMissingInt);
     return {
-        {"lane_id", {std::to_string(lanePlaceholder().lane_id)}, {"lane_id", "lane_type", "lane_width", "lane_turn"}},
-        {"road_id", {std::to_string(linkPlaceholder().link_id)},
+        {"lane_id", {std::to_string(kLanePlaceholderId)}, {"lane_id", "lane_type", "lane_width", "lane_turn"}},
+        {"road_id", {std::to_string(kLinkPlaceholderId)},
          {"road_id", "road_fc", "road_type", "road_speed_max", "road_speed_min"}},
-        {"interid", {std::to_string(interPlaceholder().inter_id), none}, {"interid"}},
-        {"crossid", {std::to_string(crosswalkPlaceholder().cross_id), none}, {"crossid"}},
+        {"interid", {std::to_string(kIntersectionPlaceholderId), none}, {"interid"}},
+        {"crossid", {std::to_string(kCrosswalkPlaceholderId), none}, {"crossid"}},
         {"stopline_id", {none},
          {"stopline_id", "stopline_type", "stopline_ref_link", "stopline_ref_lane", "stopline_x1", "stopline_y1",
           "stopline_x2", "stopline_y2"}},
@@ -241,7 +248,7 @@ void writeData(std::ostream& out, const MapTables& map, const std::string& dataD
     writeStrings(out, kLanePalette);
     out << ",\"offMapColour\":";
     json::string(out, kOffMapColour);
-    out << ",\"lanePlaceholder\":" << kLanePlaceholder << ",\"laneColours\":[";
+    out << ",\"lanePlaceholder\":" << kLanePlaceholderId << ",\"laneColours\":[";
     for (std::size_t i = 0; i < colours.order().size(); ++i) {
         const int lane = colours.order()[i];
         out << (i ? "," : "") << lane << ',';
@@ -280,3 +287,5 @@ void writeHtmlViewer(std::ostream& out, const MapTables& map, const std::string&
     out << kViewerJs;
     out << page.substr(script + scriptMarker.size());
 }
+
+}  // namespace egomap

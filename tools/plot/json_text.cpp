@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-namespace json {
+namespace egomap::json {
 
 void string(std::ostream& out, const std::string& text) {
     out << '"';
@@ -33,4 +33,4 @@ void number(std::ostream& out, double value) {
     out.write(buffer, result.ptr - buffer);
 }
 
-}  // namespace json
+}  // namespace egomap::json

@@ -5,11 +5,11 @@
 #include <ostream>
 #include <string>
 
-namespace json {
+namespace egomap::json {
 
 // A string literal, quoted and escaped; '<' is escaped too so that "</script>" cannot end the block.
 void string(std::ostream& out, const std::string& text);
 // The shortest text that reads back as the same double; null for NaN and infinities.
 void number(std::ostream& out, double value);
 
-}  // namespace json
+}  // namespace egomap::json

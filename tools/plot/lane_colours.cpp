@@ -6,6 +6,8 @@
 #include <set>
 #include <utility>
 
+namespace egomap {
+
 namespace {
 
 // Lanes are neighbours when their points come within kReach cells of kCell metres (about 12 m);
@@ -38,17 +40,17 @@ LaneColours::LaneColours(const EgoPath& path, const std::vector<LaneExport>& exp
         ba = std::max(ba, how);
     };
     auto see = [&](int laneId, const PlanePoint& p) {
-        if (laneId == kLanePlaceholder) return;
+        if (isLanePlaceholder(laneId)) return;
         if (index_.emplace(laneId, 0).second) order_.push_back(laneId);
         if (usable(p)) cellsOf[laneId].insert(cellOf(p));
     };
-    int previous = kLanePlaceholder;
+    int previous = kLanePlaceholderId;
     for (const EgoFrame& f : path.frames) {
         see(f.laneId, f.position);
         // Consecutive lanes of the path are neighbours even across a jump.
-        if (f.laneId != previous && f.laneId != kLanePlaceholder && previous != kLanePlaceholder)
+        if (f.laneId != previous && !isLanePlaceholder(f.laneId) && !isLanePlaceholder(previous))
             near(f.laneId, previous, kClosest);
-        if (f.laneId != kLanePlaceholder) previous = f.laneId;
+        if (!isLanePlaceholder(f.laneId)) previous = f.laneId;
     }
     for (const LaneExport& e : exports) {
         if (e.centre.empty()) see(e.laneId, {NAN, NAN});
@@ -95,3 +97,5 @@ const std::string& LaneColours::of(int laneId) const {
     const auto found = index_.find(laneId);
     return found == index_.end() ? offMap : kLanePalette[found->second];
 }
+
+}  // namespace egomap

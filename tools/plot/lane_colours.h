@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "egomap/query/rules.h"
 #include "run_outputs.h"
 
-inline constexpr int kLanePlaceholder = 50000;  // the lane a run writes when no lane is near
+namespace egomap {
+
 inline constexpr char kOffMapColour[] = "#000000";
 
 // Well apart in hue or lightness from each other and from the map's own colours (grey lanes,
@@ -30,3 +32,5 @@ private:
     std::map<int, std::size_t> index_;  // lane id to its palette entry
     std::vector<int> order_;
 };
+
+}  // namespace egomap

@@ -3,31 +3,34 @@
 #include <fstream>
 #include <iostream>
 
-#include "map/table_readers.h"
+#include "egomap/map/table_names.h"
+#include "egomap/map/table_readers.h"
+
+namespace egomap {
 
 namespace {
 
 template <class Reader>
-auto readIfPresent(const std::string& path, Reader reader) -> decltype(reader(path)) {
+auto readIfPresent(const std::string& path, Reader reader) -> decltype(reader(path, standardErrorSink())) {
     if (!std::ifstream(path)) {
         std::cerr << "egomap-plot: no table " << path << ", not drawn" << std::endl;
         return {};
     }
-    return reader(path);
+    return reader(path, standardErrorSink());
 }
 
 }  // namespace
 
 MapTables readMap(const std::string& dir) {
     MapTables m;
-    m.links = readIfPresent(dir + "/hd_link.csv", readRoadsFromCSV);
-    m.lanes = readIfPresent(dir + "/hd_lane.csv", readLanesFromCSV);
-    m.inters = readIfPresent(dir + "/hd_intersections.csv", readIntersectionsFromCSV);
-    m.crosswalks = readIfPresent(dir + "/hd_crosswalks.csv", readCrosswalksFromCSV);
-    m.stoplines = readIfPresent(dir + "/hd_stopline.csv", readStopLinesFromCSV);
-    m.trafficlights = readIfPresent(dir + "/hd_trafficlight.csv", readTrafficlightsFromCSV);
-    m.signs = readIfPresent(dir + "/hd_sign.csv", readSignalsFromCSV);
-    m.arrows = readIfPresent(dir + "/hd_arrow.csv", readArrowsFromCSV);
+    m.links = readIfPresent(dir + "/" + kLinkTable, readRoadsFromCSV);
+    m.lanes = readIfPresent(dir + "/" + kLaneTable, readLanesFromCSV);
+    m.inters = readIfPresent(dir + "/" + kIntersectionTable, readIntersectionsFromCSV);
+    m.crosswalks = readIfPresent(dir + "/" + kCrosswalkTable, readCrosswalksFromCSV);
+    m.stoplines = readIfPresent(dir + "/" + kStoplineTable, readStopLinesFromCSV);
+    m.trafficlights = readIfPresent(dir + "/" + kTrafficlightTable, readTrafficlightsFromCSV);
+    m.signs = readIfPresent(dir + "/" + kSignTable, readSignalsFromCSV);
+    m.arrows = readIfPresent(dir + "/" + kArrowTable, readArrowsFromCSV);
     return m;
 }
 
@@ -52,3 +55,5 @@ Box wholeMap(const MapTables& m) {
     for (const auto& r : m.arrows) addAll(r.arrow_coords);
     return b;
 }
+
+}  // namespace egomap

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "map/records.h"
+#include "egomap/map/records.h"
+
+namespace egomap {
 
 // Each table read only when its file is there (a run needs seven of the eight; the pictures
 // draw whatever the folder holds).
@@ -40,3 +42,5 @@ struct Box {
 Box boxOf(const std::vector<Point>& points);
 // The box of every point of every table.
 Box wholeMap(const MapTables& m);
+
+}  // namespace egomap

@@ -12,6 +12,8 @@
 #include "run_outputs.h"
 #include "svg_picture.h"
 
+using namespace egomap;
+
 namespace {
 
 constexpr int kUsage = 1;

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <map>
 
+namespace egomap {
+
 std::vector<std::string> splitCells(const std::string& line) {
     std::vector<std::string> cells;
     std::string::size_type start = 0;
@@ -139,3 +141,5 @@ OutputProblem readLaneExports(const std::string& path, std::vector<LaneExport>& 
     }
     return table.finish();
 }
+
+}  // namespace egomap

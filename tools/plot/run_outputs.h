@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace egomap {
+
 struct PlanePoint {
     double x;
     double y;
@@ -46,3 +48,5 @@ std::vector<std::string> splitCells(const std::string& line);
 
 OutputProblem readEgoPath(const std::string& path, EgoPath& path_out);
 OutputProblem readLaneExports(const std::string& path, std::vector<LaneExport>& exports);
+
+}  // namespace egomap

@@ -11,6 +11,8 @@
 #include "lane_colours.h"
 #include "svg.h"
 
+namespace egomap {
+
 namespace {
 
 // Picture layout in pixels.
@@ -285,7 +287,7 @@ void drawEgoPath(svg::Writer& out, const View& view, const EgoPath& path, const 
                                     svg::number(path.frames[start].simFrame) + " to " + svg::number(path.frames[end].simFrame));
         svg::Attributes style = {{"fill", "none"}, {"stroke", colours.of(laneId)}, {"stroke-width", "3.5"},
                                  {"stroke-linecap", "round"}, {"stroke-linejoin", "round"}};
-        if (laneId == kLanePlaceholder) style.push_back({"stroke-dasharray", "2 5"});
+        if (isLanePlaceholder(laneId)) style.push_back({"stroke-dasharray", "2 5"});
         polyline(out, p, style);
         out.close();
         start = end + 1;
@@ -418,8 +420,10 @@ std::vector<LegendEntry> legendEntries(const EgoPath& path, const std::vector<La
         entries.push_back({LegendEntry::Swatches, shades, "ego on " + plural(lanes.size() - kLegendLanes, "more lane")});
     }
     bool offMap = false;
-    for (const EgoFrame& f : path.frames) offMap = offMap || f.laneId == kLanePlaceholder;
-    if (offMap) entries.push_back({LegendEntry::DashedLine, {kOffMapColour}, "ego with no lane near (50000)"});
+    for (const EgoFrame& f : path.frames) offMap = offMap || isLanePlaceholder(f.laneId);
+    if (offMap)
+        entries.push_back({LegendEntry::DashedLine, {kOffMapColour},
+                           "ego with no lane near (" + std::to_string(kLanePlaceholderId) + ")"});
     if (!exports.empty()) entries.push_back({LegendEntry::DashedLine, {"#555555"}, "LaneMap.csv boundaries"});
     entries.push_back({LegendEntry::Dot, {"#000000"}, "ego end (start: ring)"});
     return entries;
@@ -483,3 +487,5 @@ void writeSvgPicture(std::ostream& file, const MapTables& map, const EgoPath& pa
     drawScaleBar(out, view);
     drawLegend(out, legendLeft, view.top, legend);
 }
+
+}  // namespace egomap

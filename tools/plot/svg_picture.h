@@ -8,5 +8,9 @@
 #include "map_tables.h"
 #include "run_outputs.h"
 
+namespace egomap {
+
 void writeSvgPicture(std::ostream& file, const MapTables& map, const EgoPath& path,
                      const std::vector<LaneExport>& exports);
+
+}  // namespace egomap

@@ -5,6 +5,8 @@
 #include "json_text.h"
 #include "run_outputs.h"
 
+namespace egomap {
+
 namespace {
 
 constexpr int kMaxDigits = 15;  // whole numbers the viewer's doubles hold exactly
@@ -121,3 +123,5 @@ void writeEncodedTable(std::ostream& out, const EncodedTable& table) {
     }
     out << "]}";
 }
+
+}  // namespace egomap

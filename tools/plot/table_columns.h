@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace egomap {
+
 struct EncodedColumn {
     std::string name;
     int decimals = -1;                  // -1: text
@@ -30,3 +32,5 @@ EncodedTable encodeTable(const std::string& path);
 
 // {"rows": n, "columns": [{"name": ..., "decimals": d, "runs": [...]}, ...]}
 void writeEncodedTable(std::ostream& out, const EncodedTable& table);
+
+}  // namespace egomap

@@ -98,9 +98,6 @@
   }
 
   const kinds = ['lane', 'intersection', 'crosswalk', 'link', 'arrow', 'stopline', 'trafficlight', 'sign'];
-  const tableOf = { lane: 'hd_lane.csv', link: 'hd_link.csv', intersection: 'hd_intersections.csv',
-    crosswalk: 'hd_crosswalks.csv', stopline: 'hd_stopline.csv', trafficlight: 'hd_trafficlight.csv',
-    sign: 'hd_sign.csv', arrow: 'hd_arrow.csv' };
   const features = [];
   const byId = {};  // kind -> id -> first feature of that id
   for (const kind of kinds) {
@@ -520,7 +517,7 @@
     const box = document.getElementById('hover');
     box.textContent = '';
     if (!f) { box.textContent = 'Point at a feature to see its table row.'; return; }
-    box.appendChild(el('div', f.kind + ' ' + f.id + ' (' + tableOf[f.kind] + ')', 'hover-title'));
+    box.appendChild(el('div', f.kind + ' ' + f.id + ' (' + data.map[f.kind].table + ')', 'hover-title'));
     const table = el('table');
     const columns = data.map[f.kind].columns;
     columns.forEach((name, i) => {
