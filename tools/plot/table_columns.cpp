@@ -1,5 +1,6 @@
 #include "table_columns.h"
 
+#include <algorithm>
 #include <fstream>
 
 #include "json_text.h"
@@ -38,6 +39,21 @@ std::int64_t scaled(const std::string& cell) {
     return cell[0] == '-' ? -value : value;
 }
 
+// The zeros at the end of the cell's digits; a value of zero has any number of them.
+int trailingZeros(const std::string& cell) {
+    int zeros = 0;
+    bool nonZero = false;
+    for (auto c = cell.rbegin(); c != cell.rend(); ++c) {
+        if (*c == '.' || *c == '-') continue;
+        if (*c != '0') {
+            nonZero = true;
+            break;
+        }
+        ++zeros;
+    }
+    return nonZero ? zeros : kMaxDigits;
+}
+
 template <class RowFn>
 bool eachRow(const std::string& path, std::vector<std::string>& header, RowFn onRow) {
     std::ifstream file(path);
@@ -59,13 +75,14 @@ EncodedTable encodeTable(const std::string& path) {
     EncodedTable table;
     std::vector<std::string> header;
     constexpr int kUnset = -2;
-    std::vector<int> decimals;
+    std::vector<int> decimals, zeros;
     if (!eachRow(path, header, [&](const std::vector<std::string>& cells) {
-            if (decimals.empty()) decimals.assign(cells.size(), kUnset);
+            if (decimals.empty()) decimals.assign(cells.size(), kUnset), zeros.assign(cells.size(), kMaxDigits);
             for (std::size_t c = 0; c < cells.size(); ++c) {
                 if (decimals[c] == -1) continue;
                 const int d = decimalsOf(cells[c]);
                 decimals[c] = decimals[c] == kUnset || decimals[c] == d ? d : -1;
+                zeros[c] = std::min(zeros[c], trailingZeros(cells[c]));
             }
         })) {
         return table;
@@ -75,7 +92,12 @@ EncodedTable encodeTable(const std::string& path) {
     for (std::size_t c = 0; c < header.size(); ++c) {
         table.columns[c].name = header[c];
         table.columns[c].decimals = c < decimals.size() ? decimals[c] : -1;
+        // A column of zeros only keeps its numbers as they are.
+        table.columns[c].zeros = c < zeros.size() && zeros[c] < kMaxDigits ? zeros[c] : 0;
     }
+    std::vector<std::int64_t> unit(header.size(), 1);
+    for (std::size_t c = 0; c < header.size(); ++c)
+        for (int z = 0; z < table.columns[c].zeros; ++z) unit[c] *= 10;
     std::vector<std::int64_t> last(header.size(), 0);
     eachRow(path, header, [&](const std::vector<std::string>& cells) {
         for (std::size_t c = 0; c < cells.size(); ++c) {
@@ -89,7 +111,7 @@ EncodedTable encodeTable(const std::string& path) {
                 }
                 continue;
             }
-            const std::int64_t value = scaled(cells[c]);
+            const std::int64_t value = scaled(cells[c]) / unit[c];
             if (table.rows > 0 && value == last[c]) {
                 ++column.numbers.back();
             } else {
@@ -109,7 +131,7 @@ void writeEncodedTable(std::ostream& out, const EncodedTable& table) {
         const EncodedColumn& column = table.columns[c];
         out << (c ? "," : "") << "{\"name\":";
         json::string(out, column.name);
-        out << ",\"decimals\":" << column.decimals << ",\"runs\":[";
+        out << ",\"decimals\":" << column.decimals << ",\"zeros\":" << column.zeros << ",\"runs\":[";
         if (column.decimals >= 0) {
             for (std::size_t i = 0; i < column.numbers.size(); ++i) out << (i ? "," : "") << column.numbers[i];
         } else {

@@ -11,14 +11,16 @@
   // ---- EgoMap.csv: columns of runs, read back cell by cell ----------------------------------
 
   // A column as the start row and the value of each run; numbers are whole multiples of
-  // 10^-decimals, kept as integers so that every cell is written back exactly.
+  // 10^-decimals, kept as integers so that every cell is written back exactly (the trailing
+  // zeros the column left out put back).
   function decodeColumn(column) {
     const runs = column.runs, count = runs.length / 2;
     const starts = new Int32Array(count);
     const values = column.decimals >= 0 ? new Float64Array(count) : new Array(count);
+    const unit = Math.pow(10, column.zeros || 0);
     let row = 0, value = 0;
     for (let i = 0; i < count; ++i) {
-      if (column.decimals >= 0) { value += runs[2 * i]; values[i] = value; } else values[i] = runs[2 * i];
+      if (column.decimals >= 0) { value += runs[2 * i]; values[i] = value * unit; } else values[i] = runs[2 * i];
       starts[i] = row;
       row += runs[2 * i + 1];
     }
