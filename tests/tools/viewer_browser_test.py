@@ -104,10 +104,12 @@ class Browser:
             self.events.append(reply)
 
     def open(self, url):
-        self.events.clear()
-        self.call("Page.navigate", {"url": url}, self.session)
-        while not any(e.get("method") == "Page.loadEventFired" for e in self.events):
-            self.events.append(self._message(60))
+        """Loads the page afresh (by way of a blank page: a new fragment alone loads nothing)."""
+        for address in ("about:blank", url):
+            self.events.clear()
+            self.call("Page.navigate", {"url": address}, self.session)
+            while not any(e.get("method") == "Page.loadEventFired" for e in self.events):
+                self.events.append(self._message(60))
 
     def page(self, expression):
         """The value of a script expression in the page."""
@@ -290,6 +292,23 @@ def main():
         r = subprocess.run([plot, "--html", os.path.join(examples, "map"), empty, bare], capture_output=True, text=True)
         check(r.returncode == 0 and "EgoMap.csv" in r.stderr, "map-only viewer: %d %r" % (r.returncode, r.stderr))
 
+        # Odd cells in the run's output (text, overflowing numbers, negative zero, a short row,
+        # markup) are shown as the file has them.
+        odd = os.path.join(tmp, "odd")
+        os.mkdir(odd)
+        first = body[0]
+        odd_rows = [list(first) for _ in range(4)]
+        odd_rows[1][1], odd_rows[1][3], odd_rows[1][6] = "1.000000", "abc", "123456789012345678901"
+        odd_rows[2][1], odd_rows[2][3], odd_rows[2][4] = "2.000000", "-0.000000", "1e400"
+        odd_rows[3] = ["3.000000", "3.000000", "1", "</script><b>x</b>"]
+        with open(os.path.join(odd, "EgoMap.csv"), "w") as f:
+            f.write("\n".join(",".join(row) for row in [header] + odd_rows) + "\n")
+        with open(os.path.join(odd, "LaneMap.csv"), "w") as f:
+            f.write("simFrame,lane_id\nnot,a number\n")
+        odd_page = os.path.join(tmp, "odd.html")
+        r = subprocess.run([plot, "--html", os.path.join(examples, "map"), odd, odd_page], capture_output=True, text=True)
+        check(r.returncode == 0, "viewer of odd output: %d %r" % (r.returncode, r.stderr))
+
         with open(os.path.join(tmp, "chromium.log"), "w") as log:
             browser = Browser(command, log)
             try:
@@ -297,6 +316,12 @@ def main():
                 browser.page(DRAWN)
                 check(browser.page("document.querySelectorAll('#rows tr').length") == 0, "rows without EgoMap.csv")
                 check(not browser.problems, "map-only viewer: %r" % browser.problems)
+                for k, row in enumerate(odd_rows):
+                    browser.open("file://%s#frame=%d" % (odd_page, k))
+                    browser.page(DRAWN)
+                    shown = [line[1][0] for line in browser.page(SHOWN_ROWS)[1:]]
+                    check(shown == row + [""] * (len(header) - len(row)), "odd row %d shown as %r" % (k, shown))
+                check(not browser.problems, "viewer of odd output: %r" % browser.problems)
                 check_page(browser, page, header, body, frames, busiest)
             except (AssertionError, OSError, RuntimeError):
                 with open(log.name) as f:

@@ -205,16 +205,17 @@ void writeStrings(std::ostream& out, const std::vector<std::string>& texts) {
     out << ']';
 }
 
+std::vector<Point> points(const std::vector<PlanePoint>& p) {
+    std::vector<Point> q;
+    q.reserve(p.size());
+    for (const PlanePoint& x : p) q.emplace_back(x.x, x.y, 0.0);
+    return q;
+}
+
 void writeExports(std::ostream& out, const std::vector<LaneExport>& exports, const Origin& o) {
     out << '[';
     for (std::size_t i = 0; i < exports.size(); ++i) {
         const LaneExport& e = exports[i];
-        auto points = [&o](const std::vector<PlanePoint>& p) {
-            std::vector<Point> q;
-            q.reserve(p.size());
-            for (const PlanePoint& x : p) q.emplace_back(x.x, x.y, 0.0);
-            return q;
-        };
         out << (i ? "," : "") << "{\"simFrame\":";
         json::number(out, e.simFrame);
         out << ",\"lane\":" << e.laneId << ",\"centre\":";
