@@ -339,10 +339,15 @@
     }
   }
 
+  // The last export up to the frame (exports come in frame order; those of no frame are left out).
+  const placedExports = exportsList.filter((e) => e.frame >= 0);
   function exportOf(frame) {
-    let found = null;
-    for (const e of exportsList) if (e.frame >= 0 && e.frame <= frame) found = e;
-    return found;
+    let lo = 0, hi = placedExports.length;
+    while (lo < hi) {
+      const mid = (lo + hi) >> 1;
+      if (placedExports[mid].frame <= frame) lo = mid + 1; else hi = mid;
+    }
+    return lo > 0 ? placedExports[lo - 1] : null;
   }
 
   function drawExport(e, current) {
@@ -494,6 +499,7 @@
           if (cellText(col[group.id], r) !== '-1') cls += ' placeholder';
         }
         const td = el('td', cellText(c, r), cls);
+        if (c.name === 'lane_id') td.style.boxShadow = 'inset 4px 0 0 ' + colourOf(cellNumber(c, r));
         if (cls !== 'value') td.title = cls.includes('placeholder') ? 'placeholder: nothing found' : 'not found';
         td.dataset.row = r - first;
         tr.appendChild(td);
