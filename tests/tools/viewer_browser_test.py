@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
-"""egomap-plot --html in a real browser: headless chromium opens the viewer of the bundled
-example without a console error, shows for a frame given in the address exactly the rows
-EgoMap.csv holds for it, and draws a picture that is not blank.
+"""egomap-plot --html in a real browser: headless chromium, driven over its DevTools pipe,
+opens the viewer of the bundled example without a console error or exception; for frames
+given in the address and stepped with the arrow keys it shows exactly the rows EgoMap.csv
+holds (not-found cells marked); pointing at a traffic light shows its table row; a screenshot
+has the page's size and is no blank. The viewer of a map without run output, and of output
+with odd cells, opens too.
 
 Usage: viewer_browser_test.py EGOMAP EGOMAP_PLOT EXAMPLES_DIR
 Exits 77 (skipped) only when chromium is not installed or cannot start here."""
