@@ -318,6 +318,12 @@
     return kind === 'link' || kind === 'intersection';
   }
 
+  // Which sides of the canvas (with a margin for the line's width) a point lies beyond: a
+  // segment whose two ends lie beyond the same side cannot show.
+  function outside(sx, sy) {
+    return (sx < -10 ? 1 : 0) | (sx > view.width + 10 ? 2 : 0) | (sy < -10 ? 4 : 0) | (sy > view.height + 10 ? 8 : 0);
+  }
+
   function drawEgoPath() {
     context.lineCap = 'round';
     context.lineJoin = 'round';
@@ -326,13 +332,24 @@
       let end = i;
       while (end + 1 < frames.count && frames.lane[end + 1] === frames.lane[i]) ++end;
       context.beginPath();
-      let lastX = Infinity, lastY = Infinity, started = false;
+      // pen: the path's current point is (lastX, lastY); segments out of view only move it.
+      let lastX = Infinity, lastY = Infinity, lastSides = 0, started = false, pen = false;
       for (let k = i > 0 ? i - 1 : i; k <= end; ++k) {
         const sx = px(frames.x[k]), sy = py(frames.y[k]);
         if (!isFinite(sx) || !isFinite(sy)) continue;
-        if (started && k !== end && Math.abs(sx - lastX) + Math.abs(sy - lastY) < 1) continue;  // under a pixel
-        if (!started) { context.moveTo(sx, sy); started = true; context.lineTo(sx + 0.01, sy); } else context.lineTo(sx, sy);
-        lastX = sx; lastY = sy;
+        const sides = outside(sx, sy);
+        if (!started) {
+          started = true;
+          if (!sides) { context.moveTo(sx, sy); context.lineTo(sx + 0.01, sy); pen = true; }
+        } else if (lastSides & sides) {
+          pen = false;
+        } else {
+          if (pen && k !== end && Math.abs(sx - lastX) + Math.abs(sy - lastY) < 1) continue;  // under a pixel
+          if (!pen) context.moveTo(lastX, lastY);
+          context.lineTo(sx, sy);
+          pen = true;
+        }
+        lastX = sx; lastY = sy; lastSides = sides;
       }
       stroke(colourOf(frames.lane[i]), 3.5, frames.lane[i] === data.lanePlaceholder ? [2, 5] : []);
       i = end + 1;
