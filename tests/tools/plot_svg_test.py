@@ -148,6 +148,8 @@ def check_layout(root):
     bar = group(root, "scale-bar")
     ys = [float(p.split(",")[1]) for p in bar.find("s:polyline", NS).get("points").split()]
     check(min(ys) > bottom and float(bar.find("s:text", NS).get("y")) <= height, "the scale bar covers the map")
+    label = bar.find("s:text", NS)
+    check(float(label.get("x")) + len(label.text) * 12 * 0.6 <= width, "scale bar label cut off")
 
 
 def run_on(tmp, name, lanes, frames):
@@ -195,9 +197,12 @@ def check_many_lanes(tmp):
 
 
 def check_tall_map(tmp):
-    """A map a thousand times taller than wide: the title and the legend still fit."""
+    """A map a thousand times taller than wide: the title, the legend and a readable scale bar
+    still fit."""
     root = run_on(tmp, "tall", [(300, [(0, 0), (0, 4000)])], [(0, 10.0 * k, 300) for k in range(400)])
     check_layout(root)
+    xs = [float(p.split(",")[0]) for p in group(root, "scale-bar").find("s:polyline", NS).get("points").split()]
+    check(max(xs) - min(xs) >= 50, "scale bar of %g px on a tall map" % (max(xs) - min(xs)))
 
 
 def main():

@@ -306,10 +306,11 @@ void drawEgoPath(svg::Writer& out, const View& view, const EgoPath& path, const 
     out.close();
 }
 
-// A scale bar of a round length (1, 2 or 5 times a power of ten) near a fifth of the width,
-// in the strip under the map area.
+// A scale bar of a round length (1, 2 or 5 times a power of ten) near a fifth of the map
+// area's longer side, in the strip under the map area; on a tall map it runs on under the
+// legend rather than shrinking to a dot.
 void drawScaleBar(svg::Writer& out, const View& view) {
-    const double wanted = view.width() / 5 / view.scale;
+    const double wanted = std::max(view.width(), view.height()) / 5 / view.scale;
     const double decade = std::pow(10.0, std::floor(std::log10(wanted)));
     double metres = decade;
     for (double step : {2.0, 5.0})
