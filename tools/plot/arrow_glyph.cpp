@@ -43,7 +43,8 @@ Axis longestEdge(const std::vector<Point>& p) {
     for (std::size_t i = 0; i + 1 < p.size(); ++i) {
         const double length = std::hypot(p[i + 1].x - p[i].x, p[i + 1].y - p[i].y);
         Axis candidate;
-        if (length > longest && unit(p[i + 1].x - p[i].x, p[i + 1].y - p[i].y, candidate)) longest = length, axis = candidate;
+        if (length > longest && unit(p[i + 1].x - p[i].x, p[i + 1].y - p[i].y, candidate))
+            longest = length, axis = candidate;
     }
     return axis;
 }

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "arrow_glyph.h"
-#include "json_text.h"
-#include "lane_colours.h"
 #include "egomap/map/table_names.h"
 #include "egomap/query/rules.h"
+#include "json_text.h"
+#include "lane_colours.h"
 #include "run_outputs.h"
 #include "table_columns.h"
 #include "viewer_assets.h"
@@ -110,63 +110,69 @@ void writeKind(std::ostream& out, const char* name, const char* table, const std
 
 void writeMap(std::ostream& out, const MapTables& m, const Origin& o) {
     out << '{';
-    writeKind(out, "lane", kLaneTable, rowColumns(kLaneColumns),
-              m.lanes,
-              [](const LaneInfo& r) -> std::vector<Cell> {
-                  return {r.lane_id, r.lane_length, r.lane_type, r.lane_width, r.lane_turn, r.lane_ref_link,
-                          r.lane_speed_max, r.lane_speed_min};
-              },
-              [](const LaneInfo& r) { return r.lane_coords; }, o);
+    writeKind(
+        out, "lane", kLaneTable, rowColumns(kLaneColumns), m.lanes,
+        [](const LaneInfo& r) -> std::vector<Cell> {
+            return {r.lane_id,   r.lane_length,   r.lane_type,      r.lane_width,
+                    r.lane_turn, r.lane_ref_link, r.lane_speed_max, r.lane_speed_min};
+        },
+        [](const LaneInfo& r) { return r.lane_coords; }, o);
     out << ',';
-    writeKind(out, "link", kLinkTable, rowColumns(kLinkColumns),
-              m.links,
-              [](const RoadInfo& r) -> std::vector<Cell> {
-                  return {r.link_id, r.link_fc, r.link_type, r.link_speed_max, r.link_speed_min, r.link_direction,
-                          r.link_lanenum};
-              },
-              [](const RoadInfo& r) { return r.link_coords; }, o);
+    writeKind(
+        out, "link", kLinkTable, rowColumns(kLinkColumns), m.links,
+        [](const RoadInfo& r) -> std::vector<Cell> {
+            return {r.link_id,        r.link_fc,        r.link_type,   r.link_speed_max,
+                    r.link_speed_min, r.link_direction, r.link_lanenum};
+        },
+        [](const RoadInfo& r) { return r.link_coords; }, o);
     out << ',';
-    writeKind(out, "intersection", kIntersectionTable, rowColumns(kIntersectionColumns), m.inters,
-              [](const InterInfo& r) -> std::vector<Cell> {
-                  return {r.inter_id, r.inter_type, r.inter_in_shape, r.inter_ref_link};
-              },
-              [](const InterInfo& r) { return r.inter_coords; }, o);
+    writeKind(
+        out, "intersection", kIntersectionTable, rowColumns(kIntersectionColumns), m.inters,
+        [](const InterInfo& r) -> std::vector<Cell> {
+            return {r.inter_id, r.inter_type, r.inter_in_shape, r.inter_ref_link};
+        },
+        [](const InterInfo& r) { return r.inter_coords; }, o);
     out << ',';
-    writeKind(out, "crosswalk", kCrosswalkTable, rowColumns(kCrosswalkColumns), m.crosswalks,
-              [](const CrosswalkInfo& r) -> std::vector<Cell> { return {r.cross_id}; },
-              [](const CrosswalkInfo& r) { return r.cross_coords; }, o);
+    writeKind(
+        out, "crosswalk", kCrosswalkTable, rowColumns(kCrosswalkColumns), m.crosswalks,
+        [](const CrosswalkInfo& r) -> std::vector<Cell> { return {r.cross_id}; },
+        [](const CrosswalkInfo& r) { return r.cross_coords; }, o);
     out << ',';
-    writeKind(out, "stopline", kStoplineTable, rowColumns(kStoplineColumns),
-              m.stoplines,
-              [](const StoplineInfo& r) -> std::vector<Cell> {
-                  return {r.stopline_id, r.stopline_ref_link, r.stopline_ref_lane, r.stopline_color, r.stopline_type};
-              },
-              [](const StoplineInfo& r) { return r.stopline_coords; }, o);
+    writeKind(
+        out, "stopline", kStoplineTable, rowColumns(kStoplineColumns), m.stoplines,
+        [](const StoplineInfo& r) -> std::vector<Cell> {
+            return {r.stopline_id, r.stopline_ref_link, r.stopline_ref_lane, r.stopline_color, r.stopline_type};
+        },
+        [](const StoplineInfo& r) { return r.stopline_coords; }, o);
     out << ',';
-    writeKind(out, "trafficlight", kTrafficlightTable, rowColumns(kTrafficlightColumns),
-              m.trafficlights,
-              [](const TrafficlightInfo& r) -> std::vector<Cell> {
-                  return {r.trafficlight_id, r.trafficlight_ref_link, r.trafficlight_ref_lane, r.trafficlight_type,
-                          r.trafficlight_head};
-              },
-              [](const TrafficlightInfo& r) { return r.trafficlight_coords; }, o);
+    writeKind(
+        out, "trafficlight", kTrafficlightTable, rowColumns(kTrafficlightColumns), m.trafficlights,
+        [](const TrafficlightInfo& r) -> std::vector<Cell> {
+            return {r.trafficlight_id, r.trafficlight_ref_link, r.trafficlight_ref_lane, r.trafficlight_type,
+                    r.trafficlight_head};
+        },
+        [](const TrafficlightInfo& r) { return r.trafficlight_coords; }, o);
     out << ',';
-    writeKind(out, "sign", kSignTable, rowColumns(kSignColumns), m.signs,
-              [](const SignalInfo& r) -> std::vector<Cell> {
-                  return {r.sign_id, r.sign_type, r.sign_type1, r.sign_ref_link};
-              },
-              [](const SignalInfo& r) { return r.sign_coords; }, o);
+    writeKind(
+        out, "sign", kSignTable, rowColumns(kSignColumns), m.signs,
+        [](const SignalInfo& r) -> std::vector<Cell> {
+            return {r.sign_id, r.sign_type, r.sign_type1, r.sign_ref_link};
+        },
+        [](const SignalInfo& r) { return r.sign_coords; }, o);
     out << ',';
     // Arrows are embedded as their glyphs, pointing the way their lane runs.
     std::map<int, const LaneInfo*> laneById;
     for (const LaneInfo& lane : m.lanes) laneById.emplace(lane.lane_id, &lane);
-    writeKind(out, "arrow", kArrowTable, rowColumns(kArrowColumns), m.arrows,
-              [](const ArrowInfo& r) -> std::vector<Cell> { return {r.arrow_id, r.arrow_ref_lane, r.arrow_direction}; },
-              [&laneById](const ArrowInfo& r) {
-                  const auto lane = laneById.find(r.arrow_ref_lane);
-                  return arrowGlyph(r, lane == laneById.end() ? nullptr : lane->second);
-              },
-              o);
+    writeKind(
+        out, "arrow", kArrowTable, rowColumns(kArrowColumns), m.arrows,
+        [](const ArrowInfo& r) -> std::vector<Cell> {
+            return {r.arrow_id, r.arrow_ref_lane, r.arrow_direction};
+        },
+        [&laneById](const ArrowInfo& r) {
+            const auto lane = laneById.find(r.arrow_ref_lane);
+            return arrowGlyph(r, lane == laneById.end() ? nullptr : lane->second);
+        },
+        o);
     out << '}';
 }
 
@@ -182,14 +188,17 @@ std::vector<ColumnGroup> columnGroups() {
     const std::string none = std::to_string(kMissingInt);
     return {
         {"lane_id", {std::to_string(kLanePlaceholderId)}, {"lane_id", "lane_type", "lane_width", "lane_turn"}},
-        {"road_id", {std::to_string(kLinkPlaceholderId)},
+        {"road_id",
+         {std::to_string(kLinkPlaceholderId)},
          {"road_id", "road_fc", "road_type", "road_speed_max", "road_speed_min"}},
         {"interid", {std::to_string(kIntersectionPlaceholderId), none}, {"interid"}},
         {"crossid", {std::to_string(kCrosswalkPlaceholderId), none}, {"crossid"}},
-        {"stopline_id", {none},
+        {"stopline_id",
+         {none},
          {"stopline_id", "stopline_type", "stopline_ref_link", "stopline_ref_lane", "stopline_x1", "stopline_y1",
           "stopline_x2", "stopline_y2"}},
-        {"trafficlight_id", {none},
+        {"trafficlight_id",
+         {none},
          {"trafficlight_id", "traffic_light_type", "trafficlight_ref_link", "traffic_head", "traffic_light_x",
           "traffic_light_y"}},
         {"sign_id", {none}, {"sign_id", "sign_type1", "sign_ref_link", "sign_x", "sign_y"}},
@@ -232,8 +241,8 @@ void writeExports(std::ostream& out, const std::vector<LaneExport>& exports, con
 void writeData(std::ostream& out, const MapTables& map, const std::string& dataDir) {
     EgoPath path;
     std::vector<LaneExport> exports;
-    for (const OutputProblem& p : {readEgoPath(dataDir + "/EgoMap.csv", path),
-                                   readLaneExports(dataDir + "/LaneMap.csv", exports)}) {
+    for (const OutputProblem& p :
+         {readEgoPath(dataDir + "/EgoMap.csv", path), readLaneExports(dataDir + "/LaneMap.csv", exports)}) {
         if (!p.note.empty()) std::cerr << "egomap-plot: " << p.note << std::endl;
     }
     const Origin origin = originOf(path, map);

@@ -1,11 +1,12 @@
 // egomap-plot <mapCsv_path> <csv_data_path> <out.svg>
 // egomap-plot --html <mapCsv_path> <csv_data_path> <out.html>
 // A look at a run: the SVG picture of the whole run, or the HTML viewer of it frame by frame.
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <string>
-#include <unistd.h>
 
 #include "html_viewer.h"
 #include "map_tables.h"

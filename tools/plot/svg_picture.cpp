@@ -18,13 +18,13 @@ namespace {
 // Picture layout in pixels.
 constexpr double kDrawSize = 900;  // the longer side of the map area
 constexpr double kMargin = 20;
-constexpr double kTitleHeight = 44;   // two lines: what was drawn, and the map area
-constexpr double kScaleStrip = 34;    // below the map area, so the bar never covers it
+constexpr double kTitleHeight = 44;  // two lines: what was drawn, and the map area
+constexpr double kScaleStrip = 34;   // below the map area, so the bar never covers it
 constexpr double kLegendWidth = 250;
 constexpr double kLegendRow = 20;
-constexpr double kCharWidth = 0.62;   // of the font size: a generous width of a sans-serif letter
-constexpr double kMinViewMetres = 40; // a picture of a standing vehicle still shows its lane
-constexpr double kPadMetres = 25;     // map shown around the ego path
+constexpr double kCharWidth = 0.62;    // of the font size: a generous width of a sans-serif letter
+constexpr double kMinViewMetres = 40;  // a picture of a standing vehicle still shows its lane
+constexpr double kPadMetres = 25;      // map shown around the ego path
 constexpr std::size_t kLegendLanes = 12;
 
 // Map metres (y up) to picture pixels (y down) inside the map area.
@@ -35,9 +35,7 @@ struct View {
     double top = kMargin + kTitleHeight;
     double width() const { return (area.maxX - area.minX) * scale; }
     double height() const { return (area.maxY - area.minY) * scale; }
-    svg::Pixel at(double x, double y) const {
-        return {left + (x - area.minX) * scale, top + (area.maxY - y) * scale};
-    }
+    svg::Pixel at(double x, double y) const { return {left + (x - area.minX) * scale, top + (area.maxY - y) * scale}; }
 };
 
 View makeView(Box area) {
@@ -133,8 +131,11 @@ void stopline(svg::Writer& out, const View& view, const StoplineInfo& r, bool ma
     feature(out, matched ? "stopline matched" : "stopline",
             "stop line " + std::to_string(r.stopline_id) + (matched ? " (in EgoMap.csv)" : ""));
     const std::vector<svg::Pixel> p = pixels(view, r.stopline_coords);
-    if (matched) polyline(out, p, {{"fill", "none"}, {"stroke", kRim}, {"stroke-width", "9"}, {"stroke-linecap", "round"}});
-    polyline(out, p, {{"fill", "none"}, {"stroke", "#d62728"}, {"stroke-width", matched ? "5" : "3"}, {"stroke-linecap", "round"}});
+    if (matched)
+        polyline(out, p, {{"fill", "none"}, {"stroke", kRim}, {"stroke-width", "9"}, {"stroke-linecap", "round"}});
+    polyline(
+        out, p,
+        {{"fill", "none"}, {"stroke", "#d62728"}, {"stroke-width", matched ? "5" : "3"}, {"stroke-linecap", "round"}});
     out.close();
 }
 
@@ -195,7 +196,11 @@ void drawMap(svg::Writer& out, const View& view, const MapTables& m, const EgoPa
         if (!boxOf(r.link_coords).meets(view.area)) continue;
         feature(out, "link", "link " + std::to_string(r.link_id));
         polyline(out, pixels(view, r.link_coords),
-                 {{"fill", "none"}, {"stroke", "#4f86c6"}, {"stroke-width", "1.5"}, {"stroke-opacity", "0.8"}, {"stroke-dasharray", "10 4"}});
+                 {{"fill", "none"},
+                  {"stroke", "#4f86c6"},
+                  {"stroke-width", "1.5"},
+                  {"stroke-opacity", "0.8"},
+                  {"stroke-dasharray", "10 4"}});
         out.close();
     }
     out.close();
@@ -259,10 +264,10 @@ void drawLaneExports(svg::Writer& out, const View& view, const std::vector<LaneE
     out.open("g", {{"id", "lanemap"}});
     for (const LaneExport& e : exports) {
         const std::string& colour = colours.of(e.laneId);
-        feature(out, "lane-export", "LaneMap.csv: lane " + std::to_string(e.laneId) + " exported at frame " +
-                                        svg::number(e.simFrame));
-        const svg::Attributes edge = {{"fill", "none"}, {"stroke", colour}, {"stroke-width", "2"},
-                                      {"stroke-dasharray", "6 3"}};
+        feature(out, "lane-export",
+                "LaneMap.csv: lane " + std::to_string(e.laneId) + " exported at frame " + svg::number(e.simFrame));
+        const svg::Attributes edge = {
+            {"fill", "none"}, {"stroke", colour}, {"stroke-width", "2"}, {"stroke-dasharray", "6 3"}};
         polyline(out, pixels(view, e.left), edge);
         polyline(out, pixels(view, e.right), edge);
         for (const svg::Pixel& p : pixels(view, e.centre)) circle(out, p, 1.5, {{"fill", colour}});
@@ -281,12 +286,17 @@ void drawEgoPath(svg::Writer& out, const View& view, const EgoPath& path, const 
         const int laneId = path.frames[start].laneId;
         std::vector<svg::Pixel> p;
         if (start > 0) p.push_back(view.at(path.frames[start - 1].position.x, path.frames[start - 1].position.y));
-        for (std::size_t i = start; i <= end; ++i) p.push_back(view.at(path.frames[i].position.x, path.frames[i].position.y));
+        for (std::size_t i = start; i <= end; ++i)
+            p.push_back(view.at(path.frames[i].position.x, path.frames[i].position.y));
         if (p.size() == 1) p.push_back(p.front());  // a single frame still shows as a dot
-        feature(out, "ego-run", "ego on lane " + std::to_string(laneId) + ", frames " +
-                                    svg::number(path.frames[start].simFrame) + " to " + svg::number(path.frames[end].simFrame));
-        svg::Attributes style = {{"fill", "none"}, {"stroke", colours.of(laneId)}, {"stroke-width", "3.5"},
-                                 {"stroke-linecap", "round"}, {"stroke-linejoin", "round"}};
+        feature(out, "ego-run",
+                "ego on lane " + std::to_string(laneId) + ", frames " + svg::number(path.frames[start].simFrame) +
+                    " to " + svg::number(path.frames[end].simFrame));
+        svg::Attributes style = {{"fill", "none"},
+                                 {"stroke", colours.of(laneId)},
+                                 {"stroke-width", "3.5"},
+                                 {"stroke-linecap", "round"},
+                                 {"stroke-linejoin", "round"}};
         if (isLanePlaceholder(laneId)) style.push_back({"stroke-dasharray", "2 5"});
         polyline(out, p, style);
         out.close();
@@ -347,8 +357,11 @@ double legendWidth(const std::vector<LegendEntry>& entries) {
 
 void drawLegend(svg::Writer& out, double x, double y, const std::vector<LegendEntry>& entries) {
     out.open("g", {{"id", "legend"}, {"font-size", "12"}});
-    out.element("rect", {{"x", svg::number(x)}, {"y", svg::number(y)}, {"width", svg::number(legendWidth(entries))},
-                         {"height", svg::number(legendHeight(entries))}, {"fill", "#ffffff"},
+    out.element("rect", {{"x", svg::number(x)},
+                         {"y", svg::number(y)},
+                         {"width", svg::number(legendWidth(entries))},
+                         {"height", svg::number(legendHeight(entries))},
+                         {"fill", "#ffffff"},
                          {"stroke", "#cccccc"}});
     double row = y + 8 + kLegendRow / 2;
     for (const LegendEntry& e : entries) {
@@ -364,17 +377,31 @@ void drawLegend(svg::Writer& out, double x, double y, const std::vector<LegendEn
                 break;
             }
             case LegendEntry::Fill:
-                out.element("rect", {{"x", svg::number(sx)}, {"y", svg::number(row - 6)}, {"width", svg::number(sw)},
-                                     {"height", "12"}, {"fill", colour}, {"stroke", "#808080"}});
+                out.element("rect", {{"x", svg::number(sx)},
+                                     {"y", svg::number(row - 6)},
+                                     {"width", svg::number(sw)},
+                                     {"height", "12"},
+                                     {"fill", colour},
+                                     {"stroke", "#808080"}});
                 break;
-            case LegendEntry::Dot: circle(out, {sx + sw / 2, row}, 5, {{"fill", colour}}); break;
+            case LegendEntry::Dot:
+                circle(out, {sx + sw / 2, row}, 5, {{"fill", colour}});
+                break;
             case LegendEntry::RimmedDot:
                 circle(out, {sx + sw / 2, row}, 6, {{"fill", colour}, {"stroke", kRim}, {"stroke-width", "2.5"}});
                 break;
-            case LegendEntry::Diamond: polygon(out, diamond({sx + sw / 2, row}, 6), {{"fill", colour}}); break;
+            case LegendEntry::Diamond:
+                polygon(out, diamond({sx + sw / 2, row}, 6), {{"fill", colour}});
+                break;
             case LegendEntry::Arrow:
-                polygon(out, {{sx, row - 1.5}, {sx + 18, row - 1.5}, {sx + 18, row - 5}, {sx + sw, row},
-                              {sx + 18, row + 5}, {sx + 18, row + 1.5}, {sx, row + 1.5}},
+                polygon(out,
+                        {{sx, row - 1.5},
+                         {sx + 18, row - 1.5},
+                         {sx + 18, row - 5},
+                         {sx + sw, row},
+                         {sx + 18, row + 5},
+                         {sx + 18, row + 1.5},
+                         {sx, row + 1.5}},
                         {{"fill", colour}, {"stroke", "#505050"}, {"stroke-width", "0.8"}});
                 break;
             case LegendEntry::Swatches: {
@@ -398,14 +425,10 @@ void drawLegend(svg::Writer& out, double x, double y, const std::vector<LegendEn
 std::vector<LegendEntry> legendEntries(const EgoPath& path, const std::vector<LaneExport>& exports,
                                        const LaneColours& colours) {
     std::vector<LegendEntry> entries = {
-        {LegendEntry::Fill, {"#e8e8e8"}, "lane (map)"},
-        {LegendEntry::DashedLine, {"#4f86c6"}, "link (map)"},
-        {LegendEntry::Fill, {"#fff0b3"}, "intersection"},
-        {LegendEntry::Fill, {"#bbbbbb"}, "crosswalk"},
-        {LegendEntry::Line, {"#d62728"}, "stop line"},
-        {LegendEntry::Dot, {"#2ca02c"}, "traffic light"},
-        {LegendEntry::Diamond, {"#ff7f0e"}, "sign"},
-        {LegendEntry::Arrow, {"#ffffff"}, "lane arrow"},
+        {LegendEntry::Fill, {"#e8e8e8"}, "lane (map)"},   {LegendEntry::DashedLine, {"#4f86c6"}, "link (map)"},
+        {LegendEntry::Fill, {"#fff0b3"}, "intersection"}, {LegendEntry::Fill, {"#bbbbbb"}, "crosswalk"},
+        {LegendEntry::Line, {"#d62728"}, "stop line"},    {LegendEntry::Dot, {"#2ca02c"}, "traffic light"},
+        {LegendEntry::Diamond, {"#ff7f0e"}, "sign"},      {LegendEntry::Arrow, {"#ffffff"}, "lane arrow"},
     };
     if (!path.stoplines.empty() || !path.trafficlights.empty() || !path.signs.empty())
         entries.push_back({LegendEntry::RimmedDot, {"#2ca02c"}, "in EgoMap.csv: larger, black rim"});
@@ -418,12 +441,14 @@ std::vector<LegendEntry> legendEntries(const EgoPath& path, const std::vector<La
         std::set<std::string> seen;
         for (std::size_t i = kLegendLanes; i < lanes.size(); ++i)
             if (seen.insert(colours.of(lanes[i])).second) shades.push_back(colours.of(lanes[i]));
-        entries.push_back({LegendEntry::Swatches, shades, "ego on " + plural(lanes.size() - kLegendLanes, "more lane")});
+        entries.push_back(
+            {LegendEntry::Swatches, shades, "ego on " + plural(lanes.size() - kLegendLanes, "more lane")});
     }
     bool offMap = false;
     for (const EgoFrame& f : path.frames) offMap = offMap || isLanePlaceholder(f.laneId);
     if (offMap)
-        entries.push_back({LegendEntry::DashedLine, {kOffMapColour},
+        entries.push_back({LegendEntry::DashedLine,
+                           {kOffMapColour},
                            "ego with no lane near (" + std::to_string(kLanePlaceholderId) + ")"});
     if (!exports.empty()) entries.push_back({LegendEntry::DashedLine, {"#555555"}, "LaneMap.csv boundaries"});
     entries.push_back({LegendEntry::Dot, {"#000000"}, "ego end (start: ring)"});
@@ -451,20 +476,22 @@ void writeSvgPicture(std::ostream& file, const MapTables& map, const EgoPath& pa
     const LaneColours colours(path, exports);
     const std::vector<LegendEntry> legend = legendEntries(path, exports, colours);
 
-    const std::string title = "egomap: " + plural(path.frames.size(), "ego frame") + ", " +
-                              plural(exports.size(), "lane export");
+    const std::string title =
+        "egomap: " + plural(path.frames.size(), "ego frame") + ", " + plural(exports.size(), "lane export");
     const std::string subtitle = "map area x " + svg::number(view.area.minX) + " to " + svg::number(view.area.maxX) +
                                  ", y " + svg::number(view.area.minY) + " to " + svg::number(view.area.maxY) + " m";
     const double legendLeft = view.left + view.width() + kMargin;
-    const double width = std::max({legendLeft + legendWidth(legend) + kMargin,
-                                   kMargin + textWidth(title, 16) + kMargin, kMargin + textWidth(subtitle, 12) + kMargin});
+    const double width = std::max({legendLeft + legendWidth(legend) + kMargin, kMargin + textWidth(title, 16) + kMargin,
+                                   kMargin + textWidth(subtitle, 12) + kMargin});
     const double height = view.top + std::max(view.height() + kScaleStrip, legendHeight(legend)) + kMargin;
     svg::Writer out(file, width, height);
     out.open("g", {{"font-family", "sans-serif"}});
     out.open("defs");
     out.open("clipPath", {{"id", "map-area"}});
-    out.element("rect", {{"x", svg::number(view.left)}, {"y", svg::number(view.top)},
-                         {"width", svg::number(view.width())}, {"height", svg::number(view.height())}});
+    out.element("rect", {{"x", svg::number(view.left)},
+                         {"y", svg::number(view.top)},
+                         {"width", svg::number(view.width())},
+                         {"height", svg::number(view.height())}});
     out.close();
     out.open("pattern", {{"id", "zebra"}, {"width", "6"}, {"height", "6"}, {"patternUnits", "userSpaceOnUse"}});
     out.element("rect", {{"width", "6"}, {"height", "6"}, {"fill", "#ffffff"}});
@@ -472,19 +499,26 @@ void writeSvgPicture(std::ostream& file, const MapTables& map, const EgoPath& pa
     out.close();
     out.close();
     out.element("rect", {{"width", svg::number(width)}, {"height", svg::number(height)}, {"fill", "#ffffff"}});
-    out.element("text", {{"id", "title"}, {"x", svg::number(kMargin)}, {"y", svg::number(kMargin + 12)}, {"font-size", "16"}},
+    out.element("text",
+                {{"id", "title"}, {"x", svg::number(kMargin)}, {"y", svg::number(kMargin + 12)}, {"font-size", "16"}},
                 title);
-    out.element("text", {{"id", "subtitle"}, {"x", svg::number(kMargin)}, {"y", svg::number(kMargin + 30)}, {"font-size", "12"}},
-                subtitle);
+    out.element(
+        "text",
+        {{"id", "subtitle"}, {"x", svg::number(kMargin)}, {"y", svg::number(kMargin + 30)}, {"font-size", "12"}},
+        subtitle);
     out.open("g", {{"id", "map-view"}, {"clip-path", "url(#map-area)"}});
     drawMap(out, view, map, path);
     drawLaneExports(out, view, exports, colours);
     drawEgoPath(out, view, path, colours);
     drawMatched(out, view, map, path);
     out.close();
-    out.element("rect", {{"id", "map-frame"}, {"x", svg::number(view.left)}, {"y", svg::number(view.top)},
-                         {"width", svg::number(view.width())}, {"height", svg::number(view.height())},
-                         {"fill", "none"}, {"stroke", "#808080"}});
+    out.element("rect", {{"id", "map-frame"},
+                         {"x", svg::number(view.left)},
+                         {"y", svg::number(view.top)},
+                         {"width", svg::number(view.width())},
+                         {"height", svg::number(view.height())},
+                         {"fill", "none"},
+                         {"stroke", "#808080"}});
     drawScaleBar(out, view);
     drawLegend(out, legendLeft, view.top, legend);
 }
