@@ -7,7 +7,8 @@ has the page's size and is no blank. The viewer of a map without run output, and
 with odd cells, opens too.
 
 Usage: viewer_browser_test.py EGOMAP EGOMAP_PLOT EXAMPLES_DIR
-Exits 77 (skipped) only when chromium is not installed or cannot start here."""
+Exits 77 (skipped) only when chromium is not installed or cannot start here, and not in CI
+(CI=true), which installs it."""
 import base64
 import csv
 import json
@@ -22,6 +23,16 @@ import time
 import zlib
 
 SKIPPED = 77
+
+
+def skip(reason):
+    """Skipped, but in CI, which installs chromium: there a browser that is missing or cannot
+    start is a failure, not a quiet pass."""
+    if os.environ.get("CI") == "true":
+        print("FAILED: CI needs chromium for this test: " + reason)
+        return 1
+    print("SKIPPED: " + reason)
+    return SKIPPED
 WIDTH, HEIGHT = 1200, 800
 
 
@@ -256,17 +267,14 @@ def main():
     with tempfile.TemporaryDirectory() as tmp:
         command = chromium_command(os.path.join(tmp, "profile"))
         if command is None:
-            print("SKIPPED: chromium is not installed (Debian: apt-get install chromium)")
-            return SKIPPED
+            return skip("chromium is not installed (Debian: apt-get install chromium)")
         try:
             started = subprocess.run(command + ["--dump-dom", "about:blank"], capture_output=True, text=True,
                                      timeout=60)
         except (OSError, subprocess.TimeoutExpired) as e:
-            print("SKIPPED: chromium cannot start here: %s" % e)
-            return SKIPPED
+            return skip("chromium cannot start here: %s" % e)
         if started.returncode != 0 or "<html" not in started.stdout:
-            print("SKIPPED: chromium cannot start here: status %d\n%s" % (started.returncode, started.stderr[-2000:]))
-            return SKIPPED
+            return skip("chromium cannot start here: status %d\n%s" % (started.returncode, started.stderr[-2000:]))
 
         data = os.path.join(tmp, "data")
         os.mkdir(data)
