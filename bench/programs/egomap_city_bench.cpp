@@ -21,8 +21,11 @@
 #include <vector>
 
 #include "driver/ego_annotation.h"
-#include "driver/fast_lookup.h"
+#include "egomap/cache/fast_lookup.h"
+#include "egomap/map/table_names.h"
 #include "support/whole_run.h"
+
+using namespace egomap;
 
 namespace {
 

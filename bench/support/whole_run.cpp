@@ -47,8 +47,8 @@ std::string exact(double v) {
 }  // namespace
 
 City prepareCity(const std::string& work, const std::string& preset) {
-    synth::CityConfig config;
-    if (!synth::presetConfig(preset, config)) {
+    egomap::synth::CityConfig config;
+    if (!egomap::synth::presetConfig(preset, config)) {
         std::cerr << "unknown preset " << preset << "\n";
         std::exit(1);
     }
@@ -59,7 +59,7 @@ City prepareCity(const std::string& work, const std::string& preset) {
         ::mkdir(city.map.c_str(), 0777);
         ::mkdir(city.data.c_str(), 0777);
         std::cerr << "generating the " << preset << " city in " << work << "\n";
-        synth::writeCity(city.map, city.data, config);
+        egomap::synth::writeCity(city.map, city.data, config);
     }
     city.tableBytes = tableBytes(city.map);
     return city;

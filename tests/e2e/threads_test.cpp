@@ -15,8 +15,10 @@
 #include "support/test_support.h"
 #include "synthetic_city.h"
 
-using egomap_test::readFile;
-using egomap_test::TempDir;
+namespace egomap {
+
+using test::readFile;
+using test::TempDir;
 
 namespace {
 
@@ -48,10 +50,10 @@ struct RunFolders {
 };
 
 Outcome runAt(int threads, const RunFolders& run) {
-    egomap_test::RunSettings settings;
+    test::RunSettings settings;
     settings.environment = {{"EGOMAP_THREADS", std::to_string(threads)}};
     settings.streamsInOneFile = run.streamsInOneFile;
-    const egomap_test::RunResult r = egomap_test::runEgomap({run.map, run.data, run.xOffset, run.yOffset}, settings);
+    const test::RunResult r = test::runEgomap({run.map, run.data, run.xOffset, run.yOffset}, settings);
     return Outcome{r.status, r.out, r.err, readFile(run.data + "/EgoMap.csv"), readFile(run.data + "/LaneMap.csv")};
 }
 
@@ -94,7 +96,7 @@ synth::CityConfig preset(const char* name, std::uint64_t seed, int egoRows, bool
 // A recording of `rows` rows on the small map: every third row another player's, the ego
 // driving along lane 101 and back.
 std::string smallMapRecording(int rows) {
-    std::string text = egomap_test::kObjStateHeader;
+    std::string text = test::kObjStateHeader;
     for (int i = 0; i < rows; ++i) {
         const int player = i % 3 == 2 ? 2 : 1;
         const double x = (i % 400) * 0.25;
@@ -215,3 +217,5 @@ TEST(Threads, AReaderErrorHalfWayStopsAfterTheSameOutput) {
         }
     }
 }
+
+}  // namespace egomap
