@@ -218,4 +218,20 @@ TEST(Threads, AReaderErrorHalfWayStopsAfterTheSameOutput) {
     }
 }
 
+// A thread count that is not one stops the run before any file is made.
+TEST(Threads, AnInvalidThreadCountStopsTheRunBeforeAnyFile) {
+    TempDir dir;
+    for (const auto& [name, text] : kSmallMap) dir.write("map/" + name, text);
+    dir.write("data/ObjState.csv", smallMapRecording(10));
+    for (const char* value : {"0", "-2", "abc", "4x", " 4", "1.5", "1025", "99999999999999999999"}) {
+        test::RunSettings settings;
+        settings.environment = {{"EGOMAP_THREADS", value}};
+        const test::RunResult r = test::runEgomap({dir.file("map"), dir.file("data"), "0", "0"}, settings);
+        EXPECT_EQ(r.status, 2) << value;
+        EXPECT_EQ(r.err, std::string("Invalid EGOMAP_THREADS: \"") + value + "\" is not a whole number from 1 to 1024\n");
+        EXPECT_EQ(r.out, "") << value;
+        EXPECT_FALSE(test::fileExists(dir.file("data/EgoMap.csv"))) << value;
+    }
+}
+
 }  // namespace egomap
