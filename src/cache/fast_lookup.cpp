@@ -123,10 +123,16 @@ struct FastMapLookup::State {
     MapPaths map;
     TableWatch watch;
     LoadedMap tables;
+    std::shared_ptr<const LoadedMap> snapshot;  // of tables, made again when a table was read
     std::size_t tableReads = 0;
     LookupScratch scratch;
 
-    void refresh() { tableReads += refreshAll(tables, map, &watch, watch.mayHaveChanged()); }
+    // Returns whether a table was read.
+    bool refresh() {
+        const std::size_t reads = refreshAll(tables, map, &watch, watch.mayHaveChanged());
+        tableReads += reads;
+        return reads > 0;
+    }
 };
 
 FastMapLookup::FastMapLookup(MapPaths map) : state_(std::make_unique<State>(std::move(map))) {}
@@ -138,8 +144,8 @@ FrameLookups FastMapLookup::lookUp(const Point& ego, MessageSink& sink) {
 }
 
 std::shared_ptr<const LoadedMap> FastMapLookup::current() {
-    state_->refresh();
-    return std::make_shared<const LoadedMap>(state_->tables);
+    if (state_->refresh() || !state_->snapshot) state_->snapshot = std::make_shared<const LoadedMap>(state_->tables);
+    return state_->snapshot;
 }
 
 std::size_t FastMapLookup::tableReads() const { return state_->tableReads; }

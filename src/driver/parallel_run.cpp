@@ -143,7 +143,9 @@ void BatchPipeline::formatAhead(BatchFormatter& formatter) {
         MapGeneration map;
         {
             std::unique_lock<std::mutex> lock(mutex_);
-            batchQueued_.wait(lock, [&] { return stopping_ || (slot = firstQueued()) != nullptr; });
+            // Batches wait for the first tables: frames looked up without them would be
+            // looked up again.
+            batchQueued_.wait(lock, [&] { return stopping_ || (map_.number > 0 && (slot = firstQueued()) != nullptr); });
             if (stopping_) return;
             slot->state = State::taken;
             map = map_;
@@ -194,8 +196,11 @@ void BatchPipeline::release() {
 }
 
 void BatchPipeline::publish(const MapGeneration& map) {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    map_ = map;
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        map_ = map;
+    }
+    batchQueued_.notify_all();
 }
 
 // Writes batches in input order, every line, message and row where the sequential loop
@@ -208,9 +213,12 @@ public:
 
     void write(const FrameBatch& batch);
 
+    // The tables brought up to date as the sequential loop does on every ego frame; a table
+    // read again starts a new generation, which the batches taken from now on use.
+    const MapGeneration& tablesNow();
+
 private:
     void writeLines();
-    const MapGeneration& tablesNow();
     void writeFormatted(const FrameBatch& batch, const EgoFrameText& frame, std::size_t laneMapStart,
                         std::size_t egoMapStart);
     void writeLookedUpNow(const ObjStateRow& row, const LoadedMap& map);
@@ -223,7 +231,6 @@ private:
     LaneExportState laneExport_;
     std::string lines_;  // frame lines and warnings not yet written
     MapGeneration tables_;
-    std::size_t tableReads_ = 0;
     LookupScratch scratch_;
     DiscardingSink noMessages_;
 };
@@ -257,12 +264,9 @@ void InOrderWriter::writeLines() {
     lines_.clear();
 }
 
-// The tables brought up to date as the sequential loop does on every ego frame; a table
-// read again starts a new generation, which the batches taken from now on use.
 const MapGeneration& InOrderWriter::tablesNow() {
     std::shared_ptr<const LoadedMap> now = fast_.current();
-    if (tables_.number == 0 || fast_.tableReads() != tableReads_) {
-        tableReads_ = fast_.tableReads();
+    if (now != tables_.map) {
         tables_ = MapGeneration{std::move(now), tables_.number + 1};
         pipeline_.publish(tables_);
     }
@@ -295,6 +299,9 @@ void runFramesInParallel(ObjStateReader& reader, const RunRequest& request, Fast
     BatchFormatter own(context.out);
     BatchPipeline pipeline(reader, request, context.out, threads);
     InOrderWriter writer(fast, context, egoMap, laneMap, pipeline);
+    // The tables are read while the first rows are read, not at the first ego frame; that
+    // frame finds them as it would have read them, or reads them again.
+    writer.tablesNow();
     while (const FrameBatch* batch = pipeline.next(own)) {
         writer.write(*batch);
         if (batch->readError) {

@@ -3,10 +3,10 @@
 // One thread reads the recording ahead, in batches of rows; the pool looks up and formats
 // the batches (frame lines, EgoMap rows, the lane rows each frame would export); the run's
 // own thread writes them strictly in input order: every frame line, message and row, where
-// and when the sequential loop writes it. At each ego frame's turn, once the lines before it
-// are out, it brings the tables up to date as the sequential loop does; a table read again
-// makes the batches looked up ahead in the old tables stale, and their frames are looked up
-// again on the run's own thread. Only the lane export depends on the frames before, and
+// and when the sequential loop writes it. The tables are read at the start; at each ego
+// frame's turn, once the lines before it and its own are out, the writer brings them up to
+// date as the sequential loop does; a table read again makes the batches looked up ahead in
+// the old tables stale, and their frames are looked up again on the run's own thread. Only the lane export depends on the frames before, and
 // the writer decides it in order. A bounded number of batches is in flight, so memory does
 // not grow with the recording.
 #pragma once

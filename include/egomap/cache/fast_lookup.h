@@ -47,7 +47,8 @@ public:
     // vanished is read again first.
     FrameLookups lookUp(const Point& ego, MessageSink& sink = standardErrorSink());
 
-    // The tables brought up to date as lookUp does, without a lookup or a message.
+    // The tables brought up to date as lookUp does, without a lookup or a message; the same
+    // pointer as last time unless a table was read since.
     std::shared_ptr<const LoadedMap> current();
 
     // How many times a table was read so far.
