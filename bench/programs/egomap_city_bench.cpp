@@ -9,6 +9,7 @@
 // - speed-up over the reference path (every table read again in every frame) on the small
 //   city (lookups, and the whole run) and on the big one (lookups), from a subset of frames.
 // The cities are generated into the work folder (default bench-city) when not there yet.
+// Every run is on one thread (EGOMAP_THREADS=1).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -97,17 +98,19 @@ int main(int argc, char** argv) {
     // Whole runs, interleaved with the floor, best of three each.
     const std::string out = work + "/stdout.txt", err = work + "/stderr.txt";
     const std::vector<std::string> egomapArgs = bench::egomapArguments(big);
+    // The figures of one thread; egomap_threads_bench has those of the parallel run.
+    const std::vector<std::pair<std::string, std::string>> oneThread{{"EGOMAP_THREADS", "1"}};
     Child bestRun{1e300, 0}, bestFloor{1e300, 0};
     long long rows = 0;
     for (int i = 0; i < 3; ++i) {
-        const Child r = bench::runChild(egomapArgs, out, err);
+        const Child r = bench::runChild(egomapArgs, out, err, oneThread);
         if (i == 0) rows = bench::countLines(big.data + "/EgoMap.csv") - 1;
         const Child f = bench::runChild({EGOMAP_FLOOR_BINARY, big.data, std::to_string(rows)}, out, err);
         if (r.seconds < bestRun.seconds) bestRun.seconds = r.seconds;
         bestRun.peakKiB = std::max(bestRun.peakKiB, r.peakKiB);
         if (f.seconds < bestFloor.seconds) bestFloor = f;
     }
-    const Child smallRun = bench::runChild(bench::egomapArguments(small), out, err);
+    const Child smallRun = bench::runChild(bench::egomapArguments(small), out, err, oneThread);
 
     const std::vector<Point> bigEgos = egoPositions(big), smallEgos = egoPositions(small);
     const LookupFigures bigLookups = fastLookups(big, bigEgos);

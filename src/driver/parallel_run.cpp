@@ -279,7 +279,7 @@ void InOrderWriter::writeFormatted(const FrameBatch& batch, const EgoFrameText& 
     const bool exportNow = frame.exportIfNew ? frame.laneId != laneExport_.lastExportedLaneId : frame.exported;
     laneExport_.lastExportedLaneId = frame.laneId;
     if (exportNow) {
-        for (int i = 0; i < frame.zeroLengthWarnings; ++i) lines_ += kZeroLengthWarning;
+        for (int i = 0; i < frame.zeroLengthWarnings; ++i) (lines_ += kZeroLengthWarning) += '\n';
         laneMap_.write_rows(batch.laneMapRows.data() + laneMapStart, frame.laneMapEnd - laneMapStart);
     }
     egoMap_.write_rows(batch.egoMapRows.data() + egoMapStart, frame.egoMapEnd - egoMapStart);

@@ -8,7 +8,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e/small_map.h"
@@ -59,6 +61,9 @@ Outcome runAt(int threads, const RunFolders& run) {
 
 // Runs at every thread count on the same folders and returns the sequential run's outcome.
 Outcome expectSameAtEveryThreadCount(const RunFolders& run, const std::string& what) {
+    // Tables are kept, and frames looked up ahead, once their times lie clearly in the past;
+    // younger ones are read again on every frame.
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
     const Outcome one = runAt(1, run);
     for (int threads : parallelCounts()) {
         const Outcome got = runAt(threads, run);
@@ -94,14 +99,15 @@ synth::CityConfig preset(const char* name, std::uint64_t seed, int egoRows, bool
 }
 
 // A recording of `rows` rows on the small map: every third row another player's, the ego
-// driving along lane 101 and back.
+// driving along the road and changing between lanes 101 and 102 every few frames.
 std::string smallMapRecording(int rows) {
     std::string text = test::kObjStateHeader;
     for (int i = 0; i < rows; ++i) {
         const int player = i % 3 == 2 ? 2 : 1;
         const double x = (i % 400) * 0.25;
+        const char* y = i % 10 < 6 ? ",0.5" : ",3.5";
         text += std::to_string(i * 0.01) + "," + std::to_string(i) + "," + std::to_string(player) + "," +
-                std::to_string(x) + ",0.5,0,0,0,0\n";
+                std::to_string(x) + y + ",0,0,0,0\n";
     }
     return text;
 }
@@ -140,6 +146,9 @@ TEST(Threads, TheBundledExampleGivesTheSequentialBytes) {
 // order, also with both streams in one file.
 TEST(Threads, MissingAndBrokenMapsGiveTheSequentialBytes) {
     std::string noLaneCoords = kSmallMap.at("hd_lane.csv");
+    // A repeated vertex: every export of lane 101 warns on standard output.
+    std::string repeatedVertex = kSmallMap.at("hd_lane.csv");
+    repeatedVertex.replace(repeatedVertex.find("[[0, 0.5], "), 11, "[[0, 0.5], [0, 0.5], ");
     noLaneCoords.replace(noLaneCoords.find("lane_coords"), 11, "lane_points");
     struct Case {
         const char* name;
@@ -150,6 +159,7 @@ TEST(Threads, MissingAndBrokenMapsGiveTheSequentialBytes) {
         {"missing map folder", nullptr, ""},
         {"lane table without its coordinates column", "hd_lane.csv", noLaneCoords},
         {"empty sign table", "hd_sign.csv", ""},
+        {"lane with a repeated vertex", "hd_lane.csv", repeatedVertex},
         {"traffic light rows with unreadable numbers", "hd_trafficlight.csv",
          kSmallMap.at("hd_trafficlight.csv") + "x,10,\"[101]\",4,\"[1]\",\"[[1, 1]]\"\n5,10,\"[1,y]\",4,\"[1]\",\"[[60, 1]]\"\n"},
     };
@@ -166,7 +176,9 @@ TEST(Threads, MissingAndBrokenMapsGiveTheSequentialBytes) {
             const std::string what = std::string(k.name) + (oneFile ? ", streams in one file" : "");
             const Outcome one = expectSameAtEveryThreadCount(run, what);
             EXPECT_EQ(one.status, 0) << what;
-            EXPECT_FALSE((oneFile ? one.out : one.err).empty()) << what << ": the map was reported";
+            const std::string reported = one.out + one.err;
+            EXPECT_TRUE(reported.find("信息") != std::string::npos || reported.find("Warning") != std::string::npos)
+                << what << ": the map was reported";
         }
     }
 }
