@@ -1,5 +1,6 @@
 #include "egomap/driver/run.h"
 
+#include <algorithm>
 #include <exception>
 #include <iostream>
 #include <stdexcept>
@@ -77,7 +78,7 @@ void runFramesInOrder(ObjStateReader& reader, const RunRequest& request, FastMap
 
 // The run itself; input and output errors are thrown.
 int runChecked(const RunRequest& request, RunContext& context, MapLookup lookup) {
-    const unsigned threads = request.threads != 0 ? request.threads : threadsFromEnvironment();
+    const unsigned threads = request.threads != 0 ? std::min(request.threads, kMostThreads) : threadsFromEnvironment();
     const MapPaths map = mapPathsIn(request.mapDir);
     // Frame lines that never reached the output stream are a failure too (a full disk, a
     // closed descriptor); a stream that was already failing is not this run's doing.
