@@ -57,8 +57,8 @@ int main(int argc, char** argv) {
         const bench::Child f = bench::runChild(floorArgs, out, err);
         floor.seconds = std::min(floor.seconds, f.seconds);
         for (Figures& k : figures) {
-            const bench::Child c =
-                bench::runChild(bench::egomapArguments(city), out, err, {{"EGOMAP_THREADS", std::to_string(k.threads)}});
+            const bench::Child c = bench::runChild(bench::egomapArguments(city), out, err,
+                                                   {{"EGOMAP_THREADS", std::to_string(k.threads)}});
             k.best.seconds = std::min(k.best.seconds, c.seconds);
             k.best.peakKiB = std::max(k.best.peakKiB, c.peakKiB);
             if (round != 0) continue;
@@ -88,9 +88,10 @@ int main(int argc, char** argv) {
     const auto eight = std::find_if(figures.begin(), figures.end(), [](const Figures& k) { return k.threads == 8; });
     std::printf("goals: 8 threads at most 0.50 of the floor: %.2f; peak memory at most 1.50 of one thread's: %.2f\n",
                 eight->best.seconds / floor.seconds,
-                static_cast<double>(std::max_element(figures.begin(), figures.end(), [](const Figures& a, const Figures& b) {
-                                        return a.best.peakKiB < b.best.peakKiB;
-                                    })->best.peakKiB) /
+                static_cast<double>(
+                    std::max_element(figures.begin(), figures.end(),
+                                     [](const Figures& a, const Figures& b) { return a.best.peakKiB < b.best.peakKiB; })
+                        ->best.peakKiB) /
                     static_cast<double>(one.best.peakKiB));
     std::printf("outputs: %s\n", same ? "every run wrote the bytes of the single-thread run" : "DIFFERENT");
     return same ? 0 : 1;

@@ -1,10 +1,10 @@
 #include "support/whole_run.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 
 #include <algorithm>
 #include <chrono>
@@ -75,8 +75,8 @@ Child runChild(const std::vector<std::string>& args, const std::string& out, con
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string entry = *e;
         const std::string name = entry.substr(0, entry.find('='));
-        const bool replaced = std::any_of(environment.begin(), environment.end(),
-                                          [&](const auto& v) { return v.first == name; });
+        const bool replaced =
+            std::any_of(environment.begin(), environment.end(), [&](const auto& v) { return v.first == name; });
         if (!replaced) variables.push_back(entry);
     }
     for (const auto& [name, value] : environment) variables.push_back(name + "=" + value);

@@ -101,10 +101,8 @@ FrameLookups lookUpLoaded(const LoadedMap& map, const Point& ego, LookupScratch&
     sendKeptMessages(map, sink);
     FrameLookups found;
     // Links and lanes can match within the match distance; the others within their radius.
-    found.links = lookUpIn(*map.links, ego, kMatchDistance, scratch,
-                           [&](const auto& c) { return selectLink(c, ego); });
-    found.lanes = lookUpIn(*map.lanes, ego, kMatchDistance, scratch,
-                           [&](const auto& c) { return selectLane(c, ego); });
+    found.links = lookUpIn(*map.links, ego, kMatchDistance, scratch, [&](const auto& c) { return selectLink(c, ego); });
+    found.lanes = lookUpIn(*map.lanes, ego, kMatchDistance, scratch, [&](const auto& c) { return selectLane(c, ego); });
     found.inters = lookUpIn(*map.inters, ego, kIntersectionRadius, scratch,
                             [&](const auto& c) { return selectIntersections(c, ego, kIntersectionRadius); });
     found.crosswalks = lookUpIn(*map.crosswalks, ego, kCrosswalkRadius, scratch,

@@ -117,8 +117,8 @@ void appendEgoMapRows(std::string& rows, const ObjStateRow& row, const FrameLook
     if (found.trafficlights.empty()) appendRow(light);
 }
 
-void writeEgoFrame(const ObjStateRow& row, const FrameLookups& found, EgoMapWriter& egoMap,
-                   LaneMapWriter& laneMap, LaneExportState& laneExport, std::ostream& out) {
+void writeEgoFrame(const ObjStateRow& row, const FrameLookups& found, EgoMapWriter& egoMap, LaneMapWriter& laneMap,
+                   LaneExportState& laneExport, std::ostream& out) {
     // Without a link or a lane the frame leaves no trace, not even in the lane export state.
     if (found.links.empty() || found.lanes.empty()) return;
     exportLaneBoundaries(laneExport, row, found.lanes.front(), laneMap, out);

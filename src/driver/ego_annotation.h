@@ -17,7 +17,7 @@ void appendEgoMapRows(std::string& rows, const ObjStateRow& row, const FrameLook
 
 // Writes the frame: nothing when links or lanes is empty; otherwise the lane export first
 // (its warnings to out), then the EgoMap rows.
-void writeEgoFrame(const ObjStateRow& row, const FrameLookups& found, EgoMapWriter& egoMap,
-                   LaneMapWriter& laneMap, LaneExportState& laneExport, std::ostream& out = std::cout);
+void writeEgoFrame(const ObjStateRow& row, const FrameLookups& found, EgoMapWriter& egoMap, LaneMapWriter& laneMap,
+                   LaneExportState& laneExport, std::ostream& out = std::cout);
 
 }  // namespace egomap

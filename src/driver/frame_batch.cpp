@@ -39,7 +39,8 @@ void BatchFormatter::format(FrameBatch& batch, const MapGeneration& map) {
         if (row.playerId != 1) continue;
         EgoFrameText frame;
         if (map.map) {
-            const FrameLookups found = lookUpLoaded(*map.map, Point(row.posX, row.posY, row.posH), scratch_, noMessages);
+            const FrameLookups found =
+                lookUpLoaded(*map.map, Point(row.posX, row.posY, row.posH), scratch_, noMessages);
             frame.written = !found.links.empty() && !found.lanes.empty();
             if (frame.written) {
                 const LaneInfo& lane = found.lanes.front();

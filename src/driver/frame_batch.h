@@ -32,16 +32,16 @@ struct EgoFrameText {
     // in the batch: exported says whether their lane differs from the frame before.
     bool exportIfNew = false;
     bool exported = false;
-    int zeroLengthWarnings = 0;    // of the export
-    std::size_t laneMapEnd = 0;    // end of the export's rows in FrameBatch::laneMapRows
-    std::size_t egoMapEnd = 0;     // end of the frame's rows in FrameBatch::egoMapRows
+    int zeroLengthWarnings = 0;  // of the export
+    std::size_t laneMapEnd = 0;  // end of the export's rows in FrameBatch::laneMapRows
+    std::size_t egoMapEnd = 0;   // end of the frame's rows in FrameBatch::egoMapRows
 };
 
 struct FrameBatch {
     // As read; ego rows with posX and posY shifted.
     std::vector<ObjStateRow> rows;
-    bool endOfInput = false;        // nothing follows these rows
-    std::exception_ptr readError;   // what stopped the reader after these rows, if anything
+    bool endOfInput = false;       // nothing follows these rows
+    std::exception_ptr readError;  // what stopped the reader after these rows, if anything
 
     // As formatted: the frame line of every row, and the text of every ego frame in order,
     // looked up in the tables of `generation` (none when it is 0).

@@ -1,10 +1,9 @@
 #include "driver/lane_export.h"
 
+#include <Eigen/Core>
 #include <cmath>
 #include <ostream>
 #include <vector>
-
-#include <Eigen/Core>
 
 namespace egomap {
 
@@ -38,8 +37,8 @@ int appendLaneBoundaries(std::string& rows, const ObjStateRow& row, const LaneIn
     return zeroLength;
 }
 
-void exportLaneBoundaries(LaneExportState& state, const ObjStateRow& row, const LaneInfo& lane,
-                          LaneMapWriter& laneMap, std::ostream& out) {
+void exportLaneBoundaries(LaneExportState& state, const ObjStateRow& row, const LaneInfo& lane, LaneMapWriter& laneMap,
+                          std::ostream& out) {
     if (lane.lane_id == state.lastExportedLaneId) return;
     // Set whatever the rows turn out to be: a lane with one vertex (such as the placeholder
     // lane) writes nothing and still counts as exported.

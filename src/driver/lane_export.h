@@ -23,7 +23,7 @@ int appendLaneBoundaries(std::string& rows, const ObjStateRow& row, const LaneIn
 
 // Writes the rows of the lane to LaneMap.csv, and its warnings to out, when its id differs
 // from the last exported one.
-void exportLaneBoundaries(LaneExportState& state, const ObjStateRow& row, const LaneInfo& lane,
-                          LaneMapWriter& laneMap, std::ostream& out = std::cout);
+void exportLaneBoundaries(LaneExportState& state, const ObjStateRow& row, const LaneInfo& lane, LaneMapWriter& laneMap,
+                          std::ostream& out = std::cout);
 
 }  // namespace egomap

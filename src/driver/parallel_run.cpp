@@ -55,9 +55,9 @@ private:
     void stop();
 
     std::mutex mutex_;
-    std::condition_variable spaceFreed_;   // the reader waits for it
-    std::condition_variable batchQueued_;  // the pool waits for it
-    std::condition_variable batchReady_;   // the writer waits for it
+    std::condition_variable spaceFreed_;       // the reader waits for it
+    std::condition_variable batchQueued_;      // the pool waits for it
+    std::condition_variable batchReady_;       // the writer waits for it
     std::deque<std::unique_ptr<Slot>> slots_;  // in input order
     const std::size_t capacity_;
     bool inputEnded_ = false;
@@ -145,7 +145,8 @@ void BatchPipeline::formatAhead(BatchFormatter& formatter) {
             std::unique_lock<std::mutex> lock(mutex_);
             // Batches wait for the first tables: frames looked up without them would be
             // looked up again.
-            batchQueued_.wait(lock, [&] { return stopping_ || (map_.number > 0 && (slot = firstQueued()) != nullptr); });
+            batchQueued_.wait(lock,
+                              [&] { return stopping_ || (map_.number > 0 && (slot = firstQueued()) != nullptr); });
             if (stopping_) return;
             slot->state = State::taken;
             map = map_;
@@ -294,8 +295,8 @@ void InOrderWriter::writeLookedUpNow(const ObjStateRow& row, const LoadedMap& ma
 
 }  // namespace
 
-void runFramesInParallel(ObjStateReader& reader, const RunRequest& request, FastMapLookup& fast,
-                         RunContext& context, EgoMapWriter& egoMap, LaneMapWriter& laneMap, unsigned threads) {
+void runFramesInParallel(ObjStateReader& reader, const RunRequest& request, FastMapLookup& fast, RunContext& context,
+                         EgoMapWriter& egoMap, LaneMapWriter& laneMap, unsigned threads) {
     BatchFormatter own(context.out);
     BatchPipeline pipeline(reader, request, context.out, threads);
     InOrderWriter writer(fast, context, egoMap, laneMap, pipeline);

@@ -69,10 +69,10 @@ void runFramesInOrder(ObjStateReader& reader, const RunRequest& request, FastMap
         row.posX += request.xOffset;
         row.posY += request.yOffset;
         const Point ego(row.posX, row.posY, row.posH);
-        writeEgoFrame(row,
-                      lookup == MapLookup::fast ? fast.lookUp(ego, context.messages)
-                                                : lookUpFrame(map, ego, context.messages),
-                      egoMap, laneMap, laneExport, context.out);
+        writeEgoFrame(
+            row,
+            lookup == MapLookup::fast ? fast.lookUp(ego, context.messages) : lookUpFrame(map, ego, context.messages),
+            egoMap, laneMap, laneExport, context.out);
     }
 }
 

@@ -270,11 +270,11 @@ TEST(MapChanges, TablesChangedBetweenFramesAreReadAsTheyAreNow) {
                     threads);
                 replaceAll(o.err, map, "@");
                 replaceAll(o.egoMap, map, "@");
-                const std::string where =
-                    std::string(k.name) + ", " +
-                    (!fast ? "reference path"
-                           : threads == 0 ? "fast path" : "fast path on " + std::to_string(threads) + " threads") +
-                    " in " + (base.empty() ? "the temporary folder" : base);
+                const std::string where = std::string(k.name) + ", " +
+                                          (!fast          ? "reference path"
+                                           : threads == 0 ? "fast path"
+                                                          : "fast path on " + std::to_string(threads) + " threads") +
+                                          " in " + (base.empty() ? "the temporary folder" : base);
                 EXPECT_EQ(o.status, 0) << where << ": " << o.err;
                 EXPECT_EQ(o.err, k.err) << where;
                 EXPECT_EQ(lanesAndRoadsOfFrame(o.egoMap, "2.000000"), k.frame2) << where;

@@ -78,7 +78,9 @@ Outcome expectSameAtEveryThreadCount(const RunFolders& run, const std::string& w
     return one;
 }
 
-std::size_t lineCount(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
+std::size_t lineCount(const std::string& text) {
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
 
 // A generated city in dir: map/ and data/.
 RunFolders cityIn(const TempDir& dir, synth::CityConfig config) {
@@ -96,20 +98,6 @@ synth::CityConfig preset(const char* name, std::uint64_t seed, int egoRows, bool
     config.egoRows = egoRows;
     config.hostile = hostile;
     return config;
-}
-
-// A recording of `rows` rows on the small map: every third row another player's, the ego
-// driving along the road and changing between lanes 101 and 102 every few frames.
-std::string smallMapRecording(int rows) {
-    std::string text = test::kObjStateHeader;
-    for (int i = 0; i < rows; ++i) {
-        const int player = i % 3 == 2 ? 2 : 1;
-        const double x = (i % 400) * 0.25;
-        const char* y = i % 10 < 6 ? ",0.5" : ",3.5";
-        text += std::to_string(i * 0.01) + "," + std::to_string(i) + "," + std::to_string(player) + "," +
-                std::to_string(x) + y + ",0,0,0,0\n";
-    }
-    return text;
 }
 
 }  // namespace
@@ -152,7 +140,7 @@ TEST(Threads, MissingAndBrokenMapsGiveTheSequentialBytes) {
     noLaneCoords.replace(noLaneCoords.find("lane_coords"), 11, "lane_points");
     struct Case {
         const char* name;
-        const char* table;         // the table replaced, or nullptr for no map folder at all
+        const char* table;  // the table replaced, or nullptr for no map folder at all
         std::string content;
     };
     const Case cases[] = {
@@ -161,7 +149,8 @@ TEST(Threads, MissingAndBrokenMapsGiveTheSequentialBytes) {
         {"empty sign table", "hd_sign.csv", ""},
         {"lane with a repeated vertex", "hd_lane.csv", repeatedVertex},
         {"traffic light rows with unreadable numbers", "hd_trafficlight.csv",
-         kSmallMap.at("hd_trafficlight.csv") + "x,10,\"[101]\",4,\"[1]\",\"[[1, 1]]\"\n5,10,\"[1,y]\",4,\"[1]\",\"[[60, 1]]\"\n"},
+         kSmallMap.at("hd_trafficlight.csv") +
+             "x,10,\"[101]\",4,\"[1]\",\"[[1, 1]]\"\n5,10,\"[1,y]\",4,\"[1]\",\"[[60, 1]]\"\n"},
     };
     for (const Case& k : cases) {
         for (bool oneFile : {false, true}) {
@@ -240,7 +229,8 @@ TEST(Threads, AnInvalidThreadCountStopsTheRunBeforeAnyFile) {
         settings.environment = {{"EGOMAP_THREADS", value}};
         const test::RunResult r = test::runEgomap({dir.file("map"), dir.file("data"), "0", "0"}, settings);
         EXPECT_EQ(r.status, 2) << value;
-        EXPECT_EQ(r.err, std::string("Invalid EGOMAP_THREADS: \"") + value + "\" is not a whole number from 1 to 1024\n");
+        EXPECT_EQ(r.err,
+                  std::string("Invalid EGOMAP_THREADS: \"") + value + "\" is not a whole number from 1 to 1024\n");
         EXPECT_EQ(r.out, "") << value;
         EXPECT_FALSE(test::fileExists(dir.file("data/EgoMap.csv"))) << value;
     }

@@ -2,9 +2,10 @@
 // map (the input as for the frame loop harness: ObjState.csv, then the map tables), the fast
 // path sequentially and on pools of two and three threads: the exit status, standard
 // output, standard error and both outputs must be the same bytes.
+#include <stdlib.h>
+
 #include <cstdio>
 #include <cstdlib>
-#include <stdlib.h>
 #include <fstream>
 #include <iostream>
 #include <sstream>

@@ -27,7 +27,8 @@ struct RunRequest {
     double xOffset = 0;
     double yOffset = 0;
     // Threads that look up and format frames; 0: EGOMAP_THREADS when set, else the number of
-    // processors the process may run on. 1 is the sequential run; the reference path always is.
+    // processors the process may run on; more than 1024 are taken as 1024. 1 is the
+    // sequential run; the reference path always is.
     unsigned threads = 0;
 };
 
