@@ -170,6 +170,19 @@ std::vector<GeometryCase> cases() {
         "j", 100, xodrLine(0, 0, 0, 0, 100),
         "<laneOffset s=\"0\" a=\"0\" b=\"0\" c=\"0\" d=\"0\"/><laneOffset s=\"50\" a=\"-3\" b=\"0\" c=\"0\" d=\"0\"/>" +
             xodrSection("", xodrLane(-1, 3.5)) + xodrSection("", xodrLane(-1, 3.5), 50));
+    // Lanes by their outer borders instead of widths.
+    const std::string borders = xodrRoad(
+        "b", 100, xodrLine(0, 0, 0, 0, 100),
+        xodrSection(
+            "",
+            "<lane id=\"-1\" type=\"driving\"><border sOffset=\"0\" a=\"-3\" b=\"-0.01\" c=\"0\" d=\"0\"/></lane>"
+            "<lane id=\"-2\" type=\"driving\"><border sOffset=\"0\" a=\"-6.5\" b=\"0\" c=\"0\" d=\"0\"/></lane>"));
+    // A single-side section gives only its right lanes: the left lane runs on from the section
+    // before, its width record counted from where that section starts.
+    const std::string single_side =
+        xodrRoad("r", 100, xodrLine(0, 0, 0, 0, 100),
+                 xodrSection(xodrLane(1, 3, 0.01), xodrLane(-1, 3)) +
+                     "<laneSection s=\"50\" singleSide=\"true\"><right>" + xodrLane(-1, 4) + "</right></laneSection>");
     auto straight = [](double y, bool along) {
         return [y, along](double u) { return PlanePoint{100 * (along ? u : 1 - u), y}; };
     };
@@ -208,6 +221,22 @@ std::vector<GeometryCase> cases() {
              return PlanePoint{50 * u, -1.75};
          },
          {}},
+        {"BorderRecords",
+         borders,
+         "b/0/-2",
+         [](double u) {
+             return PlanePoint{100 * u, -(9.5 + u) / 2};
+         },
+         {},
+         3},
+        {"SingleSideCarriesTheOtherSide",
+         single_side,
+         "r/1/1",
+         [](double u) {
+             return PlanePoint{100 - 50 * u, (3 + 0.01 * (100 - 50 * u)) / 2};
+         },
+         {},
+         3.75},
         {"WidthGrows",
          widening,
          "w/0/-1",

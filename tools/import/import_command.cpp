@@ -75,7 +75,8 @@ std::optional<Invocation> parseArguments(const std::vector<std::string>& args, s
             inv.options.force = true;
             continue;
         }
-        if (arg == "--help" || arg == "-h") return fail("help");
+        if (arg == "--help" || arg == "-h" || arg == "--version")
+            return fail(arg + " stands alone, as the one argument");
         const bool takes_value =
             arg == "--tolerance" || arg == "--max-step" || arg == "--lane-types" || arg == "--origin";
         if (!takes_value) {
