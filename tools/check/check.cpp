@@ -1,0 +1,195 @@
+#include "check.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <sys/stat.h>
+
+#include "consistency.h"
+#include "map_tables.h"
+#include "reader_findings.h"
+#include "recording.h"
+
+namespace check {
+
+namespace {
+
+std::string number(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.6g", value);
+    return text;
+}
+
+std::string offsetsText(double x, double y) {
+    char text[96];
+    std::snprintf(text, sizeof text, "%.3f %.3f", x, y);
+    return text;
+}
+
+std::string percent(double share) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f %%", 100.0 * share);
+    return text;
+}
+
+std::string boxText(const double box[4]) {
+    char text[160];
+    std::snprintf(text, sizeof text, "x %.0f to %.0f, y %.0f to %.0f", box[0], box[2], box[1], box[3]);
+    return text;
+}
+
+void offsetTextFinding(const char* name, const std::string& text, double& value, std::vector<Finding>& out,
+                       bool& usable) {
+    switch (readOffset(text, value)) {
+        case OffsetText::number:
+            return;
+        case OffsetText::trailingText:
+            out.push_back({"", 0, Severity::warning, "offset-trailing-text",
+                           std::string(name) + " '" + text + "' is read as " + number(value) +
+                               ": the run takes the number at its start and ignores the rest",
+                           ""});
+            return;
+        case OffsetText::notANumber:
+            usable = false;
+            out.push_back({"", 0, Severity::error, "offset-not-a-number",
+                           std::string(name) + " '" + text + "' is not a number: the run stops at once", ""});
+            return;
+    }
+}
+
+bool fileExists(const std::string& path) {
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0;
+}
+
+// A folder with none of the tables: the wrong folder, or the two folders swapped.
+void noTables(const CheckedMap& map, const std::string& mapDir, std::vector<Finding>& out) {
+    if (std::any_of(map.tables.begin(), map.tables.end(), [](const TableRead& t) { return t.exists; })) return;
+    std::string message = "the folder holds none of the eight map tables (hd_link.csv, hd_lane.csv, ...)";
+    if (fileExists(mapDir + "/ObjState.csv")) message += "; it holds an ObjState.csv: are MAP_DIR and DATA_DIR swapped?";
+    out.push_back({mapDir, 0, Severity::error, "no-map-tables", message, ""});
+}
+
+void offsetFindings(const CheckedMap& map, const Recording& rec, const OffsetCheck& o, std::vector<Finding>& out) {
+    if (rec.ego.empty()) return;
+    const std::string rows = std::to_string(o.egoRows) + " ego rows";
+    if (map.links.empty() || map.lanes.empty()) {
+        out.push_back({rec.path, 0, Severity::error, "no-ego-frame-matched",
+                       std::string("the ") + (map.links.empty() ? "link" : "lane") +
+                           " table yields no records: the run writes no EgoMap.csv row for any of the " + rows,
+                       ""});
+        return;
+    }
+    if (o.share >= kGoodShare) return;
+    std::string message = o.matched == 0 ? "no ego row lies within 10 m of a lane after the offsets " +
+                                               offsetsText(o.xOffset, o.yOffset) +
+                                               ": the run would match no ego frame"
+                                         : "only " + percent(o.share) + " of the " + rows +
+                                               " lie within 10 m of a lane after the offsets " +
+                                               offsetsText(o.xOffset, o.yOffset) + " (at least 90 % expected)";
+    if (o.disjoint) {
+        message += "; the drive lies at " + boxText(o.egoBox) + ", the map's lanes at " + boxText(o.mapBox);
+    }
+    if (o.suggested) {
+        message += "; with the offsets " + offsetsText(o.suggestedX, o.suggestedY) + " " +
+                   percent(o.suggestedShare) + " would";
+    } else {
+        message += "; no shift of the drive brings more of it onto lanes";
+    }
+    out.push_back({rec.path, 0, Severity::error, o.matched == 0 ? "no-ego-frame-matched" : "offsets-wrong", message,
+                   ""});
+}
+
+}  // namespace
+
+OffsetText readOffset(const std::string& text, double& value) {
+    std::size_t used = 0;
+    try {
+        value = std::stod(text, &used);  // as the run reads it
+    } catch (const std::exception&) {
+        return OffsetText::notANumber;
+    }
+    const bool onlyBlanks = std::all_of(text.begin() + static_cast<std::ptrdiff_t>(used), text.end(),
+                                        [](unsigned char c) { return std::isspace(c) != 0; });
+    return onlyBlanks ? OffsetText::number : OffsetText::trailingText;
+}
+
+int exitStatus(const CheckReport& report) {
+    if (report.errors > 0) return 3;
+    return report.warnings > 0 ? 1 : 0;
+}
+
+std::string verdict(const CheckReport& report) {
+    const std::string counts = std::to_string(report.errors) + (report.errors == 1 ? " error, " : " errors, ") +
+                               std::to_string(report.warnings) + (report.warnings == 1 ? " warning" : " warnings");
+    switch (exitStatus(report)) {
+        case 0:
+            return "nothing found: ready for a long run";
+        case 1:
+            return counts + ": the run will work, but look at the warnings first";
+        default:
+            return counts + ": fix the errors before a long run";
+    }
+}
+
+CheckReport runCheck(const CheckRequest& request) {
+    CheckReport report;
+    report.request = request;
+    std::vector<Finding>& out = report.findings;
+
+    double x = 0, y = 0;
+    bool offsetsUsable = true;
+    if (request.dataDir) {
+        offsetTextFinding("X_OFFSET", request.xOffsetText, x, out, offsetsUsable);
+        offsetTextFinding("Y_OFFSET", request.yOffsetText, y, out, offsetsUsable);
+    }
+
+    const CheckedMap map = readCheckedMap(request.mapDir);
+    noTables(map, request.mapDir, out);
+    std::vector<Finding> mapFindings;
+    for (const TableRead& table : map.tables) {
+        std::vector<Finding> f = readerFindings(table);
+        mapFindings.insert(mapFindings.end(), f.begin(), f.end());
+    }
+    std::vector<Finding> consistency = consistencyFindings(map);
+    mapFindings.insert(mapFindings.end(), consistency.begin(), consistency.end());
+    // Table by table, line by line; the reader's findings before the others on a line.
+    auto tableOf = [&map](const Finding& f) {
+        for (std::size_t i = 0; i < map.tables.size(); ++i) {
+            if (map.tables[i].path == f.file) return i;
+        }
+        return map.tables.size();
+    };
+    std::stable_sort(mapFindings.begin(), mapFindings.end(), [&](const Finding& a, const Finding& b) {
+        const std::size_t ta = tableOf(a), tb = tableOf(b);
+        return ta != tb ? ta < tb : a.line < b.line;
+    });
+
+    for (const TableRead& t : map.tables) {
+        TableSummary s{describeTable(t.id).fileName, t.exists, t.rows, t.records(), t.lostRows(), 0, 0};
+        for (const Finding& f : mapFindings) {
+            if (f.file != t.path) continue;
+            (f.severity == Severity::error ? s.errors : s.warnings) += 1;
+        }
+        report.tables.push_back(s);
+    }
+    out.insert(out.end(), mapFindings.begin(), mapFindings.end());
+
+    if (request.dataDir) {
+        const Recording rec = readRecording(*request.dataDir);
+        out.insert(out.end(), rec.findings.begin(), rec.findings.end());
+        RecordingSummary summary{rec.path, rec.rows, rec.ego.size(), rec.complete, false, {}};
+        if (offsetsUsable && !rec.ego.empty()) {
+            summary.offsets = checkOffsets(map.lanes, rec.ego, x, y);
+            summary.offsetsChecked = !map.lanes.empty() && !map.links.empty();
+            offsetFindings(map, rec, summary.offsets, out);
+        }
+        report.recording = summary;
+    }
+    for (const Finding& f : out) (f.severity == Severity::error ? report.errors : report.warnings) += 1;
+    return report;
+}
+
+}  // namespace check

@@ -1,0 +1,208 @@
+#include "offset_check.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "geometry/planar.h"
+#include "geometry/polyline.h"
+#include "index/box_index.h"
+#include "query/selections.h"
+
+namespace check {
+
+namespace {
+
+constexpr double kMatchDistance = 10.0;  // the lane query's search distance
+constexpr double kHalfTurn = 1.5707963267948966;
+
+// The lanes with the run's index over them: the run's own rule for "matched", and the
+// nearest lane centre line for the search.
+class LaneMatcher {
+public:
+    explicit LaneMatcher(const std::vector<LaneInfo>& lanes)
+        : lanes_(lanes), index_(indexRecords(lanes, &LaneInfo::lane_coords, false)) {}
+
+    // What the run's lane query returns is a lane of the map, not its placeholder (which has
+    // one vertex, while a lane with one vertex is never matched).
+    bool matches(const Point& ego) {
+        candidateRecords(index_, lanes_, ego, kMatchDistance, scratch_, candidates_);
+        return selectLane(candidates_, ego).front().lane_coords.size() >= 2;
+    }
+
+    // The nearest point on a lane centre line running the way the ego heads (within 90°),
+    // within reach; false when there is none.
+    bool nearest(const Point& p, double reach, double& distance, double& footX, double& footY) {
+        candidateRecords(index_, lanes_, p, reach, scratch_, candidates_);
+        distance = reach;
+        bool found = false;
+        for (const LaneInfo* lane : candidates_) {
+            const std::vector<Point>& line = lane->lane_coords;
+            for (std::size_t i = 1; i < line.size(); ++i) {
+                const double d = distancePointToSegment(p, line[i - 1], line[i]);
+                if (!(d < distance)) continue;
+                const double heading = std::atan2(line[i].y - line[i - 1].y, line[i].x - line[i - 1].x);
+                if (!(std::fabs(normalizeAngle(heading - p.heading)) < kHalfTurn)) continue;
+                double t = 0;
+                const Point foot = projectPointOnSegment(p, line[i - 1], line[i], t);
+                distance = d;
+                footX = foot.x;
+                footY = foot.y;
+                found = true;
+            }
+        }
+        return found;
+    }
+
+private:
+    const std::vector<LaneInfo>& lanes_;
+    BoxIndex index_;
+    std::vector<std::size_t> scratch_;
+    std::vector<const LaneInfo*> candidates_;
+};
+
+Point shifted(const EgoRow& row, double x, double y) { return Point(row.posX + x, row.posY + y, row.posH); }
+
+std::size_t matchedRows(LaneMatcher& matcher, const std::vector<EgoRow>& ego, double x, double y) {
+    std::size_t matched = 0;
+    for (const EgoRow& row : ego) matched += matcher.matches(shifted(row, x, y)) ? 1 : 0;
+    return matched;
+}
+
+// Up to n rows spread evenly over the recording.
+std::vector<EgoRow> spread(const std::vector<EgoRow>& ego, std::size_t n) {
+    if (ego.size() <= n) return ego;
+    std::vector<EgoRow> out;
+    for (std::size_t i = 0; i < n; ++i) out.push_back(ego[i * ego.size() / n]);
+    return out;
+}
+
+// Mean distance of the rows, shifted, to the nearest lane running their way, each at most cap.
+double meanDistance(LaneMatcher& matcher, const std::vector<EgoRow>& rows, double x, double y, double cap) {
+    double sum = 0;
+    for (const EgoRow& row : rows) {
+        double d = cap, fx = 0, fy = 0;
+        matcher.nearest(shifted(row, x, y), cap, d, fx, fy);
+        sum += d;
+    }
+    return sum / static_cast<double>(rows.size());
+}
+
+// Coarse to fine: at each spacing, the best shift of a grid around the best so far.
+void gridSearch(LaneMatcher& matcher, const std::vector<EgoRow>& rows, double startSpacing, double& x, double& y) {
+    constexpr int kSteps = 6;
+    for (double g = startSpacing; g >= 0.5; g /= 2) {
+        const double cap = std::max(2 * g, 3.0);
+        double bestX = x, bestY = y, best = meanDistance(matcher, rows, x, y, cap);
+        for (int i = -kSteps; i <= kSteps; ++i) {
+            for (int j = -kSteps; j <= kSteps; ++j) {
+                if (i == 0 && j == 0) continue;
+                const double cx = x + i * g, cy = y + j * g;
+                const double cost = meanDistance(matcher, rows, cx, cy, cap);
+                if (cost < best) {
+                    best = cost;
+                    bestX = cx;
+                    bestY = cy;
+                }
+            }
+        }
+        x = bestX;
+        y = bestY;
+    }
+}
+
+// Point-to-line least squares: each row near a lane pulls the shift across its lane, along
+// the line from it to its nearest lane point; rows far from lanes do not count.
+void refine(LaneMatcher& matcher, const std::vector<EgoRow>& rows, double& x, double& y) {
+    constexpr double kNear = 3.0;
+    for (int iteration = 0; iteration < 20; ++iteration) {
+        double a = 1e-9, b = 0, c = 1e-9, rx = 0, ry = 0;  // the normal matrix [a b; b c], right side r
+        for (const EgoRow& row : rows) {
+            const Point p = shifted(row, x, y);
+            double d = 0, fx = 0, fy = 0;
+            if (!matcher.nearest(p, kNear, d, fx, fy) || d < 1e-9) continue;
+            const double nx = (fx - p.x) / d, ny = (fy - p.y) / d;
+            a += nx * nx;
+            b += nx * ny;
+            c += ny * ny;
+            rx += fx - p.x;
+            ry += fy - p.y;
+        }
+        const double det = a * c - b * b;
+        const double dx = (c * rx - b * ry) / det, dy = (a * ry - b * rx) / det;
+        if (!std::isfinite(dx) || !std::isfinite(dy)) return;
+        x += dx;
+        y += dy;
+        if (std::hypot(dx, dy) < 1e-4) return;
+    }
+}
+
+void boxOf(const std::vector<LaneInfo>& lanes, double box[4]) {
+    bool any = false;
+    for (const LaneInfo& lane : lanes) {
+        for (const Point& p : lane.lane_coords) {
+            if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
+            if (!any) {
+                box[0] = box[2] = p.x;
+                box[1] = box[3] = p.y;
+                any = true;
+            }
+            box[0] = std::min(box[0], p.x);
+            box[1] = std::min(box[1], p.y);
+            box[2] = std::max(box[2], p.x);
+            box[3] = std::max(box[3], p.y);
+        }
+    }
+}
+
+void boxOf(const std::vector<EgoRow>& ego, double x, double y, double box[4]) {
+    box[0] = box[1] = INFINITY;
+    box[2] = box[3] = -INFINITY;
+    for (const EgoRow& row : ego) {
+        box[0] = std::min(box[0], row.posX + x);
+        box[1] = std::min(box[1], row.posY + y);
+        box[2] = std::max(box[2], row.posX + x);
+        box[3] = std::max(box[3], row.posY + y);
+    }
+}
+
+bool boxesMeet(const double a[4], const double b[4], double margin) {
+    return a[0] - margin <= b[2] && b[0] <= a[2] + margin && a[1] - margin <= b[3] && b[1] <= a[3] + margin;
+}
+
+}  // namespace
+
+OffsetCheck checkOffsets(const std::vector<LaneInfo>& lanes, const std::vector<EgoRow>& ego, double xOffset,
+                         double yOffset) {
+    OffsetCheck result;
+    result.xOffset = xOffset;
+    result.yOffset = yOffset;
+    result.egoRows = ego.size();
+    if (ego.empty() || lanes.empty()) return result;
+    LaneMatcher matcher(lanes);
+    result.matched = matchedRows(matcher, ego, xOffset, yOffset);
+    result.share = static_cast<double>(result.matched) / static_cast<double>(ego.size());
+    boxOf(lanes, result.mapBox);
+    boxOf(ego, xOffset, yOffset, result.egoBox);
+    result.disjoint = !boxesMeet(result.mapBox, result.egoBox, kMatchDistance);
+    if (result.share >= kGoodShare) return result;
+
+    // Start from the offsets given or, when the drive lies beside the map altogether, from
+    // the offsets that put the middle of the drive on the middle of the map.
+    double x = xOffset, y = yOffset;
+    if (result.disjoint) {
+        x += (result.mapBox[0] + result.mapBox[2] - result.egoBox[0] - result.egoBox[2]) / 2;
+        y += (result.mapBox[1] + result.mapBox[3] - result.egoBox[1] - result.egoBox[3]) / 2;
+    }
+    gridSearch(matcher, spread(ego, 200), 16.0, x, y);
+    refine(matcher, spread(ego, 2000), x, y);
+    const std::size_t matched = matchedRows(matcher, ego, x, y);
+    if (matched > result.matched) {
+        result.suggested = true;
+        result.suggestedX = x;
+        result.suggestedY = y;
+        result.suggestedShare = static_cast<double>(matched) / static_cast<double>(ego.size());
+    }
+    return result;
+}
+
+}  // namespace check

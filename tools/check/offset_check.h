@@ -1,0 +1,33 @@
+// The offset check: what share of the ego rows the run's lane query matches after the
+// offsets (a lane within its 10 m search distance), and, when that share is low, the
+// consistent shift that brings the drive onto the lanes, as suggested offsets.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "map/records.h"
+#include "recording.h"
+
+namespace check {
+
+inline constexpr double kGoodShare = 0.9;  // below it the offsets are reported as wrong
+
+struct OffsetCheck {
+    double xOffset = 0, yOffset = 0;
+    std::size_t egoRows = 0;
+    std::size_t matched = 0;  // ego rows for which the lane query returns a lane of the map
+    double share = 0;         // matched / egoRows (0 without ego rows)
+    bool suggested = false;   // a shift reaches a clearly better share
+    double suggestedX = 0, suggestedY = 0;  // the offsets to run with
+    double suggestedShare = 0;
+    // The boxes of the map's lanes and of the ego rows after the offsets do not meet.
+    bool disjoint = false;
+    double mapBox[4] = {0, 0, 0, 0};  // min x, min y, max x, max y
+    double egoBox[4] = {0, 0, 0, 0};
+};
+
+OffsetCheck checkOffsets(const std::vector<LaneInfo>& lanes, const std::vector<EgoRow>& ego, double xOffset,
+                         double yOffset);
+
+}  // namespace check
