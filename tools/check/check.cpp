@@ -72,12 +72,28 @@ void noTables(const CheckedMap& map, const std::string& mapDir, std::vector<Find
     out.push_back({mapDir, 0, Severity::error, "no-map-tables", message, ""});
 }
 
-void offsetFindings(const CheckedMap& map, const Recording& rec, const OffsetCheck& o, std::vector<Finding>& out) {
+template <typename Record>
+void release(std::vector<Record>& records) {
+    std::vector<Record>().swap(records);
+}
+
+void releaseAllButLanes(CheckedMap& map) {
+    release(map.links);
+    release(map.inters);
+    release(map.crosswalks);
+    release(map.stoplines);
+    release(map.trafficlights);
+    release(map.signs);
+    release(map.arrows);
+}
+
+void offsetFindings(bool noLinks, bool noLanes, const Recording& rec, const OffsetCheck& o,
+                    std::vector<Finding>& out) {
     if (rec.ego.empty()) return;
     const std::string rows = std::to_string(o.egoRows) + " ego rows";
-    if (map.links.empty() || map.lanes.empty()) {
+    if (noLinks || noLanes) {
         out.push_back({rec.path, 0, Severity::error, "no-ego-frame-matched",
-                       std::string("the ") + (map.links.empty() ? "link" : "lane") +
+                       std::string("the ") + (noLinks ? "link" : "lane") +
                            " table yields no records: the run writes no EgoMap.csv row for any of the " + rows,
                        ""});
         return;
@@ -146,7 +162,7 @@ CheckReport runCheck(const CheckRequest& request) {
         offsetTextFinding("Y_OFFSET", request.yOffsetText, y, out, offsetsUsable);
     }
 
-    const CheckedMap map = readCheckedMap(request.mapDir);
+    CheckedMap map = readCheckedMap(request.mapDir);
     noTables(map, request.mapDir, out);
     std::vector<Finding> mapFindings;
     for (const TableRead& table : map.tables) {
@@ -176,6 +192,10 @@ CheckReport runCheck(const CheckRequest& request) {
         report.tables.push_back(s);
     }
     out.insert(out.end(), mapFindings.begin(), mapFindings.end());
+    // The recording needs the lanes alone (and whether there are links): a check holds no
+    // more than a run does.
+    const bool noLinks = map.links.empty();
+    releaseAllButLanes(map);
 
     if (request.dataDir) {
         const Recording rec = readRecording(*request.dataDir);
@@ -183,8 +203,8 @@ CheckReport runCheck(const CheckRequest& request) {
         RecordingSummary summary{rec.path, rec.rows, rec.ego.size(), rec.complete, false, {}};
         if (offsetsUsable && !rec.ego.empty()) {
             summary.offsets = checkOffsets(map.lanes, rec.ego, x, y);
-            summary.offsetsChecked = !map.lanes.empty() && !map.links.empty();
-            offsetFindings(map, rec, summary.offsets, out);
+            summary.offsetsChecked = !map.lanes.empty() && !noLinks;
+            offsetFindings(noLinks, map.lanes.empty(), rec, summary.offsets, out);
         }
         report.recording = summary;
     }

@@ -65,7 +65,8 @@ void unknownRefs(const TableFindings& t, std::size_t record, const char* column,
                  const std::unordered_set<int>& known, const char* target) {
     std::vector<int> unknown;
     for (int ref : refs) {
-        if (known.count(ref) == 0 && std::find(unknown.begin(), unknown.end(), ref) == unknown.end()) {
+        // -1 is the tables' way of saying "none".
+        if (ref != -1 && known.count(ref) == 0 && std::find(unknown.begin(), unknown.end(), ref) == unknown.end()) {
             unknown.push_back(ref);
         }
     }

@@ -2,10 +2,12 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <memory>
 #include <set>
 #include <string_view>
 
-#include "map/csv_text.h"
 #include "map/table_readers.h"
 
 namespace check {
@@ -17,20 +19,37 @@ constexpr std::string_view kParseError = "解析错误，跳过行: ";
 
 bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
-// What the file holds around the reader's work: its lines, its header, its line ends.
+// What the file holds around the reader's work: its header, how many lines follow it (lines
+// as the reader walks them: the text after the last line feed is a line if not empty), its
+// line ends. Read in chunks, so that no second copy of a large table is held.
 void describeFile(TableRead& table) {
     struct stat info;
     table.exists = ::stat(table.path.c_str(), &info) == 0;
-    std::string content;
-    if (!readWholeFile(table.path, content)) return;
-    table.byteOrderMark = content.compare(0, 3, "\xEF\xBB\xBF") == 0;
-    LineCursor cursor(content);
-    std::string_view line;
-    if (!cursor.next(line)) return;
-    table.hasHeader = true;
-    table.headerLine = std::string(line);
-    table.crlf = !line.empty() && line.back() == '\r';
-    while (cursor.next(line)) ++table.rows;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(table.path.c_str(), "rb"), &std::fclose);
+    if (!file) return;
+    char chunk[1 << 16];
+    std::size_t got = 0, lines = 0;
+    bool first = true, headerDone = false, lastWasLineFeed = true;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) {
+        const std::string_view text(chunk, got);
+        if (first) table.byteOrderMark = text.substr(0, 3) == "\xEF\xBB\xBF";
+        first = false;
+        for (std::size_t pos = 0; pos < text.size();) {
+            const std::size_t end = std::min(text.find('\n', pos), text.size());
+            if (!headerDone) table.headerLine.append(text.substr(pos, end - pos));
+            if (end < text.size()) {
+                ++lines;
+                headerDone = true;
+            }
+            pos = end + 1;
+        }
+        lastWasLineFeed = chunk[got - 1] == '\n';
+    }
+    if (!lastWasLineFeed) ++lines;  // a last line without its line feed
+    table.hasHeader = lines > 0;
+    if (!table.hasHeader) return;
+    table.rows = lines - 1;
+    table.crlf = !table.headerLine.empty() && table.headerLine.back() == '\r';
 }
 
 // Every data line that the reader did not reject holds one record, in order. A table the

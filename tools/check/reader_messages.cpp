@@ -38,7 +38,7 @@ std::vector<ReaderMessage> splitReaderText(const std::string& text, const std::s
     while (cursor.next(line)) lines.push_back(line);
 
     FileLines file;
-    loadLines(path, file);
+    if (!lines.empty()) loadLines(path, file);
     std::size_t next = 1;  // index into file.lines of the first row not yet reported on
     for (std::size_t i = 0; i < lines.size(); ++i) {
         ReaderMessage m{std::string(lines[i]), path, 0};

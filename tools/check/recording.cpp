@@ -45,7 +45,7 @@ Recording readRecording(const std::string& dataDir) {
             ++rec.rows;
             if (row.playerId != 1) continue;
             const std::size_t line = reader->get_file_line();
-            rec.ego.push_back({row.posX, row.posY, row.posH, line});
+            rec.ego.push_back({row.posX, row.posY, row.posH});
             order.see(row, line);
         }
         rec.complete = true;

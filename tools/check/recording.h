@@ -12,7 +12,6 @@ namespace check {
 
 struct EgoRow {
     double posX = 0, posY = 0, posH = 0;  // as recorded, before the offsets
-    std::size_t line = 0;
 };
 
 struct Recording {
