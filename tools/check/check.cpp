@@ -98,7 +98,18 @@ void offsetFindings(bool noLinks, bool noLanes, const Recording& rec, const Offs
                        ""});
         return;
     }
-    if (o.share >= kGoodShare) return;
+    if (o.share >= kGoodShare) {
+        if (!o.suggested) return;
+        out.push_back({rec.path, 0, Severity::error, "offsets-shifted",
+                       percent(o.share) + " of the " + rows + " lie within 10 m of a lane after the offsets " +
+                           offsetsText(o.xOffset, o.yOffset) + ", but only " + percent(o.centred) +
+                           " within 2 m of a lane centre running their way; with the offsets " +
+                           offsetsText(o.suggestedX, o.suggestedY) + " " + percent(o.suggestedCentred) +
+                           " would be: the offsets look off by " +
+                           offsetsText(o.xOffset - o.suggestedX, o.yOffset - o.suggestedY) + " m",
+                       ""});
+        return;
+    }
     std::string message = o.matched == 0 ? "no ego row lies within 10 m of a lane after the offsets " +
                                                offsetsText(o.xOffset, o.yOffset) +
                                                ": the run would match no ego frame"

@@ -87,19 +87,26 @@ double meanDistance(LaneMatcher& matcher, const std::vector<EgoRow>& rows, doubl
     return sum / static_cast<double>(rows.size());
 }
 
-// Coarse to fine: at each spacing, the best shift of a grid around the best so far.
+// Coarse to fine: at each spacing, the best shift of a grid around the best so far. Of
+// shifts that fit equally well (a straight drive fits anywhere along its road) the one
+// nearest the start wins.
 void gridSearch(LaneMatcher& matcher, const std::vector<EgoRow>& rows, double startSpacing, double& x, double& y) {
     constexpr int kSteps = 6;
+    constexpr double kPreferNear = 1e-3;  // metres of mean distance per metre from the start
+    const double x0 = x, y0 = y;
     for (double g = startSpacing; g >= 0.5; g /= 2) {
         const double cap = std::max(2 * g, 3.0);
-        double bestX = x, bestY = y, best = meanDistance(matcher, rows, x, y, cap);
+        auto cost = [&](double cx, double cy) {
+            return meanDistance(matcher, rows, cx, cy, cap) + kPreferNear * std::hypot(cx - x0, cy - y0);
+        };
+        double bestX = x, bestY = y, best = cost(x, y);
         for (int i = -kSteps; i <= kSteps; ++i) {
             for (int j = -kSteps; j <= kSteps; ++j) {
                 if (i == 0 && j == 0) continue;
                 const double cx = x + i * g, cy = y + j * g;
-                const double cost = meanDistance(matcher, rows, cx, cy, cap);
-                if (cost < best) {
-                    best = cost;
+                const double c = cost(cx, cy);
+                if (c < best) {
+                    best = c;
                     bestX = cx;
                     bestY = cy;
                 }
@@ -108,6 +115,15 @@ void gridSearch(LaneMatcher& matcher, const std::vector<EgoRow>& rows, double st
         x = bestX;
         y = bestY;
     }
+}
+
+double centredShare(LaneMatcher& matcher, const std::vector<EgoRow>& rows, double x, double y) {
+    std::size_t near = 0;
+    for (const EgoRow& row : rows) {
+        double d = 0, fx = 0, fy = 0;
+        near += matcher.nearest(shifted(row, x, y), kOnCentre, d, fx, fy) ? 1 : 0;
+    }
+    return static_cast<double>(near) / static_cast<double>(rows.size());
 }
 
 // Point-to-line least squares: each row near a lane pulls the shift across its lane, along
@@ -184,7 +200,6 @@ OffsetCheck checkOffsets(const std::vector<LaneInfo>& lanes, const std::vector<E
     boxOf(lanes, result.mapBox);
     boxOf(ego, xOffset, yOffset, result.egoBox);
     result.disjoint = !boxesMeet(result.mapBox, result.egoBox, kMatchDistance);
-    if (result.share >= kGoodShare) return result;
 
     // Start from the offsets given or, when the drive lies beside the map altogether, from
     // the offsets that put the middle of the drive on the middle of the map.
@@ -193,14 +208,22 @@ OffsetCheck checkOffsets(const std::vector<LaneInfo>& lanes, const std::vector<E
         x += (result.mapBox[0] + result.mapBox[2] - result.egoBox[0] - result.egoBox[2]) / 2;
         y += (result.mapBox[1] + result.mapBox[3] - result.egoBox[1] - result.egoBox[3]) / 2;
     }
+    const std::vector<EgoRow> sample = spread(ego, 2000);
     gridSearch(matcher, spread(ego, 200), 16.0, x, y);
-    refine(matcher, spread(ego, 2000), x, y);
+    refine(matcher, sample, x, y);
+    result.centred = centredShare(matcher, sample, xOffset, yOffset);
+    const double centred = centredShare(matcher, sample, x, y);
+    // A better fit: more rows matched, or (when the share looks good) far more rows on lane
+    // centres, a clear step away from the offsets given.
+    const bool moreOnCentres = centred >= result.centred + 0.3 && std::hypot(x - xOffset, y - yOffset) > 1.0;
+    if (result.share >= kGoodShare && !moreOnCentres) return result;
     const std::size_t matched = matchedRows(matcher, ego, x, y);
-    if (matched > result.matched) {
+    if (matched > result.matched || moreOnCentres) {
         result.suggested = true;
         result.suggestedX = x;
         result.suggestedY = y;
         result.suggestedShare = static_cast<double>(matched) / static_cast<double>(ego.size());
+        result.suggestedCentred = centred;
     }
     return result;
 }

@@ -12,15 +12,20 @@
 namespace check {
 
 inline constexpr double kGoodShare = 0.9;  // below it the offsets are reported as wrong
+// How near a lane centre line running its way a row counts as driving on it, in metres; a
+// drive whose rows are much more often that near a lane after some shift is shifted.
+inline constexpr double kOnCentre = 2.0;
 
 struct OffsetCheck {
     double xOffset = 0, yOffset = 0;
     std::size_t egoRows = 0;
     std::size_t matched = 0;  // ego rows for which the lane query returns a lane of the map
     double share = 0;         // matched / egoRows (0 without ego rows)
-    bool suggested = false;   // a shift reaches a clearly better share
-    double suggestedX = 0, suggestedY = 0;  // the offsets to run with
-    double suggestedShare = 0;
+    double centred = 0;       // share of (sampled) ego rows within kOnCentre of a lane running their way
+    bool suggested = false;   // some offsets fit the drive to the lanes clearly better
+    double suggestedX = 0, suggestedY = 0;  // those offsets
+    double suggestedShare = 0;              // the share of matched ego rows they give
+    double suggestedCentred = 0;            // and the share of rows on lane centres
     // The boxes of the map's lanes and of the ego rows after the offsets do not meet.
     bool disjoint = false;
     double mapBox[4] = {0, 0, 0, 0};  // min x, min y, max x, max y
