@@ -182,7 +182,7 @@ void farFromBulk(const CheckedMap& map, std::vector<Finding>& out) {
         if (std::max(dx, dy) <= margin) continue;
         TableFindings{map, c.table, out}.add(
             c.record, "far-from-map",
-            "the record lies at " + pointText(Point(c.x, c.y, 0)) + ", far outside the bulk of the map (" + bulk +
+            "the " + std::string(describeTable(c.table).feature) + " lies at " + pointText(Point(c.x, c.y, 0)) + ", far outside the bulk of the map (" + bulk +
                 "): a different coordinate frame?");
     }
 }
