@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -22,11 +23,7 @@ std::string number(double value) {
     return text;
 }
 
-std::string offsetsText(double x, double y) {
-    char text[96];
-    std::snprintf(text, sizeof text, "%.3f %.3f", x, y);
-    return text;
-}
+std::string offsetsText(double x, double y) { return offsetNumber(x) + " " + offsetNumber(y); }
 
 std::string percent(double share) {
     char text[32];
@@ -34,16 +31,28 @@ std::string percent(double share) {
     return text;
 }
 
-std::string boxText(const double box[4]) {
-    char text[160];
-    std::snprintf(text, sizeof text, "x %.0f to %.0f, y %.0f to %.0f", box[0], box[2], box[1], box[3]);
+std::string coordinate(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, std::fabs(value) < 1e9 ? "%.0f" : "%.6g", value);
     return text;
+}
+
+std::string boxText(const double box[4]) {
+    return "x " + coordinate(box[0]) + " to " + coordinate(box[2]) + ", y " + coordinate(box[1]) + " to " +
+           coordinate(box[3]);
 }
 
 void offsetTextFinding(const char* name, const std::string& text, double& value, std::vector<Finding>& out,
                        bool& usable) {
     switch (readOffset(text, value)) {
         case OffsetText::number:
+            if (!std::isfinite(value)) {
+                usable = false;
+                out.push_back({"", 0, Severity::error, "offset-not-finite",
+                               std::string(name) + " '" + text + "' is read as " + number(value) +
+                                   ": no ego row can come near a lane",
+                               ""});
+            }
             return;
         case OffsetText::trailingText:
             out.push_back({"", 0, Severity::warning, "offset-trailing-text",
@@ -130,6 +139,12 @@ void offsetFindings(bool noLinks, bool noLanes, const Recording& rec, const Offs
 }
 
 }  // namespace
+
+std::string offsetNumber(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, std::fabs(value) < 1e9 ? "%.3f" : "%.6g", value);
+    return text;
+}
 
 OffsetText readOffset(const std::string& text, double& value) {
     std::size_t used = 0;

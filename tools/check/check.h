@@ -50,6 +50,9 @@ std::string verdict(const CheckReport& report);
 enum class OffsetText { number, trailingText, notANumber };
 OffsetText readOffset(const std::string& text, double& value);
 
+// An offset as the reports write it: three decimals, or six significant digits when huge.
+std::string offsetNumber(double value);
+
 CheckReport runCheck(const CheckRequest& request);
 
 }  // namespace check

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "geometry/planar.h"
 #include "geometry/polyline.h"
@@ -171,8 +172,8 @@ void boxOf(const std::vector<LaneInfo>& lanes, double box[4]) {
 }
 
 void boxOf(const std::vector<EgoRow>& ego, double x, double y, double box[4]) {
-    box[0] = box[1] = INFINITY;
-    box[2] = box[3] = -INFINITY;
+    box[0] = box[1] = std::numeric_limits<double>::infinity();
+    box[2] = box[3] = -std::numeric_limits<double>::infinity();
     for (const EgoRow& row : ego) {
         box[0] = std::min(box[0], row.posX + x);
         box[1] = std::min(box[1], row.posY + y);
@@ -193,7 +194,8 @@ OffsetCheck checkOffsets(const std::vector<LaneInfo>& lanes, const std::vector<E
     result.xOffset = xOffset;
     result.yOffset = yOffset;
     result.egoRows = ego.size();
-    if (ego.empty() || lanes.empty()) return result;
+    // No lane is within 10 m of an infinite position (nor is one of its distances a number).
+    if (ego.empty() || lanes.empty() || !std::isfinite(xOffset) || !std::isfinite(yOffset)) return result;
     LaneMatcher matcher(lanes);
     result.matched = matchedRows(matcher, ego, xOffset, yOffset);
     result.share = static_cast<double>(result.matched) / static_cast<double>(ego.size());

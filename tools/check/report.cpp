@@ -120,10 +120,10 @@ void writeTextReport(std::ostream& out, const CheckReport& report) {
             << " ego rows" << (r.complete ? "" : " before the reader stopped");
         if (r.offsetsChecked) {
             out << "; " << fixed(100.0 * r.offsets.share, 1) << " % within 10 m of a lane at offsets "
-                << fixed(r.offsets.xOffset, 3) << ' ' << fixed(r.offsets.yOffset, 3);
+                << offsetNumber(r.offsets.xOffset) << ' ' << offsetNumber(r.offsets.yOffset);
             if (r.offsets.suggested) {
-                out << "\nsuggested offsets     " << fixed(r.offsets.suggestedX, 3) << ' '
-                    << fixed(r.offsets.suggestedY, 3) << " (" << fixed(100.0 * r.offsets.suggestedShare, 1)
+                out << "\nsuggested offsets     " << offsetNumber(r.offsets.suggestedX) << ' '
+                    << offsetNumber(r.offsets.suggestedY) << " (" << fixed(100.0 * r.offsets.suggestedShare, 1)
                     << " % within 10 m of a lane)";
             }
         }
