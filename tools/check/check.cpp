@@ -115,7 +115,8 @@ void offsetFindings(bool noLinks, bool noLanes, const Recording& rec, const Offs
                            " within 2 m of a lane centre running their way; with the offsets " +
                            offsetsText(o.suggestedX, o.suggestedY) + " " + percent(o.suggestedCentred) +
                            " would be: the offsets look off by " +
-                           offsetsText(o.xOffset - o.suggestedX, o.yOffset - o.suggestedY) + " m",
+                           offsetsText(o.xOffset - o.suggestedX, o.yOffset - o.suggestedY) + " m" +
+                           (o.alongUncertain ? " (the drive runs one way, so the shift along it is uncertain)" : ""),
                        ""});
         return;
     }
@@ -131,6 +132,7 @@ void offsetFindings(bool noLinks, bool noLanes, const Recording& rec, const Offs
     if (o.suggested) {
         message += "; with the offsets " + offsetsText(o.suggestedX, o.suggestedY) + " " +
                    percent(o.suggestedShare) + " would";
+        if (o.alongUncertain) message += " (the drive runs one way, so the shift along it is uncertain)";
     } else {
         message += "; no shift of the drive brings more of it onto lanes";
     }

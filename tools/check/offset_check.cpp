@@ -128,29 +128,44 @@ double centredShare(LaneMatcher& matcher, const std::vector<EgoRow>& rows, doubl
 }
 
 // Point-to-line least squares: each row near a lane pulls the shift across its lane, along
-// the line from it to its nearest lane point; rows far from lanes do not count.
-void refine(LaneMatcher& matcher, const std::vector<EgoRow>& rows, double& x, double& y) {
-    constexpr double kNear = 3.0;
-    for (int iteration = 0; iteration < 20; ++iteration) {
-        double a = 1e-9, b = 0, c = 1e-9, rx = 0, ry = 0;  // the normal matrix [a b; b c], right side r
-        for (const EgoRow& row : rows) {
-            const Point p = shifted(row, x, y);
-            double d = 0, fx = 0, fy = 0;
-            if (!matcher.nearest(p, kNear, d, fx, fy) || d < 1e-9) continue;
-            const double nx = (fx - p.x) / d, ny = (fy - p.y) / d;
-            a += nx * nx;
-            b += nx * ny;
-            c += ny * ny;
-            rx += fx - p.x;
-            ry += fy - p.y;
+// the line from it to its nearest lane point; rows farther than the gate do not count. The
+// gate narrows as the fit improves, so that rows off every lane (a lane missing from the
+// map, a lane change) stop pulling once the rows on lanes agree.
+// Returns whether the rows pull across one direction only (a straight drive), which leaves
+// the shift along it open.
+bool refine(LaneMatcher& matcher, const std::vector<EgoRow>& rows, double& x, double& y) {
+    constexpr std::size_t kFewestRows = 10;
+    bool oneDirection = false;
+    for (const double gate : {3.0, 1.5, 0.75}) {
+        for (int iteration = 0; iteration < 20; ++iteration) {
+            double a = 1e-9, b = 0, c = 1e-9, rx = 0, ry = 0;  // normal matrix [a b; b c], right side r
+            std::size_t used = 0;
+            for (const EgoRow& row : rows) {
+                const Point p = shifted(row, x, y);
+                double d = 0, fx = 0, fy = 0;
+                if (!matcher.nearest(p, gate, d, fx, fy)) continue;
+                ++used;
+                if (d < 1e-9) continue;  // on the line already: pulls nowhere
+                const double nx = (fx - p.x) / d, ny = (fy - p.y) / d;
+                a += nx * nx;
+                b += nx * ny;
+                c += ny * ny;
+                rx += fx - p.x;
+                ry += fy - p.y;
+            }
+            if (used < kFewestRows) return oneDirection;
+            const double det = a * c - b * b;
+            // The smaller eigenvalue of the normal matrix against the larger one.
+            const double mean = (a + c) / 2, spread = std::sqrt((a - c) * (a - c) / 4 + b * b);
+            oneDirection = mean - spread < 0.05 * (mean + spread);
+            const double dx = (c * rx - b * ry) / det, dy = (a * ry - b * rx) / det;
+            if (!std::isfinite(dx) || !std::isfinite(dy)) return oneDirection;
+            x += dx;
+            y += dy;
+            if (std::hypot(dx, dy) < 1e-4) break;
         }
-        const double det = a * c - b * b;
-        const double dx = (c * rx - b * ry) / det, dy = (a * ry - b * rx) / det;
-        if (!std::isfinite(dx) || !std::isfinite(dy)) return;
-        x += dx;
-        y += dy;
-        if (std::hypot(dx, dy) < 1e-4) return;
     }
+    return oneDirection;
 }
 
 void boxOf(const std::vector<LaneInfo>& lanes, double box[4]) {
@@ -212,7 +227,7 @@ OffsetCheck checkOffsets(const std::vector<LaneInfo>& lanes, const std::vector<E
     }
     const std::vector<EgoRow> sample = spread(ego, 2000);
     gridSearch(matcher, spread(ego, 200), 16.0, x, y);
-    refine(matcher, sample, x, y);
+    const bool oneDirection = refine(matcher, sample, x, y);
     result.centred = centredShare(matcher, sample, xOffset, yOffset);
     const double centred = centredShare(matcher, sample, x, y);
     // A better fit: more rows matched, or (when the share looks good) far more rows on lane
@@ -226,6 +241,7 @@ OffsetCheck checkOffsets(const std::vector<LaneInfo>& lanes, const std::vector<E
         result.suggestedY = y;
         result.suggestedShare = static_cast<double>(matched) / static_cast<double>(ego.size());
         result.suggestedCentred = centred;
+        result.alongUncertain = oneDirection;
     }
     return result;
 }

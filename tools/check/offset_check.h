@@ -26,6 +26,7 @@ struct OffsetCheck {
     double suggestedX = 0, suggestedY = 0;  // those offsets
     double suggestedShare = 0;              // the share of matched ego rows they give
     double suggestedCentred = 0;            // and the share of rows on lane centres
+    bool alongUncertain = false;            // the drive runs one way: the shift along it is open
     // The boxes of the map's lanes and of the ego rows after the offsets do not meet.
     bool disjoint = false;
     double mapBox[4] = {0, 0, 0, 0};  // min x, min y, max x, max y
