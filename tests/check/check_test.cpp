@@ -159,12 +159,12 @@ TEST(Check, TableAndCommandLineMistakesAreNamed) {
     } cases[] = {
         {"CRLF lane table", {{"hd_lane.csv", crlfLanes}}, "0", "crlf-line-ends", Severity::error, 1,
          "Windows line ends (CR LF): its last column name keeps the carriage return, so the run finds no column "
-         "lane_coords and the run uses none of its 2 rows; convert with: sed -i 's/\\r$//' ", false},
+         "lane_coords and uses none of its 2 rows; convert with: sed -i 's/\\r$//' ", false},
         {"CRLF, last column not needed",
          {{"hd_sign.csv", "sign_id,sign_type,sign_type1,sign_ref_link,sign_coords,note\r\n6,1,12,10,\"[[13, 2]]\",a\r\n"}},
          "0", "crlf-line-ends", Severity::warning, 1, "keeps a carriage return", false},
         {"byte-order mark", {{"hd_link.csv", "\xEF\xBB\xBF" + kCleanMap.at("hd_link.csv")}}, "0", "byte-order-mark",
-         Severity::error, 1, "finds no column link_id and the run uses none of its 2 rows; remove it with: sed -i "
+         Severity::error, 1, "finds no column link_id and uses none of its 2 rows; remove it with: sed -i "
          "'1s/^\\xEF\\xBB\\xBF//' ", false},
         {"empty file", {{"hd_sign.csv", ""}}, "0", "table-empty", Severity::warning, 0, "no header", false},
         {"header only", {{"hd_crosswalks.csv", "cross_id,cross_coords\n"}}, "0", "table-empty", Severity::warning, 0,

@@ -113,7 +113,7 @@ void offsetFindings(bool noLinks, bool noLanes, const Recording& rec, const Offs
                        percent(o.share) + " of the " + rows + " lie within 10 m of a lane after the offsets " +
                            offsetsText(o.xOffset, o.yOffset) + ", but only " + percent(o.centred) +
                            " within 2 m of a lane centre running their way; with the offsets " +
-                           offsetsText(o.suggestedX, o.suggestedY) + " " + percent(o.suggestedCentred) +
+                           offsetsText(o.suggestedX, o.suggestedY) + " instead, " + percent(o.suggestedCentred) +
                            " would be: the offsets look off by " +
                            offsetsText(o.xOffset - o.suggestedX, o.yOffset - o.suggestedY) + " m" +
                            (o.alongUncertain ? " (the drive runs one way, so the shift along it is uncertain)" : ""),
@@ -130,7 +130,7 @@ void offsetFindings(bool noLinks, bool noLanes, const Recording& rec, const Offs
         message += "; the drive lies at " + boxText(o.egoBox) + ", the map's lanes at " + boxText(o.mapBox);
     }
     if (o.suggested) {
-        message += "; with the offsets " + offsetsText(o.suggestedX, o.suggestedY) + " " +
+        message += "; with the offsets " + offsetsText(o.suggestedX, o.suggestedY) + " instead, " +
                    percent(o.suggestedShare) + " would";
         if (o.alongUncertain) message += " (the drive runs one way, so the shift along it is uncertain)";
     } else {

@@ -135,7 +135,7 @@ Finding missingColumn(const TableRead& table, const ReaderMessage& m) {
     const std::string_view text = m.text;
     const std::size_t start = text.find(kMissingColumn) + kMissingColumn.size();
     const std::string column(text.substr(start, text.rfind(' ') - start));
-    const std::string lost = "the run uses none of its " + rowsWord(table.rows);
+    const std::string lost = "uses none of its " + rowsWord(table.rows);
     Finding f{table.path, 1, Severity::error, "missing-column", "", m.text};
     const std::vector<std::string> names = headerNames(table.headerLine);
     if (table.crlf && !names.empty() && names.back() == column + "\r") {
@@ -147,7 +147,7 @@ Finding missingColumn(const TableRead& table, const ReaderMessage& m) {
         f.message = "the table starts with a byte-order mark, which becomes part of its first column name, so the "
                     "run finds no column " + column + " and " + lost + "; " + markAdvice(table);
     } else {
-        f.message = "the table has no column " + column + "; " + lost;
+        f.message = "the table has no column " + column + ": the run " + lost;
     }
     return f;
 }
