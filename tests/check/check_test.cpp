@@ -10,6 +10,7 @@
 
 #include "check.h"
 #include "check/check_fixtures.h"
+#include "query/placeholders.h"
 #include "report.h"
 #include "support/test_support.h"
 #include "synthetic_city.h"
@@ -139,6 +140,39 @@ TEST(Check, ReaderMessagesAreTheRunsOwn) {
     ASSERT_NE(at, std::string::npos) << runText;
     runText.erase(at, queryLine.size());
     EXPECT_EQ(runText, fromCheck);
+}
+
+// On generated hostile maps (broken tables, bad rows of every kind) the run's standard error
+// of one ego frame is the check's reader messages, table by table in the run's query order,
+// each table that yields nothing followed by its query's own line.
+TEST(Check, HostileMapsGiveTheRunsMessages) {
+    const char* const emptyLines[] = {kNoLinksRead,       kNoLanesRead,      kNoIntersectionsRead, kNoCrosswalksRead,
+                                      kNoStoplinesRead,   kNoTrafficlightsRead, kNoSignsRead};
+    for (std::uint64_t seed = 1; seed <= 6; ++seed) {
+        TempDir dir;
+        synth::CityConfig city;
+        ASSERT_TRUE(synth::presetConfig("tiny", city));
+        city.seed = seed;
+        city.hostile = true;
+        city.egoRows = 1;
+        city.otherPlayers = 0;
+        dir.write("map/.keep", "");
+        dir.write("data/.keep", "");
+        synth::writeCity(dir.file("map"), dir.file("data"), city);
+        const egomap_test::RunResult run = egomap_test::runEgomap({dir.file("map"), dir.file("data"), "0", "0"});
+        ASSERT_EQ(run.status, 0) << run.err;
+
+        const CheckReport report = check(dir.file("map"));
+        std::string fromCheck;
+        for (std::size_t t = 0; t < std::size(emptyLines); ++t) {
+            const std::string path = dir.file("map") + "/" + report.tables[t].file;
+            for (const Finding& f : report.findings) {
+                if (f.file == path && !f.readerMessage.empty()) fromCheck += f.readerMessage + "\n";
+            }
+            if (report.tables[t].records == 0) fromCheck += std::string(emptyLines[t]) + "\n";
+        }
+        EXPECT_EQ(run.err, fromCheck) << "seed " << seed;
+    }
 }
 
 // Whole-table findings and the mistakes of a user's first hour, each on the clean map with
