@@ -77,7 +77,7 @@ inline const Tables kBrokenMap = {
 
 // Writes the tables of base into the folder `name` of dir, those named in changes replaced by
 // (or added as) their text there; returns the folder's path.
-inline std::string writeMap(const egomap_test::TempDir& dir, const std::string& name, const Tables& base,
+inline std::string writeMap(const egomap::test::TempDir& dir, const std::string& name, const Tables& base,
                             const Tables& changes = {}) {
     Tables tables = base;
     for (const auto& [file, text] : changes) tables[file] = text;

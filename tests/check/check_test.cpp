@@ -24,9 +24,9 @@ using check::Severity;
 using check_test::kBrokenMap;
 using check_test::kCleanMap;
 using check_test::writeMap;
-using egomap_test::TempDir;
+using egomap::test::TempDir;
 
-const std::string kEgoOnLane101 = egomap_test::kObjStateHeader + "0.0,1,1,10,0.5,0,0,0,0\n";
+const std::string kEgoOnLane101 = egomap::test::kObjStateHeader + "0.0,1,1,10,0.5,0,0,0,0\n";
 
 CheckReport check(const std::string& map, const std::string& data = "", const std::string& x = "0",
                   const std::string& y = "0") {
@@ -126,7 +126,7 @@ TEST(Check, ReaderMessagesAreTheRunsOwn) {
                                       {"hd_stopline.csv", kBrokenMap.at("hd_stopline.csv")},
                                       {"hd_crosswalks.csv", kBrokenMap.at("hd_crosswalks.csv")}});
     dir.write("data/ObjState.csv", kEgoOnLane101);
-    const egomap_test::RunResult run = egomap_test::runEgomap({map, dir.file("data"), "0", "0"});
+    const egomap::test::RunResult run = egomap::test::runEgomap({map, dir.file("data"), "0", "0"});
     ASSERT_EQ(run.status, 0) << run.err;
 
     std::string fromCheck;
@@ -146,20 +146,21 @@ TEST(Check, ReaderMessagesAreTheRunsOwn) {
 // of one ego frame is the check's reader messages, table by table in the run's query order,
 // each table that yields nothing followed by its query's own line.
 TEST(Check, HostileMapsGiveTheRunsMessages) {
-    const char* const emptyLines[] = {kNoLinksRead,       kNoLanesRead,      kNoIntersectionsRead, kNoCrosswalksRead,
-                                      kNoStoplinesRead,   kNoTrafficlightsRead, kNoSignsRead};
+    const char* const emptyLines[] = {egomap::kNoLinksRead,     egomap::kNoLanesRead,         egomap::kNoIntersectionsRead,
+                                      egomap::kNoCrosswalksRead, egomap::kNoStoplinesRead,     egomap::kNoTrafficlightsRead,
+                                      egomap::kNoSignsRead};
     for (std::uint64_t seed = 1; seed <= 6; ++seed) {
         TempDir dir;
-        synth::CityConfig city;
-        ASSERT_TRUE(synth::presetConfig("tiny", city));
+        egomap::synth::CityConfig city;
+        ASSERT_TRUE(egomap::synth::presetConfig("tiny", city));
         city.seed = seed;
         city.hostile = true;
         city.egoRows = 1;
         city.otherPlayers = 0;
         dir.write("map/.keep", "");
         dir.write("data/.keep", "");
-        synth::writeCity(dir.file("map"), dir.file("data"), city);
-        const egomap_test::RunResult run = egomap_test::runEgomap({dir.file("map"), dir.file("data"), "0", "0"});
+        egomap::synth::writeCity(dir.file("map"), dir.file("data"), city);
+        const egomap::test::RunResult run = egomap::test::runEgomap({dir.file("map"), dir.file("data"), "0", "0"});
         ASSERT_EQ(run.status, 0) << run.err;
 
         const CheckReport report = check(dir.file("map"));
@@ -228,7 +229,7 @@ TEST(Check, TableAndCommandLineMistakesAreNamed) {
 }
 
 TEST(Check, RecordingProblemsAreNamedWithTheirLines) {
-    const std::string h = egomap_test::kObjStateHeader;
+    const std::string h = egomap::test::kObjStateHeader;
     struct Case {
         const char* name;
         std::string objState;
@@ -271,11 +272,11 @@ TEST(Check, SwappedFoldersAreNamed) {
 // Offsets off by a shift come back as the offsets that put the drive on its lanes.
 TEST(Check, SuggestedOffsetsFindTheTrueOnes) {
     TempDir dir;
-    synth::CityConfig city;
-    ASSERT_TRUE(synth::presetConfig("small", city));
+    egomap::synth::CityConfig city;
+    ASSERT_TRUE(egomap::synth::presetConfig("small", city));
     dir.write("city/map/.keep", "");
     dir.write("city/data/.keep", "");
-    synth::writeCity(dir.file("city/map"), dir.file("city/data"), city);
+    egomap::synth::writeCity(dir.file("city/map"), dir.file("city/data"), city);
     struct Case {
         std::string map, data;
         double trueX, trueY, offX, offY;

@@ -15,6 +15,8 @@
 
 namespace check {
 
+using namespace egomap;  // the check is written in the run's terms
+
 namespace {
 
 std::string number(double value) {

@@ -7,9 +7,11 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "geometry/polyline.h"
+#include "egomap/geometry/polyline.h"
 
 namespace check {
+
+using namespace egomap;  // the check is written in the run's terms
 
 namespace {
 

@@ -8,9 +8,11 @@
 #include <set>
 #include <string_view>
 
-#include "map/table_readers.h"
+#include "egomap/map/table_readers.h"
 
 namespace check {
+
+using namespace egomap;  // the check is written in the run's terms
 
 namespace {
 
@@ -57,7 +59,7 @@ void describeFile(TableRead& table) {
 void findRecordLines(TableRead& table, std::size_t recordCount) {
     if (recordCount == 0) return;
     std::set<std::size_t> rejected;
-    for (const ReaderMessage& m : table.messages) {
+    for (const egomap::Message& m : table.messages) {
         if (m.line > 0 && (startsWith(m.text, kTooShort) || startsWith(m.text, kParseError))) rejected.insert(m.line);
     }
     for (std::size_t line = 2; line < table.rows + 2 && table.recordLines.size() < recordCount; ++line) {
@@ -69,7 +71,7 @@ void findRecordLines(TableRead& table, std::size_t recordCount) {
 }
 
 template <typename Record>
-void readOne(const std::string& mapDir, TableId id, std::vector<Record> (*read)(const std::string&),
+void readOne(const std::string& mapDir, TableId id, std::vector<Record> (*read)(const std::string&, MessageSink&),
              std::vector<Record>& records, CheckedMap& map) {
     TableRead& table = map.tables[static_cast<std::size_t>(id)];
     table.id = id;

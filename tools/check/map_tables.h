@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "map/records.h"
+#include "egomap/map/records.h"
 #include "reader_messages.h"
 #include "tables.h"
 
@@ -21,7 +21,7 @@ struct TableRead {
     std::string headerLine;      // that line, as read
     std::size_t rows = 0;        // lines after the header, blank ones included
     std::vector<std::size_t> recordLines;  // physical line of each record, in record order
-    std::vector<ReaderMessage> messages;
+    std::vector<egomap::Message> messages;
     bool crlf = false;           // the header line ends in a carriage return
     bool byteOrderMark = false;  // the file starts with the UTF-8 byte-order mark
 
@@ -30,14 +30,14 @@ struct TableRead {
 };
 
 struct CheckedMap {
-    std::vector<RoadInfo> links;
-    std::vector<LaneInfo> lanes;
-    std::vector<InterInfo> inters;
-    std::vector<CrosswalkInfo> crosswalks;
-    std::vector<StoplineInfo> stoplines;
-    std::vector<TrafficlightInfo> trafficlights;
-    std::vector<SignalInfo> signs;
-    std::vector<ArrowInfo> arrows;
+    std::vector<egomap::RoadInfo> links;
+    std::vector<egomap::LaneInfo> lanes;
+    std::vector<egomap::InterInfo> inters;
+    std::vector<egomap::CrosswalkInfo> crosswalks;
+    std::vector<egomap::StoplineInfo> stoplines;
+    std::vector<egomap::TrafficlightInfo> trafficlights;
+    std::vector<egomap::SignalInfo> signs;
+    std::vector<egomap::ArrowInfo> arrows;
     std::array<TableRead, kTableCount> tables;
 
     const TableRead& table(TableId id) const { return tables[static_cast<std::size_t>(id)]; }

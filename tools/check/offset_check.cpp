@@ -4,16 +4,18 @@
 #include <cmath>
 #include <limits>
 
-#include "geometry/planar.h"
-#include "geometry/polyline.h"
+#include "egomap/geometry/planar.h"
+#include "egomap/geometry/polyline.h"
+#include "egomap/query/rules.h"
 #include "index/box_index.h"
 #include "query/selections.h"
 
 namespace check {
 
+using namespace egomap;  // the check is written in the run's terms
+
 namespace {
 
-constexpr double kMatchDistance = 10.0;  // the lane query's search distance
 constexpr double kHalfTurn = 1.5707963267948966;
 
 // The lanes with the run's index over them: the run's own rule for "matched", and the

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "map/records.h"
+#include "egomap/map/records.h"
 #include "recording.h"
 
 namespace check {
@@ -33,7 +33,7 @@ struct OffsetCheck {
     double egoBox[4] = {0, 0, 0, 0};
 };
 
-OffsetCheck checkOffsets(const std::vector<LaneInfo>& lanes, const std::vector<EgoRow>& ego, double xOffset,
+OffsetCheck checkOffsets(const std::vector<egomap::LaneInfo>& lanes, const std::vector<EgoRow>& ego, double xOffset,
                          double yOffset);
 
 }  // namespace check

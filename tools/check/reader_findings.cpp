@@ -2,12 +2,13 @@
 
 #include <string_view>
 
-#include "driver/kept_table.h"
 #include "map/csv_text.h"
 #include "map/list_cells.h"
 #include "map/number_parsing.h"
 
 namespace check {
+
+using namespace egomap;  // the check is written in the run's terms
 
 namespace {
 
@@ -62,8 +63,8 @@ NumberStatus convert(CellKind kind, std::string_view cell) {
         }
         case CellKind::referenceList: {
             std::vector<int> ids;
-            CerrCapture quiet;  // its element messages are the reader's, reported already
-            return parseRefCell(cell, ids) ? NumberStatus::ok : NumberStatus::out_of_range;
+            MessageLog quiet;  // its element messages are the reader's, reported already
+            return parseRefCell(cell, ids, quiet) ? NumberStatus::ok : NumberStatus::out_of_range;
         }
         case CellKind::coordinateList:
             return NumberStatus::ok;
@@ -98,7 +99,7 @@ bool holdsIds(const RequiredColumn& column) {
 
 std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
-Finding rejectedRow(const TableDescription& desc, const TableRead& table, const ReaderMessage& m) {
+Finding rejectedRow(const TableDescription& desc, const TableRead& table, const egomap::Message& m) {
     Finding f{table.path, m.line, Severity::error, "parse-error", "", m.text};
     const std::string_view text = m.text;
     const std::string_view row = text.substr(kParseError.size(), text.find('\n') - kParseError.size());
@@ -131,7 +132,7 @@ std::string markAdvice(const TableRead& table) {
     return "remove it with: sed -i '1s/^\\xEF\\xBB\\xBF//' " + table.path;
 }
 
-Finding missingColumn(const TableRead& table, const ReaderMessage& m) {
+Finding missingColumn(const TableRead& table, const egomap::Message& m) {
     const std::string_view text = m.text;
     const std::size_t start = text.find(kMissingColumn) + kMissingColumn.size();
     const std::string column(text.substr(start, text.rfind(' ') - start));
@@ -152,7 +153,7 @@ Finding missingColumn(const TableRead& table, const ReaderMessage& m) {
     return f;
 }
 
-Finding translate(const TableDescription& desc, const TableRead& table, const ReaderMessage& m) {
+Finding translate(const TableDescription& desc, const TableRead& table, const egomap::Message& m) {
     const std::string_view text = m.text;
     if (startsWith(text, kOpen)) {
         if (!table.exists) {
@@ -189,7 +190,7 @@ std::vector<Finding> readerFindings(const TableRead& table) {
     const TableDescription& desc = describeTable(table.id);
     std::vector<Finding> findings;
     bool lineEndsNamed = false, markNamed = false;
-    for (const ReaderMessage& m : table.messages) {
+    for (const egomap::Message& m : table.messages) {
         findings.push_back(translate(desc, table, m));
         lineEndsNamed = lineEndsNamed || findings.back().code == "crlf-line-ends";
         markNamed = markNamed || findings.back().code == "byte-order-mark";

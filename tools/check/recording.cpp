@@ -7,6 +7,8 @@
 
 namespace check {
 
+using namespace egomap;  // the check is written in the run's terms
+
 namespace {
 
 // Ego frames that go back in time, or repeat the frame before them.

@@ -1,5 +1,9 @@
 #include "tables.h"
 
+#include <cstddef>
+
+#include "egomap/map/table_names.h"
+
 namespace check {
 
 namespace {
@@ -10,40 +14,40 @@ constexpr CellKind kTrunc = CellKind::truncatedDecimal;
 constexpr CellKind kRefs = CellKind::referenceList;
 constexpr CellKind kPoints = CellKind::coordinateList;
 
+// The run's required columns of a table, each with how its reader converts it.
+template <std::size_t N>
+std::vector<RequiredColumn> columns(const char* const (&names)[N], const CellKind (&kinds)[N]) {
+    std::vector<RequiredColumn> out;
+    for (std::size_t i = 0; i < N; ++i) out.push_back({names[i], kinds[i]});
+    return out;
+}
+
+constexpr CellKind kLinkKinds[] = {kInt, kInt, kInt, kTrunc, kTrunc, kInt, kInt, kPoints};
+constexpr CellKind kLaneKinds[] = {kInt, kDec, kInt, kDec, kInt, kInt, kInt, kInt, kPoints};
+constexpr CellKind kIntersectionKinds[] = {kInt, kInt, kInt, kRefs, kPoints};
+constexpr CellKind kCrosswalkKinds[] = {kInt, kPoints};
+constexpr CellKind kStoplineKinds[] = {kInt, kInt, kRefs, kInt, kInt, kPoints};
+constexpr CellKind kTrafficlightKinds[] = {kInt, kInt, kRefs, kInt, kRefs, kPoints};
+constexpr CellKind kSignKinds[] = {kInt, kInt, kInt, kInt, kPoints};
+constexpr CellKind kArrowKinds[] = {kInt, kInt, kRefs, kPoints};
+
 }  // namespace
 
 const std::array<TableDescription, kTableCount>& tableDescriptions() {
+    using namespace egomap;  // the run's table list
     static const std::array<TableDescription, kTableCount> tables = {{
-        {TableId::link, "hd_link.csv", "link", "link_id",
-         {{"link_id", kInt}, {"link_fc", kInt}, {"link_type", kInt}, {"link_speed_max", kTrunc},
-          {"link_speed_min", kTrunc}, {"link_direction", kInt}, {"link_lanenum", kInt}, {"link_coords", kPoints}},
+        {TableId::link, kLinkTable, "link", "link_id", columns(kLinkColumns, kLinkKinds), true},
+        {TableId::lane, kLaneTable, "lane", "lane_id", columns(kLaneColumns, kLaneKinds), true},
+        {TableId::inters, kIntersectionTable, "intersection", "inter_id",
+         columns(kIntersectionColumns, kIntersectionKinds), true},
+        {TableId::crosswalks, kCrosswalkTable, "crosswalk", "cross_id", columns(kCrosswalkColumns, kCrosswalkKinds),
          true},
-        {TableId::lane, "hd_lane.csv", "lane", "lane_id",
-         {{"lane_id", kInt}, {"lane_length", kDec}, {"lane_type", kInt}, {"lane_width", kDec}, {"lane_turn", kInt},
-          {"lane_ref_link", kInt}, {"lane_speed_max", kInt}, {"lane_speed_min", kInt}, {"lane_coords", kPoints}},
+        {TableId::stopline, kStoplineTable, "stop line", "stopline_id", columns(kStoplineColumns, kStoplineKinds),
          true},
-        {TableId::inters, "hd_intersections.csv", "intersection", "inter_id",
-         {{"inter_id", kInt}, {"inter_type", kInt}, {"inter_in_shape", kInt}, {"inter_ref_link", kRefs},
-          {"inter_coords", kPoints}},
-         true},
-        {TableId::crosswalks, "hd_crosswalks.csv", "crosswalk", "cross_id",
-         {{"cross_id", kInt}, {"cross_coords", kPoints}},
-         true},
-        {TableId::stopline, "hd_stopline.csv", "stop line", "stopline_id",
-         {{"stopline_id", kInt}, {"stopline_ref_link", kInt}, {"stopline_ref_lane", kRefs}, {"stopline_color", kInt},
-          {"stopline_type", kInt}, {"stopline_coords", kPoints}},
-         true},
-        {TableId::trafficlight, "hd_trafficlight.csv", "traffic light", "trafficlight_id",
-         {{"trafficlight_id", kInt}, {"trafficlight_ref_link", kInt}, {"trafficlight_ref_lane", kRefs},
-          {"trafficlight_type", kInt}, {"trafficlight_head", kRefs}, {"trafficlight_coords", kPoints}},
-         true},
-        {TableId::sign, "hd_sign.csv", "sign", "sign_id",
-         {{"sign_id", kInt}, {"sign_type", kInt}, {"sign_type1", kInt}, {"sign_ref_link", kInt},
-          {"sign_coords", kPoints}},
-         true},
-        {TableId::arrow, "hd_arrow.csv", "arrow", "arrow_id",
-         {{"arrow_id", kInt}, {"arrow_ref_lane", kInt}, {"arrow_direction", kRefs}, {"arrow_coords", kPoints}},
-         false},
+        {TableId::trafficlight, kTrafficlightTable, "traffic light", "trafficlight_id",
+         columns(kTrafficlightColumns, kTrafficlightKinds), true},
+        {TableId::sign, kSignTable, "sign", "sign_id", columns(kSignColumns, kSignKinds), true},
+        {TableId::arrow, kArrowTable, "arrow", "arrow_id", columns(kArrowColumns, kArrowKinds), false},
     }};
     return tables;
 }
