@@ -192,6 +192,11 @@ std::vector<Finding> readerFindings(const TableRead& table) {
     bool lineEndsNamed = false, markNamed = false;
     for (const egomap::Message& m : table.messages) {
         findings.push_back(translate(desc, table, m));
+        // What a run never reads it cannot lose.
+        if (!desc.readByRun && findings.back().severity == Severity::error) {
+            findings.back().severity = Severity::warning;
+            findings.back().message += " (a run does not read this table; egomap-plot and the arrow query do)";
+        }
         lineEndsNamed = lineEndsNamed || findings.back().code == "crlf-line-ends";
         markNamed = markNamed || findings.back().code == "byte-order-mark";
     }
