@@ -27,6 +27,7 @@ bool startsWith(std::string_view text, std::string_view prefix) { return text.su
 void describeFile(TableRead& table) {
     struct stat info;
     table.exists = ::stat(table.path.c_str(), &info) == 0;
+    table.folder = table.exists && S_ISDIR(info.st_mode);
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(table.path.c_str(), "rb"), &std::fclose);
     if (!file) return;
     char chunk[1 << 16];

@@ -17,6 +17,7 @@ struct TableRead {
     TableId id = TableId::link;
     std::string path;            // map folder joined with the file name, as the run joins them
     bool exists = false;         // a file (or something) is at the path
+    bool folder = false;         // and it is a folder
     bool hasHeader = false;      // the file has a first line
     std::string headerLine;      // that line, as read
     std::size_t rows = 0;        // lines after the header, blank ones included

@@ -163,6 +163,10 @@ Finding translate(const TableDescription& desc, const TableRead& table, const eg
         }
         return {table.path, 0, Severity::error, "table-unreadable", "the table cannot be opened", m.text};
     }
+    if (contains(text, kEmpty) && table.folder) {
+        return {table.path, 0, Severity::warning, "table-empty",
+                "this is a folder, not a file: the run reads it as an empty table", m.text};
+    }
     if (contains(text, kEmpty)) {
         return {table.path, 0, Severity::warning, "table-empty", "the file is empty: no header, no rows", m.text};
     }
