@@ -79,6 +79,7 @@ def main():
         # --json: one document, the same findings in the same order as the text, the same status.
         for args in [(broken, data, "0", "0"), (warnings_only,), (example_map, example_data, "30", "-12")]:
             text = run(*args)
+            assert run(*args).stdout == text.stdout, args  # the same input, the same report
             doc_run = run(*args, "--json")
             assert doc_run.returncode == text.returncode, args
             doc = json.loads(doc_run.stdout)
