@@ -142,6 +142,41 @@ void offsetFindings(bool noLinks, bool noLanes, const Recording& rec, const Offs
                    ""});
 }
 
+// The readers' and the consistency findings, table by table, line by line; on one line the
+// reader's findings first.
+std::vector<Finding> sortedMapFindings(const CheckedMap& map) {
+    std::vector<Finding> findings;
+    for (const TableRead& table : map.tables) {
+        std::vector<Finding> f = readerFindings(table);
+        findings.insert(findings.end(), f.begin(), f.end());
+    }
+    std::vector<Finding> consistency = consistencyFindings(map);
+    findings.insert(findings.end(), consistency.begin(), consistency.end());
+    auto tableOf = [&map](const Finding& f) {
+        for (std::size_t i = 0; i < map.tables.size(); ++i) {
+            if (map.tables[i].path == f.file) return i;
+        }
+        return map.tables.size();
+    };
+    std::stable_sort(findings.begin(), findings.end(), [&](const Finding& a, const Finding& b) {
+        const std::size_t ta = tableOf(a), tb = tableOf(b);
+        return ta != tb ? ta < tb : a.line < b.line;
+    });
+    return findings;
+}
+
+std::vector<TableSummary> tableSummaries(const CheckedMap& map, const std::vector<Finding>& findings) {
+    std::vector<TableSummary> summaries;
+    for (const TableRead& t : map.tables) {
+        TableSummary s{describeTable(t.id).fileName, t.exists, t.rows, t.records(), t.lostRows(), 0, 0};
+        for (const Finding& f : findings) {
+            if (f.file == t.path) (f.severity == Severity::error ? s.errors : s.warnings) += 1;
+        }
+        summaries.push_back(s);
+    }
+    return summaries;
+}
+
 }  // namespace
 
 std::string offsetNumber(double value) {
@@ -194,33 +229,8 @@ CheckReport runCheck(const CheckRequest& request) {
 
     CheckedMap map = readCheckedMap(request.mapDir);
     noTables(map, request.mapDir, out);
-    std::vector<Finding> mapFindings;
-    for (const TableRead& table : map.tables) {
-        std::vector<Finding> f = readerFindings(table);
-        mapFindings.insert(mapFindings.end(), f.begin(), f.end());
-    }
-    std::vector<Finding> consistency = consistencyFindings(map);
-    mapFindings.insert(mapFindings.end(), consistency.begin(), consistency.end());
-    // Table by table, line by line; the reader's findings before the others on a line.
-    auto tableOf = [&map](const Finding& f) {
-        for (std::size_t i = 0; i < map.tables.size(); ++i) {
-            if (map.tables[i].path == f.file) return i;
-        }
-        return map.tables.size();
-    };
-    std::stable_sort(mapFindings.begin(), mapFindings.end(), [&](const Finding& a, const Finding& b) {
-        const std::size_t ta = tableOf(a), tb = tableOf(b);
-        return ta != tb ? ta < tb : a.line < b.line;
-    });
-
-    for (const TableRead& t : map.tables) {
-        TableSummary s{describeTable(t.id).fileName, t.exists, t.rows, t.records(), t.lostRows(), 0, 0};
-        for (const Finding& f : mapFindings) {
-            if (f.file != t.path) continue;
-            (f.severity == Severity::error ? s.errors : s.warnings) += 1;
-        }
-        report.tables.push_back(s);
-    }
+    const std::vector<Finding> mapFindings = sortedMapFindings(map);
+    report.tables = tableSummaries(map, mapFindings);
     out.insert(out.end(), mapFindings.begin(), mapFindings.end());
     // The recording needs the lanes alone (and whether there are links): a check holds no
     // more than a run does.

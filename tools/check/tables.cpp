@@ -36,18 +36,16 @@ constexpr CellKind kArrowKinds[] = {kInt, kInt, kRefs, kPoints};
 const std::array<TableDescription, kTableCount>& tableDescriptions() {
     using namespace egomap;  // the run's table list
     static const std::array<TableDescription, kTableCount> tables = {{
-        {TableId::link, kLinkTable, "link", "link_id", columns(kLinkColumns, kLinkKinds), true},
-        {TableId::lane, kLaneTable, "lane", "lane_id", columns(kLaneColumns, kLaneKinds), true},
-        {TableId::inters, kIntersectionTable, "intersection", "inter_id",
-         columns(kIntersectionColumns, kIntersectionKinds), true},
-        {TableId::crosswalks, kCrosswalkTable, "crosswalk", "cross_id", columns(kCrosswalkColumns, kCrosswalkKinds),
+        {TableId::link, kLinkTable, "link", columns(kLinkColumns, kLinkKinds), true},
+        {TableId::lane, kLaneTable, "lane", columns(kLaneColumns, kLaneKinds), true},
+        {TableId::inters, kIntersectionTable, "intersection", columns(kIntersectionColumns, kIntersectionKinds), true},
+        {TableId::crosswalks, kCrosswalkTable, "crosswalk", columns(kCrosswalkColumns, kCrosswalkKinds),
          true},
-        {TableId::stopline, kStoplineTable, "stop line", "stopline_id", columns(kStoplineColumns, kStoplineKinds),
+        {TableId::stopline, kStoplineTable, "stop line", columns(kStoplineColumns, kStoplineKinds),
          true},
-        {TableId::trafficlight, kTrafficlightTable, "traffic light", "trafficlight_id",
-         columns(kTrafficlightColumns, kTrafficlightKinds), true},
-        {TableId::sign, kSignTable, "sign", "sign_id", columns(kSignColumns, kSignKinds), true},
-        {TableId::arrow, kArrowTable, "arrow", "arrow_id", columns(kArrowColumns, kArrowKinds), false},
+        {TableId::trafficlight, kTrafficlightTable, "traffic light", columns(kTrafficlightColumns, kTrafficlightKinds), true},
+        {TableId::sign, kSignTable, "sign", columns(kSignColumns, kSignKinds), true},
+        {TableId::arrow, kArrowTable, "arrow", columns(kArrowColumns, kArrowKinds), false},
     }};
     return tables;
 }

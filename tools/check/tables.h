@@ -24,7 +24,6 @@ struct TableDescription {
     TableId id;
     const char* fileName;            // "hd_lane.csv"
     const char* feature;             // "lane": how messages name one record
-    const char* idColumn;            // "lane_id"
     std::vector<RequiredColumn> columns;
     bool readByRun;                  // hd_arrow.csv is read only by the arrow query
 };
