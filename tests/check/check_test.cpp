@@ -209,6 +209,11 @@ TEST(Check, TableAndCommandLineMistakesAreNamed) {
            "stopline_id,stopline_ref_link,stopline_ref_lane,stopline_color,stopline_type,stopline_coords\n"
            "5,10,\"[101,99999999999]\",1,2,\"[[33, -1], [33, 5]]\"\n"}},
          "0", "id-beyond-32-bits", Severity::error, 2, "an id in stopline_ref_lane '[101,99999999999]'", false},
+        {"code list beyond 32 bits",
+         {{"hd_trafficlight.csv",
+           "trafficlight_id,trafficlight_ref_link,trafficlight_ref_lane,trafficlight_type,trafficlight_head,"
+           "trafficlight_coords\n3,10,\"[101]\",4,\"[1,99999999999]\",\"[[80, 6], [81, 6], [81, 7]]\"\n"}},
+         "0", "parse-error", Severity::error, 2, "a value in trafficlight_head '[1,99999999999]' is out of range", false},
         {"offset with a comma", {}, "1,5", "offset-trailing-text", Severity::warning, 0, "X_OFFSET '1,5' is read as 1:", true},
         {"offset without a number", {}, "abc", "offset-not-a-number", Severity::error, 0, "X_OFFSET 'abc' is not a number", true},
         {"offsets that miss the map", {}, "1e6", "no-ego-frame-matched", Severity::error, 0,

@@ -56,11 +56,8 @@ NumberStatus convert(CellKind kind, std::string_view cell) {
             return parseInteger(cell, i);
         case CellKind::decimal:
             return parseDecimal(cell, d);
-        case CellKind::truncatedDecimal: {
-            const NumberStatus s = parseDecimal(cell, d);
-            if (s != NumberStatus::ok) return s;
-            return d > -2147483649.0 && d < 2147483648.0 ? NumberStatus::ok : NumberStatus::out_of_range;
-        }
+        case CellKind::truncatedDecimal:
+            return parseTruncatedDecimal(cell, i);
         case CellKind::referenceList: {
             std::vector<int> ids;
             MessageLog quiet;  // its element messages are the reader's, reported already
@@ -91,10 +88,11 @@ FailedCell failedCell(const TableDescription& table, std::string_view header, st
     return failed;
 }
 
+// Id columns end in "_id" or name a reference ("lane_ref_link"); trafficlight_head and
+// arrow_direction are lists of codes, not ids.
 bool holdsIds(const RequiredColumn& column) {
     const std::string_view name = column.name;
-    return column.kind == CellKind::referenceList ||
-           (name.size() > 3 && name.substr(name.size() - 3) == "_id") || contains(name, "_ref_");
+    return (name.size() > 3 && name.substr(name.size() - 3) == "_id") || contains(name, "_ref_");
 }
 
 std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
@@ -116,7 +114,8 @@ Finding rejectedRow(const TableDescription& desc, const TableRead& table, const 
         return f;
     }
     if (failed.status == NumberStatus::out_of_range) {
-        f.message = column + " " + quoted(failed.cell) + " is out of range; the run skips the row";
+        f.message = (failed.column->kind == CellKind::referenceList ? "a value in " + column + " " : column + " ") +
+                    quoted(failed.cell) + " is out of range; the run skips the row";
         return f;
     }
     const char* what = failed.column->kind == CellKind::integer ? "is not an integer" : "is not a number";
