@@ -307,6 +307,32 @@ TEST(Check, SuggestedOffsetsFindTheTrueOnes) {
     }
 }
 
+// On a straight road every shift along it fits: the suggestion mends the offsets across the
+// road and keeps them along it, and says the shift along is open.
+TEST(Check, StraightDriveKeepsTheGivenOffsetsAlongItsRoad) {
+    TempDir dir;
+    const std::string map =
+        writeMap(dir, "map", kCleanMap,
+                 {{"hd_link.csv",
+                   "link_id,link_fc,link_type,link_speed_max,link_speed_min,link_direction,link_lanenum,link_coords\n"
+                   "10,2,1,60,20,1,1,\"[[0, 0], [1000, 0]]\"\n"},
+                  {"hd_lane.csv",
+                   "lane_id,lane_length,lane_type,lane_width,lane_turn,lane_ref_link,lane_speed_max,lane_speed_min,"
+                   "lane_coords\n101,1000.0,1,3.5,0,10,60,20,\"[[0, 0.5], [1000, 0.5]]\"\n"}});
+    std::string drive = egomap::test::kObjStateHeader;
+    for (int i = 0; i < 60; ++i) {
+        drive += std::to_string(0.1 * i) + "," + std::to_string(i) + ",1," + std::to_string(300 + i) + ",0.5,0,0,0,0\n";
+    }
+    dir.write("data/ObjState.csv", drive);
+    const CheckReport report = check(map, dir.file("data"), "30", "-12");
+    const check::OffsetCheck& o = report.recording->offsets;
+    ASSERT_TRUE(o.suggested) << listed(report);
+    EXPECT_TRUE(o.alongUncertain);
+    EXPECT_NEAR(o.suggestedY, 0.0, 0.5);
+    EXPECT_NEAR(o.suggestedX, 30.0, 1.0);
+    ASSERT_NE(findCode(report, "no-ego-frame-matched"), nullptr) << listed(report);
+}
+
 TEST(Check, JsonStringsEscapeAndKeepUtf8) {
     EXPECT_EQ(check::jsonString("a\"b\\c\nd\r\x01"), "\"a\\\"b\\\\c\\nd\\r\\u0001\"");
     EXPECT_EQ(check::jsonString("车道 ok"), "\"车道 ok\"");

@@ -134,9 +134,12 @@ void offsetFindings(bool noLinks, bool noLanes, const Recording& rec, const Offs
     if (o.suggested) {
         message += "; with the offsets " + offsetsText(o.suggestedX, o.suggestedY) + " instead, " +
                    percent(o.suggestedShare) + " would";
+        if (o.disjoint) message += " (found from the middles of the drive and the map: confirm them)";
         if (o.alongUncertain) message += " (the drive runs one way, so the shift along it is uncertain)";
     } else {
-        message += "; no shift of the drive brings more of it onto lanes";
+        message += o.disjoint ? "; no shift near the middle of the map fits the drive: check the offsets against the "
+                                "origin of the map's frame"
+                              : "; no shift of the drive brings more of it onto lanes";
     }
     out.push_back({rec.path, 0, Severity::error, o.matched == 0 ? "no-ego-frame-matched" : "offsets-wrong", message,
                    ""});

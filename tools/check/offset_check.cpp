@@ -18,6 +18,13 @@ namespace {
 
 constexpr double kHalfTurn = 1.5707963267948966;
 
+// A point on a lane centre line: how far, where, and the normal of its segment.
+struct LanePoint {
+    double distance = 0;
+    Point foot{0, 0, 0};
+    Point normal{0, 1, 0};
+};
+
 // The lanes with the run's index over them: the run's own rule for "matched", and the
 // nearest lane centre line for the search.
 class LaneMatcher {
@@ -33,27 +40,27 @@ public:
     }
 
     // The nearest point on a lane centre line running the way the ego heads (within 90°),
-    // within reach; false when there is none.
-    bool nearest(const Point& p, double reach, double& distance, double& footX, double& footY) {
+    // within reach, with the unit normal of its segment; false when there is none.
+    bool nearest(const Point& p, double reach, LanePoint& found) {
         candidateRecords(index_, lanes_, p, reach, scratch_, candidates_);
-        distance = reach;
-        bool found = false;
+        found.distance = reach;
+        bool any = false;
         for (const LaneInfo* lane : candidates_) {
             const std::vector<Point>& line = lane->lane_coords;
             for (std::size_t i = 1; i < line.size(); ++i) {
                 const double d = distancePointToSegment(p, line[i - 1], line[i]);
-                if (!(d < distance)) continue;
-                const double heading = std::atan2(line[i].y - line[i - 1].y, line[i].x - line[i - 1].x);
-                if (!(std::fabs(normalizeAngle(heading - p.heading)) < kHalfTurn)) continue;
+                if (!(d < found.distance)) continue;
+                const double dx = line[i].x - line[i - 1].x, dy = line[i].y - line[i - 1].y;
+                if (!(std::fabs(normalizeAngle(std::atan2(dy, dx) - p.heading)) < kHalfTurn)) continue;
                 double t = 0;
-                const Point foot = projectPointOnSegment(p, line[i - 1], line[i], t);
-                distance = d;
-                footX = foot.x;
-                footY = foot.y;
-                found = true;
+                found.distance = d;
+                found.foot = projectPointOnSegment(p, line[i - 1], line[i], t);
+                const double length = std::hypot(dx, dy);
+                found.normal = Point(-dy / length, dx / length, 0);
+                any = true;
             }
         }
-        return found;
+        return any;
     }
 
 private:
@@ -83,9 +90,9 @@ std::vector<EgoRow> spread(const std::vector<EgoRow>& ego, std::size_t n) {
 double meanDistance(LaneMatcher& matcher, const std::vector<EgoRow>& rows, double x, double y, double cap) {
     double sum = 0;
     for (const EgoRow& row : rows) {
-        double d = cap, fx = 0, fy = 0;
-        matcher.nearest(shifted(row, x, y), cap, d, fx, fy);
-        sum += d;
+        LanePoint found;
+        matcher.nearest(shifted(row, x, y), cap, found);
+        sum += found.distance;
     }
     return sum / static_cast<double>(rows.size());
 }
@@ -123,10 +130,18 @@ void gridSearch(LaneMatcher& matcher, const std::vector<EgoRow>& rows, double st
 double centredShare(LaneMatcher& matcher, const std::vector<EgoRow>& rows, double x, double y) {
     std::size_t near = 0;
     for (const EgoRow& row : rows) {
-        double d = 0, fx = 0, fy = 0;
-        near += matcher.nearest(shifted(row, x, y), kOnCentre, d, fx, fy) ? 1 : 0;
+        LanePoint found;
+        near += matcher.nearest(shifted(row, x, y), kOnCentre, found) ? 1 : 0;
     }
     return static_cast<double>(near) / static_cast<double>(rows.size());
+}
+
+// The unit eigenvector of the symmetric matrix [a b; b c] for its eigenvalue lambda.
+Point weakest(double a, double b, double c, double lambda) {
+    Point v(b, lambda - a, 0);
+    if (std::fabs(lambda - c) > std::fabs(lambda - a)) v = Point(lambda - c, b, 0);
+    const double length = std::hypot(v.x, v.y);
+    return length > 0 ? Point(v.x / length, v.y / length, 0) : Point(1, 0, 0);
 }
 
 // Point-to-line least squares: each row near a lane pulls the shift across its lane, along
@@ -134,8 +149,8 @@ double centredShare(LaneMatcher& matcher, const std::vector<EgoRow>& rows, doubl
 // gate narrows as the fit improves, so that rows off every lane (a lane missing from the
 // map, a lane change) stop pulling once the rows on lanes agree.
 // Returns whether the rows pull across one direction only (a straight drive), which leaves
-// the shift along it open.
-bool refine(LaneMatcher& matcher, const std::vector<EgoRow>& rows, double& x, double& y) {
+// the shift along it open; then along is the unit direction of that open shift.
+bool refine(LaneMatcher& matcher, const std::vector<EgoRow>& rows, double& x, double& y, Point& along) {
     constexpr std::size_t kFewestRows = 10;
     bool oneDirection = false;
     for (const double gate : {3.0, 1.5, 0.75}) {
@@ -144,22 +159,25 @@ bool refine(LaneMatcher& matcher, const std::vector<EgoRow>& rows, double& x, do
             std::size_t used = 0;
             for (const EgoRow& row : rows) {
                 const Point p = shifted(row, x, y);
-                double d = 0, fx = 0, fy = 0;
-                if (!matcher.nearest(p, gate, d, fx, fy)) continue;
+                LanePoint found;
+                if (!matcher.nearest(p, gate, found)) continue;
                 ++used;
-                if (d < 1e-9) continue;  // on the line already: pulls nowhere
-                const double nx = (fx - p.x) / d, ny = (fy - p.y) / d;
+                // The row pulls across its lane's segment by its distance to the line; a row on
+                // the line still holds the shift across it.
+                const double nx = found.normal.x, ny = found.normal.y;
+                const double across = (found.foot.x - p.x) * nx + (found.foot.y - p.y) * ny;
                 a += nx * nx;
                 b += nx * ny;
                 c += ny * ny;
-                rx += fx - p.x;
-                ry += fy - p.y;
+                rx += across * nx;
+                ry += across * ny;
             }
             if (used < kFewestRows) return oneDirection;
             const double det = a * c - b * b;
             // The smaller eigenvalue of the normal matrix against the larger one.
             const double mean = (a + c) / 2, spread = std::sqrt((a - c) * (a - c) / 4 + b * b);
             oneDirection = mean - spread < 0.05 * (mean + spread);
+            along = weakest(a, b, c, mean - spread);
             const double dx = (c * rx - b * ry) / det, dy = (a * ry - b * rx) / det;
             if (!std::isfinite(dx) || !std::isfinite(dy)) return oneDirection;
             x += dx;
@@ -199,6 +217,36 @@ void boxOf(const std::vector<EgoRow>& ego, double x, double y, double box[4]) {
     }
 }
 
+double median(std::vector<double>& values) {
+    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+}
+
+// The median of the first vertices of the lanes (finite ones; there is one at least).
+Point middleOf(const std::vector<LaneInfo>& lanes) {
+    std::vector<double> xs, ys;
+    for (const LaneInfo& lane : lanes) {
+        if (lane.lane_coords.empty() || !std::isfinite(lane.lane_coords[0].x) || !std::isfinite(lane.lane_coords[0].y)) {
+            continue;
+        }
+        xs.push_back(lane.lane_coords[0].x);
+        ys.push_back(lane.lane_coords[0].y);
+    }
+    if (xs.empty()) return Point(0, 0, 0);
+    return Point(median(xs), median(ys), 0);
+}
+
+// The median of the ego positions as recorded.
+Point middleOf(const std::vector<EgoRow>& ego) {
+    std::vector<double> xs, ys;
+    for (const EgoRow& row : ego) {
+        xs.push_back(row.posX);
+        ys.push_back(row.posY);
+    }
+    return Point(median(xs), median(ys), 0);
+}
+
 bool boxesMeet(const double a[4], const double b[4], double margin) {
     return a[0] - margin <= b[2] && b[0] <= a[2] + margin && a[1] - margin <= b[3] && b[1] <= a[3] + margin;
 }
@@ -221,27 +269,54 @@ OffsetCheck checkOffsets(const std::vector<LaneInfo>& lanes, const std::vector<E
     result.disjoint = !boxesMeet(result.mapBox, result.egoBox, kMatchDistance);
 
     // Start from the offsets given or, when the drive lies beside the map altogether, from
-    // the offsets that put the middle of the drive on the middle of the map.
+    // the offsets that put the middle of the drive on the middle of the map (medians: a
+    // remote part of the map does not pull the middle off the bulk).
     double x = xOffset, y = yOffset;
     if (result.disjoint) {
-        x += (result.mapBox[0] + result.mapBox[2] - result.egoBox[0] - result.egoBox[2]) / 2;
-        y += (result.mapBox[1] + result.mapBox[3] - result.egoBox[1] - result.egoBox[3]) / 2;
+        const Point mapMiddle = middleOf(lanes), egoMiddle = middleOf(ego);
+        x = mapMiddle.x - egoMiddle.x;
+        y = mapMiddle.y - egoMiddle.y;
     }
     const std::vector<EgoRow> sample = spread(ego, 2000);
     gridSearch(matcher, spread(ego, 200), 16.0, x, y);
-    const bool oneDirection = refine(matcher, sample, x, y);
+    Point along(1, 0, 0);
+    const bool oneDirection = refine(matcher, sample, x, y, along);
     result.centred = centredShare(matcher, sample, xOffset, yOffset);
-    const double centred = centredShare(matcher, sample, x, y);
+    double centred = centredShare(matcher, sample, x, y);
+    // A straight drive fits equally well anywhere along its road: of those shifts take the
+    // one nearest the offsets given that fits the sample as well, stepping from their foot on
+    // the road towards the fit found.
+    if (oneDirection) {
+        const double s = (x - xOffset) * along.x + (y - yOffset) * along.y;
+        const int steps = static_cast<int>(std::min(std::ceil(std::fabs(s)), 50.0));
+        const std::vector<EgoRow> few = spread(ego, 200);
+        const std::size_t fitMatched = matchedRows(matcher, few, x, y);
+        for (int k = 0; k < steps; ++k) {
+            const double back = s * (1.0 - static_cast<double>(k) / steps);
+            const double nearX = x - back * along.x, nearY = y - back * along.y;
+            const double nearCentred = centredShare(matcher, sample, nearX, nearY);
+            if (nearCentred >= centred && matchedRows(matcher, few, nearX, nearY) >= fitMatched) {
+                x = nearX;
+                y = nearY;
+                centred = nearCentred;
+                break;
+            }
+        }
+    }
     // A better fit: more rows matched, or (when the share looks good) far more rows on lane
     // centres, a clear step away from the offsets given.
     const bool moreOnCentres = centred >= result.centred + 0.3 && std::hypot(x - xOffset, y - yOffset) > 1.0;
     if (result.share >= kGoodShare && !moreOnCentres) return result;
     const std::size_t matched = matchedRows(matcher, ego, x, y);
-    if (matched > result.matched || moreOnCentres) {
+    const double share = static_cast<double>(matched) / static_cast<double>(ego.size());
+    // Beside the map the search starts from a guess (the middles): a place that fits part of
+    // the drive is no evidence there.
+    const bool convincing = !result.disjoint || share >= kGoodShare;
+    if ((matched > result.matched || moreOnCentres) && convincing) {
         result.suggested = true;
         result.suggestedX = x;
         result.suggestedY = y;
-        result.suggestedShare = static_cast<double>(matched) / static_cast<double>(ego.size());
+        result.suggestedShare = share;
         result.suggestedCentred = centred;
         result.alongUncertain = oneDirection;
     }
