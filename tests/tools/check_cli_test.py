@@ -65,6 +65,7 @@ def main():
             ((), 2),
             ((example_map, example_data, "0"), 2),
             ((example_map, "--frobnicate"), 2),
+            (("--", example_map, example_data, "0", "0"), 0),
             ((os.path.join(tmp, "no-such-map"),), 2),
             ((example_map, os.path.join(tmp, "no-such-data")), 2),
             (("--help",), 0),

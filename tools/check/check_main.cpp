@@ -36,10 +36,14 @@ bool readableFolder(const std::string& path) {
 int main(int argc, char** argv) {
     const std::string program = argc > 0 ? argv[0] : "egomap-check";
     std::vector<std::string> words;
-    bool json = false;
+    bool json = false, optionsDone = false;
     for (int i = 1; i < argc; ++i) {
         const std::string word = argv[i];
-        if (word == "--json") {
+        if (optionsDone) {
+            words.push_back(word);
+        } else if (word == "--") {
+            optionsDone = true;  // what follows are folders and offsets, whatever they look like
+        } else if (word == "--json") {
             json = true;
         } else if (word == "--help" || word == "-h") {
             printHelp(program);

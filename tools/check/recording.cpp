@@ -53,8 +53,9 @@ Recording readRecording(const std::string& dataDir) {
         rec.complete = true;
     } catch (const std::exception& e) {
         const std::size_t line = reader ? reader->get_file_line() : 0;
-        rec.findings.push_back({rec.path, line, Severity::error, "objstate-error",
-                                "the run stops here: " + count(rec.rows, "row") + " read before it", e.what()});
+        const std::string message = reader ? "the run stops here: " + count(rec.rows, "row") + " read before it"
+                                           : "the file cannot be opened: the run stops at once";
+        rec.findings.push_back({rec.path, line, Severity::error, "objstate-error", message, e.what()});
     }
     if (order.backwards > 0) {
         rec.findings.push_back({rec.path, order.firstBackwards, Severity::warning, "frames-out-of-order",
