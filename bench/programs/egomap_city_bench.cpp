@@ -197,9 +197,10 @@ int main(int argc, char** argv) {
     // with offsets 30 m and -12 m off (the search for the right ones, status 3).
     Child bestCheck{1e300, 0}, bestShiftedCheck{1e300, 0};
     for (int i = 0; i < 3; ++i) {
-        const Child c = run({EGOMAP_CHECK_BINARY, big.map, big.data, offset(big.offsetX), offset(big.offsetY)}, out, err);
-        const Child s = run({EGOMAP_CHECK_BINARY, big.map, big.data, offset(big.offsetX + 30), offset(big.offsetY - 12)},
-                            out, err, 3);
+        const Child c =
+            run({EGOMAP_CHECK_BINARY, big.map, big.data, offset(big.offsetX), offset(big.offsetY)}, out, err);
+        const Child s = run(
+            {EGOMAP_CHECK_BINARY, big.map, big.data, offset(big.offsetX + 30), offset(big.offsetY - 12)}, out, err, 3);
         if (c.seconds < bestCheck.seconds) bestCheck.seconds = c.seconds;
         bestCheck.peakKiB = std::max(bestCheck.peakKiB, c.peakKiB);
         if (s.seconds < bestShiftedCheck.seconds) bestShiftedCheck.seconds = s.seconds;
@@ -228,12 +229,13 @@ int main(int argc, char** argv) {
     std::printf("  peak resident memory %.1f MB; 3 x tables + 50 MB = %.1f MB: ratio %.2f (target at most 1)\n",
                 bestRun.peakKiB * 1024.0 / mb, (3.0 * big.tableBytes + 50 * mb) / mb,
                 bestRun.peakKiB * 1024.0 / (3.0 * big.tableBytes + 50 * mb));
-    std::printf("  egomap-check %.3f s, %.1f MB: %.2f x the run's time, %.2f x its memory (targets at most 1);\n"
-                "  with offsets off by (30, -12) m %.3f s, %.1f MB: %.2f x, %.2f x\n",
-                bestCheck.seconds, bestCheck.peakKiB * 1024.0 / mb, bestCheck.seconds / bestRun.seconds,
-                static_cast<double>(bestCheck.peakKiB) / bestRun.peakKiB, bestShiftedCheck.seconds,
-                bestShiftedCheck.peakKiB * 1024.0 / mb, bestShiftedCheck.seconds / bestRun.seconds,
-                static_cast<double>(bestShiftedCheck.peakKiB) / bestRun.peakKiB);
+    std::printf(
+        "  egomap-check %.3f s, %.1f MB: %.2f x the run's time, %.2f x its memory (targets at most 1);\n"
+        "  with offsets off by (30, -12) m %.3f s, %.1f MB: %.2f x, %.2f x\n",
+        bestCheck.seconds, bestCheck.peakKiB * 1024.0 / mb, bestCheck.seconds / bestRun.seconds,
+        static_cast<double>(bestCheck.peakKiB) / bestRun.peakKiB, bestShiftedCheck.seconds,
+        bestShiftedCheck.peakKiB * 1024.0 / mb, bestShiftedCheck.seconds / bestRun.seconds,
+        static_cast<double>(bestShiftedCheck.peakKiB) / bestRun.peakKiB);
     std::printf("  map load %.3f s: %.0f MB/s (target at least 50)\n", bigLookups.loadSeconds,
                 big.tableBytes / mb / bigLookups.loadSeconds);
     std::printf("per-frame lookup: %s %.2f us, %s (%.1f MB of tables) %.2f us: ratio %.2f (target at most 1.5)\n",

@@ -34,7 +34,8 @@ inline const Tables kCleanMap = {
      "trafficlight_coords\n"
      "3,10,\"[101]\",4,\"[1,2]\",\"[[80, 6], [81, 6], [81, 7], [80, 7]]\"\n"},
     {"hd_sign.csv", "sign_id,sign_type,sign_type1,sign_ref_link,sign_coords\n6,1,12,10,\"[[13, 2]]\"\n"},
-    {"hd_arrow.csv", "arrow_id,arrow_ref_lane,arrow_direction,arrow_coords\n9,101,\"[1]\",\"[[20, 0], [22, 0], [21, 1]]\"\n"},
+    {"hd_arrow.csv",
+     "arrow_id,arrow_ref_lane,arrow_direction,arrow_coords\n9,101,\"[1]\",\"[[20, 0], [22, 0], [21, 1]]\"\n"},
 };
 
 // One problem of each kind, each on a line of its own (see the expectations in check_test.cpp).

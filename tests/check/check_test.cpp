@@ -1,5 +1,7 @@
 // egomap-check on fixture maps and recordings: every problem reported once, with its line
 // and code, the readers' messages exactly as the run prints them, the offset suggestion.
+#include "check.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,7 +10,6 @@
 #include <tuple>
 #include <vector>
 
-#include "check.h"
 #include "check/check_fixtures.h"
 #include "query/placeholders.h"
 #include "report.h"
@@ -109,8 +110,7 @@ TEST(Check, BrokenMapReportsEachProblemOnceWithItsLineAndCode) {
 }
 
 TEST(Check, CleanExampleMapAndDriveFindNothing) {
-    const CheckReport report =
-        check(EGOMAP_SOURCE_DIR "/examples/map", EGOMAP_SOURCE_DIR "/examples/data", "0", "0");
+    const CheckReport report = check(EGOMAP_SOURCE_DIR "/examples/map", EGOMAP_SOURCE_DIR "/examples/data", "0", "0");
     EXPECT_EQ(listed(report), "");
     EXPECT_EQ(check::exitStatus(report), 0);
     ASSERT_TRUE(report.recording.has_value());
@@ -146,8 +146,8 @@ TEST(Check, ReaderMessagesAreTheRunsOwn) {
 // of one ego frame is the check's reader messages, table by table in the run's query order,
 // each table that yields nothing followed by its query's own line.
 TEST(Check, HostileMapsGiveTheRunsMessages) {
-    const char* const emptyLines[] = {egomap::kNoLinksRead,     egomap::kNoLanesRead,         egomap::kNoIntersectionsRead,
-                                      egomap::kNoCrosswalksRead, egomap::kNoStoplinesRead,     egomap::kNoTrafficlightsRead,
+    const char* const emptyLines[] = {egomap::kNoLinksRead,      egomap::kNoLanesRead,     egomap::kNoIntersectionsRead,
+                                      egomap::kNoCrosswalksRead, egomap::kNoStoplinesRead, egomap::kNoTrafficlightsRead,
                                       egomap::kNoSignsRead};
     for (std::uint64_t seed = 1; seed <= 6; ++seed) {
         TempDir dir;
@@ -192,32 +192,86 @@ TEST(Check, TableAndCommandLineMistakesAreNamed) {
         const char* says;  // a part of the message
         bool withDrive;    // the case is about the recording's offsets
     } cases[] = {
-        {"CRLF lane table", {{"hd_lane.csv", crlfLanes}}, "0", "crlf-line-ends", Severity::error, 1,
+        {"CRLF lane table",
+         {{"hd_lane.csv", crlfLanes}},
+         "0",
+         "crlf-line-ends",
+         Severity::error,
+         1,
          "Windows line ends (CR LF): its last column name keeps the carriage return, so the run finds no column "
-         "lane_coords and uses none of its 2 rows; convert with: sed -i 's/\\r$//' ", false},
+         "lane_coords and uses none of its 2 rows; convert with: sed -i 's/\\r$//' ",
+         false},
         {"CRLF, last column not needed",
-         {{"hd_sign.csv", "sign_id,sign_type,sign_type1,sign_ref_link,sign_coords,note\r\n6,1,12,10,\"[[13, 2]]\",a\r\n"}},
-         "0", "crlf-line-ends", Severity::warning, 1, "keeps a carriage return", false},
-        {"byte-order mark", {{"hd_link.csv", "\xEF\xBB\xBF" + kCleanMap.at("hd_link.csv")}}, "0", "byte-order-mark",
-         Severity::error, 1, "finds no column link_id and uses none of its 2 rows; remove it with: sed -i "
-         "'1s/^\\xEF\\xBB\\xBF//' ", false},
+         {{"hd_sign.csv",
+           "sign_id,sign_type,sign_type1,sign_ref_link,sign_coords,note\r\n6,1,12,10,\"[[13, 2]]\",a\r\n"}},
+         "0",
+         "crlf-line-ends",
+         Severity::warning,
+         1,
+         "keeps a carriage return",
+         false},
+        {"byte-order mark",
+         {{"hd_link.csv", "\xEF\xBB\xBF" + kCleanMap.at("hd_link.csv")}},
+         "0",
+         "byte-order-mark",
+         Severity::error,
+         1,
+         "finds no column link_id and uses none of its 2 rows; remove it with: sed -i "
+         "'1s/^\\xEF\\xBB\\xBF//' ",
+         false},
         {"empty file", {{"hd_sign.csv", ""}}, "0", "table-empty", Severity::warning, 0, "no header", false},
-        {"header only", {{"hd_crosswalks.csv", "cross_id,cross_coords\n"}}, "0", "table-empty", Severity::warning, 0,
-         "a header and no rows", false},
+        {"header only",
+         {{"hd_crosswalks.csv", "cross_id,cross_coords\n"}},
+         "0",
+         "table-empty",
+         Severity::warning,
+         0,
+         "a header and no rows",
+         false},
         {"id list beyond 32 bits",
          {{"hd_stopline.csv",
            "stopline_id,stopline_ref_link,stopline_ref_lane,stopline_color,stopline_type,stopline_coords\n"
            "5,10,\"[101,99999999999]\",1,2,\"[[33, -1], [33, 5]]\"\n"}},
-         "0", "id-beyond-32-bits", Severity::error, 2, "an id in stopline_ref_lane '[101,99999999999]'", false},
+         "0",
+         "id-beyond-32-bits",
+         Severity::error,
+         2,
+         "an id in stopline_ref_lane '[101,99999999999]'",
+         false},
         {"code list beyond 32 bits",
          {{"hd_trafficlight.csv",
            "trafficlight_id,trafficlight_ref_link,trafficlight_ref_lane,trafficlight_type,trafficlight_head,"
            "trafficlight_coords\n3,10,\"[101]\",4,\"[1,99999999999]\",\"[[80, 6], [81, 6], [81, 7]]\"\n"}},
-         "0", "parse-error", Severity::error, 2, "a value in trafficlight_head '[1,99999999999]' is out of range", false},
-        {"offset with a comma", {}, "1,5", "offset-trailing-text", Severity::warning, 0, "X_OFFSET '1,5' is read as 1:", true},
-        {"offset without a number", {}, "abc", "offset-not-a-number", Severity::error, 0, "X_OFFSET 'abc' is not a number", true},
-        {"offsets that miss the map", {}, "1e6", "no-ego-frame-matched", Severity::error, 0,
-         "no ego row lies within 10 m of a lane after the offsets 1000000.000 0.000: the run would match no ego frame", true},
+         "0",
+         "parse-error",
+         Severity::error,
+         2,
+         "a value in trafficlight_head '[1,99999999999]' is out of range",
+         false},
+        {"offset with a comma",
+         {},
+         "1,5",
+         "offset-trailing-text",
+         Severity::warning,
+         0,
+         "X_OFFSET '1,5' is read as 1:",
+         true},
+        {"offset without a number",
+         {},
+         "abc",
+         "offset-not-a-number",
+         Severity::error,
+         0,
+         "X_OFFSET 'abc' is not a number",
+         true},
+        {"offsets that miss the map",
+         {},
+         "1e6",
+         "no-ego-frame-matched",
+         Severity::error,
+         0,
+         "no ego row lies within 10 m of a lane after the offsets 1000000.000 0.000: the run would match no ego frame",
+         true},
     };
     for (const Case& c : cases) {
         TempDir dir;

@@ -1,12 +1,13 @@
 #include "check.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <exception>
 #include <string>
-#include <sys/stat.h>
 
 #include "consistency.h"
 #include "map_tables.h"
@@ -79,7 +80,8 @@ bool fileExists(const std::string& path) {
 void noTables(const CheckedMap& map, const std::string& mapDir, std::vector<Finding>& out) {
     if (std::any_of(map.tables.begin(), map.tables.end(), [](const TableRead& t) { return t.exists; })) return;
     std::string message = "the folder holds none of the eight map tables (hd_link.csv, hd_lane.csv, ...)";
-    if (fileExists(mapDir + "/ObjState.csv")) message += "; it holds an ObjState.csv: are MAP_DIR and DATA_DIR swapped?";
+    if (fileExists(mapDir + "/ObjState.csv"))
+        message += "; it holds an ObjState.csv: are MAP_DIR and DATA_DIR swapped?";
     out.push_back({mapDir, 0, Severity::error, "no-map-tables", message, ""});
 }
 
@@ -98,8 +100,7 @@ void releaseAllButLanes(CheckedMap& map) {
     release(map.arrows);
 }
 
-void offsetFindings(bool noLinks, bool noLanes, const Recording& rec, const OffsetCheck& o,
-                    std::vector<Finding>& out) {
+void offsetFindings(bool noLinks, bool noLanes, const Recording& rec, const OffsetCheck& o, std::vector<Finding>& out) {
     if (rec.ego.empty()) return;
     const std::string rows = std::to_string(o.egoRows) + " ego rows";
     if (noLinks || noLanes) {
@@ -123,8 +124,7 @@ void offsetFindings(bool noLinks, bool noLanes, const Recording& rec, const Offs
         return;
     }
     std::string message = o.matched == 0 ? "no ego row lies within 10 m of a lane after the offsets " +
-                                               offsetsText(o.xOffset, o.yOffset) +
-                                               ": the run would match no ego frame"
+                                               offsetsText(o.xOffset, o.yOffset) + ": the run would match no ego frame"
                                          : "only " + percent(o.share) + " of the " + rows +
                                                " lie within 10 m of a lane after the offsets " +
                                                offsetsText(o.xOffset, o.yOffset) + " (at least 90 % expected)";
@@ -141,8 +141,8 @@ void offsetFindings(bool noLinks, bool noLanes, const Recording& rec, const Offs
                                 "origin of the map's frame"
                               : "; no shift of the drive brings more of it onto lanes";
     }
-    out.push_back({rec.path, 0, Severity::error, o.matched == 0 ? "no-ego-frame-matched" : "offsets-wrong", message,
-                   ""});
+    out.push_back(
+        {rec.path, 0, Severity::error, o.matched == 0 ? "no-ego-frame-matched" : "offsets-wrong", message, ""});
 }
 
 // The readers' and the consistency findings, table by table, line by line; on one line the

@@ -24,8 +24,8 @@ struct TableFindings {
     const TableRead& table() const { return map.table(id); }
     void add(std::size_t record, const std::string& code, const std::string& message) const {
         const TableRead& t = table();
-        out.push_back({t.path, record < t.recordLines.size() ? t.recordLines[record] : 0, Severity::warning, code,
-                       message, ""});
+        out.push_back(
+            {t.path, record < t.recordLines.size() ? t.recordLines[record] : 0, Severity::warning, code, message, ""});
     }
     std::string name(int recordId) const {
         return std::string(describeTable(id).feature) + " " + std::to_string(recordId);
@@ -182,10 +182,10 @@ void farFromBulk(const CheckedMap& map, std::vector<Finding>& out) {
         const double dx = std::max({x0 - c.x, c.x - x1, 0.0});
         const double dy = std::max({y0 - c.y, c.y - y1, 0.0});
         if (std::max(dx, dy) <= margin) continue;
-        TableFindings{map, c.table, out}.add(
-            c.record, "far-from-map",
-            "the " + std::string(describeTable(c.table).feature) + " lies at " + pointText(Point(c.x, c.y, 0)) + ", far outside the bulk of the map (" + bulk +
-                "): a different coordinate frame?");
+        TableFindings{map, c.table, out}.add(c.record, "far-from-map",
+                                             "the " + std::string(describeTable(c.table).feature) + " lies at " +
+                                                 pointText(Point(c.x, c.y, 0)) + ", far outside the bulk of the map (" +
+                                                 bulk + "): a different coordinate frame?");
     }
 }
 

@@ -12,8 +12,8 @@ namespace check {
 enum class Severity { warning, error };
 
 struct Finding {
-    std::string file;           // the path as given on the command line, or empty
-    std::size_t line = 0;       // 1-based physical line; 0: the whole file (or no file)
+    std::string file;      // the path as given on the command line, or empty
+    std::size_t line = 0;  // 1-based physical line; 0: the whole file (or no file)
     Severity severity = Severity::warning;
     std::string code;           // short, stable, kebab-case: what kind of problem
     std::string message;        // plain English

@@ -15,12 +15,12 @@ namespace check {
 
 struct TableRead {
     TableId id = TableId::link;
-    std::string path;            // map folder joined with the file name, as the run joins them
-    bool exists = false;         // a file (or something) is at the path
-    bool folder = false;         // and it is a folder
-    bool hasHeader = false;      // the file has a first line
-    std::string headerLine;      // that line, as read
-    std::size_t rows = 0;        // lines after the header, blank ones included
+    std::string path;                      // map folder joined with the file name, as the run joins them
+    bool exists = false;                   // a file (or something) is at the path
+    bool folder = false;                   // and it is a folder
+    bool hasHeader = false;                // the file has a first line
+    std::string headerLine;                // that line, as read
+    std::size_t rows = 0;                  // lines after the header, blank ones included
     std::vector<std::size_t> recordLines;  // physical line of each record, in record order
     std::vector<egomap::Message> messages;
     bool crlf = false;           // the header line ends in a carriage return

@@ -227,7 +227,8 @@ double median(std::vector<double>& values) {
 Point middleOf(const std::vector<LaneInfo>& lanes) {
     std::vector<double> xs, ys;
     for (const LaneInfo& lane : lanes) {
-        if (lane.lane_coords.empty() || !std::isfinite(lane.lane_coords[0].x) || !std::isfinite(lane.lane_coords[0].y)) {
+        if (lane.lane_coords.empty() || !std::isfinite(lane.lane_coords[0].x) ||
+            !std::isfinite(lane.lane_coords[0].y)) {
             continue;
         }
         xs.push_back(lane.lane_coords[0].x);

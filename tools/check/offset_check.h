@@ -19,10 +19,10 @@ inline constexpr double kOnCentre = 2.0;
 struct OffsetCheck {
     double xOffset = 0, yOffset = 0;
     std::size_t egoRows = 0;
-    std::size_t matched = 0;  // ego rows for which the lane query returns a lane of the map
-    double share = 0;         // matched / egoRows (0 without ego rows)
-    double centred = 0;       // share of (sampled) ego rows within kOnCentre of a lane running their way
-    bool suggested = false;   // some offsets fit the drive to the lanes clearly better
+    std::size_t matched = 0;                // ego rows for which the lane query returns a lane of the map
+    double share = 0;                       // matched / egoRows (0 without ego rows)
+    double centred = 0;                     // share of (sampled) ego rows within kOnCentre of a lane running their way
+    bool suggested = false;                 // some offsets fit the drive to the lanes clearly better
     double suggestedX = 0, suggestedY = 0;  // those offsets
     double suggestedShare = 0;              // the share of matched ego rows they give
     double suggestedCentred = 0;            // and the share of rows on lane centres

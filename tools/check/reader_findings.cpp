@@ -140,12 +140,16 @@ Finding missingColumn(const TableRead& table, const egomap::Message& m) {
     const std::vector<std::string> names = headerNames(table.headerLine);
     if (table.crlf && !names.empty() && names.back() == column + "\r") {
         f.code = "crlf-line-ends";
-        f.message = "the table has Windows line ends (CR LF): its last column name keeps the carriage return, so "
-                    "the run finds no column " + column + " and " + lost + "; " + lineEndAdvice(table);
+        f.message =
+            "the table has Windows line ends (CR LF): its last column name keeps the carriage return, so "
+            "the run finds no column " +
+            column + " and " + lost + "; " + lineEndAdvice(table);
     } else if (table.byteOrderMark && !names.empty() && names.front() == "\xEF\xBB\xBF" + column) {
         f.code = "byte-order-mark";
-        f.message = "the table starts with a byte-order mark, which becomes part of its first column name, so the "
-                    "run finds no column " + column + " and " + lost + "; " + markAdvice(table);
+        f.message =
+            "the table starts with a byte-order mark, which becomes part of its first column name, so the "
+            "run finds no column " +
+            column + " and " + lost + "; " + markAdvice(table);
     } else {
         f.message = "the table has no column " + column + ": the run " + lost;
     }
@@ -157,14 +161,22 @@ Finding translate(const TableDescription& desc, const TableRead& table, const eg
     if (startsWith(text, kOpen)) {
         if (!table.exists) {
             const char* use = desc.readByRun ? "the run reads no " : "only the arrow query reads ";
-            return {table.path, 0, Severity::warning, "table-missing",
-                    std::string("the table is missing; ") + use + desc.feature + "s", m.text};
+            return {table.path,
+                    0,
+                    Severity::warning,
+                    "table-missing",
+                    std::string("the table is missing; ") + use + desc.feature + "s",
+                    m.text};
         }
         return {table.path, 0, Severity::error, "table-unreadable", "the table cannot be opened", m.text};
     }
     if (contains(text, kEmpty) && table.folder) {
-        return {table.path, 0, Severity::warning, "table-empty",
-                "this is a folder, not a file: the run reads it as an empty table", m.text};
+        return {table.path,
+                0,
+                Severity::warning,
+                "table-empty",
+                "this is a folder, not a file: the run reads it as an empty table",
+                m.text};
     }
     if (contains(text, kEmpty)) {
         return {table.path, 0, Severity::warning, "table-empty", "the file is empty: no header, no rows", m.text};
@@ -172,14 +184,20 @@ Finding translate(const TableDescription& desc, const TableRead& table, const eg
     if (contains(text, kMissingColumn)) return missingColumn(table, m);
     if (startsWith(text, kTooShort)) {
         const bool blank = text.size() == kTooShort.size();
-        return {table.path, m.line, Severity::error, "row-too-short",
+        return {table.path,
+                m.line,
+                Severity::error,
+                "row-too-short",
                 blank ? std::string("blank line; the run skips it as a row with too few cells")
                       : "the row has fewer cells than the header needs; the run skips it",
                 m.text};
     }
     if (startsWith(text, kParseError)) return rejectedRow(desc, table, m);
     if (startsWith(text, kInvalidRef)) {
-        return {table.path, m.line, Severity::warning, "invalid-ref",
+        return {table.path,
+                m.line,
+                Severity::warning,
+                "invalid-ref",
                 "an id list holds " + quoted(text.substr(kInvalidRef.size())) +
                     ", which is not a number; the run leaves it out and keeps the row",
                 m.text};
@@ -207,13 +225,15 @@ std::vector<Finding> readerFindings(const TableRead& table) {
     if (table.crlf && !lineEndsNamed) {
         findings.push_back({table.path, 1, Severity::warning, "crlf-line-ends",
                             "the table has Windows line ends (CR LF): the run keeps a carriage return at the end "
-                            "of the last cell of every row; " + lineEndAdvice(table),
+                            "of the last cell of every row; " +
+                                lineEndAdvice(table),
                             ""});
     }
     if (table.byteOrderMark && !markNamed) {
         findings.push_back({table.path, 1, Severity::warning, "byte-order-mark",
                             "the table starts with a byte-order mark, which the run keeps as part of its first "
-                            "column name; " + markAdvice(table),
+                            "column name; " +
+                                markAdvice(table),
                             ""});
     }
     if (table.hasHeader && table.rows == 0 && table.messages.empty()) {

@@ -64,7 +64,7 @@ Recording readRecording(const std::string& dataDir) {
     if (order.repeated > 0) {
         rec.findings.push_back({rec.path, order.firstRepeated, Severity::warning, "frame-repeated",
                                 count(order.repeated, "ego row") + " repeat the simFrame of the ego row before, "
-                                                                  "the first here",
+                                                                   "the first here",
                                 ""});
     }
     if (rec.complete && rec.ego.empty()) {

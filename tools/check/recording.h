@@ -16,9 +16,9 @@ struct EgoRow {
 
 struct Recording {
     std::string path;
-    std::size_t rows = 0;        // rows read before the end or the reader's error
-    std::vector<EgoRow> ego;     // the rows of player 1, in file order
-    bool complete = false;       // read to the end: the run would get through it
+    std::size_t rows = 0;     // rows read before the end or the reader's error
+    std::vector<EgoRow> ego;  // the rows of player 1, in file order
+    bool complete = false;    // read to the end: the run would get through it
     std::vector<Finding> findings;
 };
 

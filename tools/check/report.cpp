@@ -134,9 +134,10 @@ void writeTextReport(std::ostream& out, const CheckReport& report) {
 
 void writeJsonReport(std::ostream& out, const CheckReport& report) {
     const CheckRequest& q = report.request;
-    out << "{\n  \"map_dir\": " << jsonString(q.mapDir) << ",\n  \"data_dir\": "
-        << (q.dataDir ? jsonString(*q.dataDir) : "null") << ",\n  \"x_offset\": " << jsonString(q.xOffsetText)
-        << ",\n  \"y_offset\": " << jsonString(q.yOffsetText) << ",\n  \"findings\": [";
+    out << "{\n  \"map_dir\": " << jsonString(q.mapDir)
+        << ",\n  \"data_dir\": " << (q.dataDir ? jsonString(*q.dataDir) : "null")
+        << ",\n  \"x_offset\": " << jsonString(q.xOffsetText) << ",\n  \"y_offset\": " << jsonString(q.yOffsetText)
+        << ",\n  \"findings\": [";
     for (std::size_t i = 0; i < report.findings.size(); ++i) {
         const Finding& f = report.findings[i];
         out << (i == 0 ? "\n" : ",\n") << "    {\"file\": " << jsonOrNull(f.file) << ", \"line\": " << f.line

@@ -22,10 +22,10 @@ struct RequiredColumn {
 
 struct TableDescription {
     TableId id;
-    const char* fileName;            // "hd_lane.csv"
-    const char* feature;             // "lane": how messages name one record
+    const char* fileName;  // "hd_lane.csv"
+    const char* feature;   // "lane": how messages name one record
     std::vector<RequiredColumn> columns;
-    bool readByRun;                  // hd_arrow.csv is read only by the arrow query
+    bool readByRun;  // hd_arrow.csv is read only by the arrow query
 };
 
 const std::array<TableDescription, kTableCount>& tableDescriptions();
