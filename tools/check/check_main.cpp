@@ -39,7 +39,8 @@ int main(int argc, char** argv) {
     bool json = false, optionsDone = false;
     for (int i = 1; i < argc; ++i) {
         const std::string word = argv[i];
-        if (optionsDone) {
+        const bool option = !optionsDone && (word == "-h" || word.rfind("--", 0) == 0);
+        if (!option) {
             words.push_back(word);
         } else if (word == "--") {
             optionsDone = true;  // what follows are folders and offsets, whatever they look like
@@ -51,11 +52,9 @@ int main(int argc, char** argv) {
         } else if (word == "--version") {
             std::cout << "egomap-check " << EGOMAP_VERSION << '\n';
             return 0;
-        } else if (word.size() > 1 && word[0] == '-' && word[1] == '-') {
+        } else {
             std::cerr << program << ": unknown option " << word << "\nUsage: " << program << kUsageLine << '\n';
             return kUsage;
-        } else {
-            words.push_back(word);
         }
     }
     if (words.empty() || words.size() == 3 || words.size() > 4) {
