@@ -48,9 +48,10 @@ public:
         for (const LaneInfo* lane : candidates_) {
             const std::vector<Point>& line = lane->lane_coords;
             for (std::size_t i = 1; i < line.size(); ++i) {
+                const double dx = line[i].x - line[i - 1].x, dy = line[i].y - line[i - 1].y;
+                if (dx == 0 && dy == 0) continue;  // a repeated vertex: no direction, no normal
                 const double d = distancePointToSegment(p, line[i - 1], line[i]);
                 if (!(d < found.distance)) continue;
-                const double dx = line[i].x - line[i - 1].x, dy = line[i].y - line[i - 1].y;
                 if (!(std::fabs(normalizeAngle(std::atan2(dy, dx) - p.heading)) < kHalfTurn)) continue;
                 double t = 0;
                 found.distance = d;
@@ -223,7 +224,7 @@ double median(std::vector<double>& values) {
     return *middle;
 }
 
-// The median of the first vertices of the lanes (finite ones; there is one at least).
+// The median of the finite first vertices of the lanes.
 Point middleOf(const std::vector<LaneInfo>& lanes) {
     std::vector<double> xs, ys;
     for (const LaneInfo& lane : lanes) {
