@@ -17,6 +17,8 @@ using namespace egomap;  // the check is written in the run's terms
 namespace {
 
 constexpr double kHalfTurn = 1.5707963267948966;
+// How much larger a shift's share of rows on lane centres must be to count as a better fit.
+constexpr double kClearlyMoreOnCentres = 0.3;
 
 // A point on a lane centre line: how far, where, and the normal of its segment.
 struct LanePoint {
@@ -280,10 +282,12 @@ OffsetCheck checkOffsets(const std::vector<LaneInfo>& lanes, const std::vector<E
         y = mapMiddle.y - egoMiddle.y;
     }
     const std::vector<EgoRow> sample = spread(ego, 2000);
+    result.centred = centredShare(matcher, sample, xOffset, yOffset);
+    // Matched and mostly on lane centres already: no shift can be a clearly better fit.
+    if (result.share >= kGoodShare && result.centred + kClearlyMoreOnCentres > 1.0) return result;
     gridSearch(matcher, spread(ego, 200), 16.0, x, y);
     Point along(1, 0, 0);
     const bool oneDirection = refine(matcher, sample, x, y, along);
-    result.centred = centredShare(matcher, sample, xOffset, yOffset);
     double centred = centredShare(matcher, sample, x, y);
     // A straight drive fits equally well anywhere along its road: of those shifts take the
     // one nearest the offsets given that fits the sample as well, stepping from their foot on
@@ -307,7 +311,7 @@ OffsetCheck checkOffsets(const std::vector<LaneInfo>& lanes, const std::vector<E
     }
     // A better fit: more rows matched, or (when the share looks good) far more rows on lane
     // centres, a clear step away from the offsets given.
-    const bool moreOnCentres = centred >= result.centred + 0.3 && std::hypot(x - xOffset, y - yOffset) > 1.0;
+    const bool moreOnCentres = centred >= result.centred + kClearlyMoreOnCentres && std::hypot(x - xOffset, y - yOffset) > 1.0;
     if (result.share >= kGoodShare && !moreOnCentres) return result;
     const std::size_t matched = matchedRows(matcher, ego, x, y);
     const double share = static_cast<double>(matched) / static_cast<double>(ego.size());
