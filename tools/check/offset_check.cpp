@@ -311,7 +311,8 @@ OffsetCheck checkOffsets(const std::vector<LaneInfo>& lanes, const std::vector<E
     }
     // A better fit: more rows matched, or (when the share looks good) far more rows on lane
     // centres, a clear step away from the offsets given.
-    const bool moreOnCentres = centred >= result.centred + kClearlyMoreOnCentres && std::hypot(x - xOffset, y - yOffset) > 1.0;
+    const bool moreOnCentres =
+        centred >= result.centred + kClearlyMoreOnCentres && std::hypot(x - xOffset, y - yOffset) > 1.0;
     if (result.share >= kGoodShare && !moreOnCentres) return result;
     const std::size_t matched = matchedRows(matcher, ego, x, y);
     const double share = static_cast<double>(matched) / static_cast<double>(ego.size());
