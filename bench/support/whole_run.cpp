@@ -70,7 +70,7 @@ std::vector<std::string> egomapArguments(const City& city) {
 }
 
 Child runChild(const std::vector<std::string>& args, const std::string& out, const std::string& err,
-               const std::vector<std::pair<std::string, std::string>>& environment) {
+               const std::vector<std::pair<std::string, std::string>>& environment, int okStatus) {
     std::vector<std::string> variables;
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string entry = *e;
@@ -102,7 +102,7 @@ Child runChild(const std::vector<std::string>& args, const std::string& out, con
     struct rusage usage {};
     ::wait4(pid, &status, 0, &usage);
     const Child c{std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), usage.ru_maxrss};
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != okStatus) {
         std::cerr << args[0] << " failed (see " << err << ")\n";
         std::exit(1);
     }
