@@ -113,15 +113,10 @@ int main(int argc, char** argv) {
     }
     // The check of the same map and recording: with the right offsets (nothing found), and
     // with offsets 30 m and -12 m off (the search for the right ones, status 3).
-    City shifted = big;
-    shifted.offsetX += 30;
-    shifted.offsetY -= 12;
-    std::vector<std::string> checkArgs = egomapArgs, shiftedCheckArgs = bench::egomapArguments(shifted);
-    checkArgs[0] = shiftedCheckArgs[0] = EGOMAP_CHECK_BINARY;
     Child bestCheck{1e300, 0}, bestShiftedCheck{1e300, 0};
     for (int i = 0; i < 3; ++i) {
-        const Child c = bench::runChild(checkArgs, out, err);
-        const Child s = bench::runChild(shiftedCheckArgs, out, err, {}, 3);
+        const Child c = bench::runChild(bench::checkArguments(big, 0, 0), out, err);
+        const Child s = bench::runChild(bench::checkArguments(big, 30, -12), out, err, {}, 3);
         if (c.seconds < bestCheck.seconds) bestCheck.seconds = c.seconds;
         bestCheck.peakKiB = std::max(bestCheck.peakKiB, c.peakKiB);
         if (s.seconds < bestShiftedCheck.seconds) bestShiftedCheck.seconds = s.seconds;

@@ -69,6 +69,10 @@ std::vector<std::string> egomapArguments(const City& city) {
     return {EGOMAP_BINARY, city.map, city.data, exact(city.offsetX), exact(city.offsetY)};
 }
 
+std::vector<std::string> checkArguments(const City& city, double shiftX, double shiftY) {
+    return {EGOMAP_CHECK_BINARY, city.map, city.data, exact(city.offsetX + shiftX), exact(city.offsetY + shiftY)};
+}
+
 Child runChild(const std::vector<std::string>& args, const std::string& out, const std::string& err,
                const std::vector<std::pair<std::string, std::string>>& environment, int okStatus) {
     std::vector<std::string> variables;
