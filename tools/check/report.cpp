@@ -116,8 +116,8 @@ void writeTextReport(std::ostream& out, const CheckReport& report) {
     }
     if (report.recording) {
         const RecordingSummary& r = *report.recording;
-        out << padRight("ObjState.csv", 22) << padLeft(std::to_string(r.rows), 9) << " rows, " << r.egoRows
-            << " ego rows" << (r.complete ? "" : " before the reader stopped");
+        out << padRight("ObjState.csv", 22) << padLeft(std::to_string(r.rows), 9) << (r.rows == 1 ? " row, " : " rows, ") << r.egoRows
+            << (r.egoRows == 1 ? " ego row" : " ego rows") << (r.complete ? "" : " before the reader stopped");
         if (r.offsetsChecked) {
             out << "; " << fixed(100.0 * r.offsets.share, 1) << " % within 10 m of a lane at offsets "
                 << offsetNumber(r.offsets.xOffset) << ' ' << offsetNumber(r.offsets.yOffset);
