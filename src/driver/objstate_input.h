@@ -16,6 +16,10 @@ namespace egomap {
 
 using ObjStateReader = io::CSVReader<9>;
 
+// Reads the header: the nine columns of a row in the order readObjStateRow fills them, any
+// other column ignored. Errors are the library's (a missing or repeated column, no header).
+void readObjStateHeader(ObjStateReader& reader);
+
 // Reads the next row into the nine values, in the column order of the header call; returns
 // false at the end of the input. Values, errors and their messages are the library's own
 // read_row's, with one exception: the library's decimal reader loops for ever on an exponent

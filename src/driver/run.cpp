@@ -85,8 +85,7 @@ int runChecked(const RunRequest& request, RunContext& context, MapLookup lookup)
     const bool outWasGood = context.out.good();
 
     ObjStateReader reader(request.dataDir + "/ObjState.csv");
-    reader.read_header(io::ignore_extra_column, "simTime", "simFrame", "playerId", "posX", "posY", "posH",
-                       "speedX", "speedY", "speedH");
+    readObjStateHeader(reader);
 
     EgoMapWriter egoMap = openWriter<EgoMapWriter>(request.dataDir + "/EgoMap.csv", kEgoMapColumns);
     LaneMapWriter laneMap = openWriter<LaneMapWriter>(request.dataDir + "/LaneMap.csv", kLaneMapColumns);
