@@ -149,6 +149,7 @@ TEST(Lanelet2Import, FourWayCrossingGivesOneIntersectionWithItsLightStopLineSign
     EXPECT_EQ(map.signs[0].source_id, "way/960");
     EXPECT_EQ(map.signs[0].record.sign_type, 205);
     EXPECT_EQ(map.signs[0].record.sign_coords[0].y, -5.5);
+    EXPECT_EQ(map.signs[0].record.sign_ref_link, -1);  // no lanelet's regulatory element names it
 
     ASSERT_EQ(map.arrows.size(), 1u);
     EXPECT_EQ(map.arrows[0].source_id, "way/970");

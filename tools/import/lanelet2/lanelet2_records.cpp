@@ -107,8 +107,9 @@ ImportedMap makeRecords(const LaneNetwork& network, const std::vector<Intersecti
         for (std::size_t lane : lanes) ids.push_back(laneId[lane]);
         return ids;
     };
+    // -1 where there is none, as the tables say "none" (0 would name a link that is not there).
     const auto linkOfFirst = [&](const std::vector<std::size_t>& lanes) {
-        return lanes.empty() ? 0 : linkId[network.linkOf[lanes.front()]];
+        return lanes.empty() ? -1 : linkId[network.linkOf[lanes.front()]];
     };
 
     CompactIds interIds;
@@ -162,7 +163,7 @@ ImportedMap makeRecords(const LaneNetwork& network, const std::vector<Intersecti
     for (const ArrowFeature& feature : features.arrows) {
         ArrowInfo arrow;
         arrow.arrow_id = arrowIds.assign(feature.source);
-        arrow.arrow_ref_lane = feature.lane ? laneId[*feature.lane] : 0;
+        arrow.arrow_ref_lane = feature.lane ? laneId[*feature.lane] : -1;
         arrow.arrow_direction = feature.directions;
         arrow.arrow_coords = toPoints(feature.outline);
         map.arrows.push_back({std::move(arrow), feature.source});
