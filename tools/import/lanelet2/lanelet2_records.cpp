@@ -18,8 +18,6 @@ std::vector<Point> toPoints(const std::vector<Vec2>& points) {
     return result;
 }
 
-bool isBidirectional(const Lanelet& lanelet) { return lanelet.tags->value("one_way") == "no"; }
-
 // The lane's speed limit in km/h: its speed_limit tag, else its location's usual limit, else 0.
 int laneSpeed(const Lanelet& lanelet, ImportReport& report) {
     if (const std::string* text = lanelet.tags->find("speed_limit")) {
@@ -72,7 +70,7 @@ ImportedMap makeRecords(const LaneNetwork& network, const std::vector<Intersecti
         lane.lane_speed_min = 0;
         ++lanesOfLink[link];
         if (network.againstLink[i]) bothWays[link] = true;
-        if (isBidirectional(lanelet)) {
+        if (lanelet.bidirectional) {
             LaneInfo back = lane;
             back.lane_id = laneIds.assign(source + "/reversed");
             std::reverse(back.lane_coords.begin(), back.lane_coords.end());

@@ -80,6 +80,7 @@ std::vector<Lanelet> buildLanelets(const OsmData& data, const WayLines& ways, Im
         lanelet.tags = &relation.tags;
         lanelet.subtype = relation.tags.value("subtype");
         if (lanelet.subtype.empty()) lanelet.subtype = "road";
+        lanelet.bidirectional = relation.tags.value("one_way") == "no";
         lanelet.left = makeBound(*left, leftRunsAgainst(left->points, right->points));
         lanelet.right = makeBound(*right, rightRunsAgainst(left->points, right->points));
         for (const OsmMember& member : relation.members) {
