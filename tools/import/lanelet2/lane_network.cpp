@@ -43,8 +43,9 @@ LaneNetwork buildLaneNetwork(const std::vector<Lanelet>& lanelets, const ImportO
         // Each vertex is written on the lane's line and on its share of the link's, and once more
         // for the lane the other way of a lanelet driven both ways.
         const double copies = lanelet.bidirectional ? 3 : 2;
-        const double needed = copies * (static_cast<double>(lanelet.left.points.size() + lanelet.right.points.size() + 2) +
-                                   std::ceil(bounds / options.sampling.max_step));
+        const double needed =
+            copies * (static_cast<double>(lanelet.left.points.size() + lanelet.right.points.size() + 2) +
+                      std::ceil(bounds / options.sampling.max_step));
         if (needed > static_cast<double>(vertexBudget)) {
             report.skipped("lanelet", toString(lanelet.id),
                            "its centre line needs more vertices than the import's budget for a file of this size has "

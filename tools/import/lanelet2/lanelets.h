@@ -26,7 +26,7 @@ struct Lanelet {
     std::string subtype;  // "road" when the relation names none
     const OsmTags* tags = nullptr;
     Bound left, right;
-    bool bidirectional = false;  // one_way=no: driven both ways, a lane each way
+    bool bidirectional = false;             // one_way=no: driven both ways, a lane each way
     std::vector<OsmId> regulatoryElements;  // live regulatory element relations it names
 };
 
