@@ -1,4 +1,4 @@
-# Installing egomap like any Unix tool: the programs and the batch script in bin/, the man
+# Installing egomap like any Unix tool: the programs in bin/, the man
 # page in share/man/man1, and the core library with its headers as the CMake package
 # "egomap", so that other code can call the readers and queries:
 #
@@ -9,9 +9,8 @@ include(CMakePackageConfigHelpers)
 
 set(EGOMAP_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/egomap)
 
-install(TARGETS egomap egomap-plot RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(PROGRAMS ${PROJECT_SOURCE_DIR}/scripts/egomap-batch DESTINATION ${CMAKE_INSTALL_BINDIR})
-# egomap-plot(1) and egomap-batch(1) lead to egomap(1), which covers all three.
+install(TARGETS egomap egomap-plot egomap-batch RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# egomap-plot(1) leads to egomap(1); egomap-batch(1) is a page of its own.
 install(FILES ${PROJECT_SOURCE_DIR}/man/egomap.1 ${PROJECT_SOURCE_DIR}/man/egomap-plot.1
   ${PROJECT_SOURCE_DIR}/man/egomap-batch.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
