@@ -1,15 +1,10 @@
 #include "driver/ego_annotation.h"
 
+#include "egomap/query/rules.h"
+
+namespace egomap {
+
 namespace {
-
-// Ids of the placeholder records that mean "nothing found" in the output.
-constexpr int kNoStopline = 80000;
-constexpr int kNoSign = 60000;
-constexpr int kNoTrafficlight = 30000;
-
-// Not-found values of the output columns.
-constexpr int kMissingInt = -1;
-constexpr double kMissingDouble = -1.0;
 
 // A list field may be shorter than the column needs: the column then keeps its not-found value.
 int elementOr(const std::vector<int>& list, std::size_t index) {
@@ -52,7 +47,7 @@ struct SignColumns {
 
 StoplineColumns stoplineColumns(const std::vector<StoplineInfo>& stoplines) {
     StoplineColumns c;
-    if (stoplines.empty() || stoplines.front().stopline_id == kNoStopline) return c;
+    if (stoplines.empty() || isStoplinePlaceholder(stoplines.front().stopline_id)) return c;
     const StoplineInfo& s = stoplines.front();
     c.id = s.stopline_id;
     c.type = s.stopline_type;
@@ -67,7 +62,7 @@ StoplineColumns stoplineColumns(const std::vector<StoplineInfo>& stoplines) {
 
 SignColumns signColumns(const std::vector<SignalInfo>& signs) {
     SignColumns c;
-    if (signs.empty() || signs.front().sign_id == kNoSign) return c;
+    if (signs.empty() || isSignPlaceholder(signs.front().sign_id)) return c;
     const SignalInfo& s = signs.front();
     c.id = s.sign_id;
     c.type1 = s.sign_type1;
@@ -119,8 +114,10 @@ void writeEgoFrame(const ObjStateRow& row, const FrameLookups& found, EgoMapWrit
     // not-found values.
     TrafficlightColumns light;
     for (const TrafficlightInfo& t : found.trafficlights) {
-        if (t.trafficlight_id != kNoTrafficlight) light = trafficlightColumns(t);
+        if (!isTrafficlightPlaceholder(t.trafficlight_id)) light = trafficlightColumns(t);
         writeRow(light);
     }
     if (found.trafficlights.empty()) writeRow(light);
 }
+
+}  // namespace egomap

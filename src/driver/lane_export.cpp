@@ -6,6 +6,8 @@
 
 #include <Eigen/Core>
 
+namespace egomap {
+
 void exportLaneBoundaries(LaneExportState& state, const ObjStateRow& row, const LaneInfo& lane,
                           LaneMapWriter& laneMap) {
     if (lane.lane_id == state.lastExportedLaneId) return;
@@ -40,3 +42,5 @@ void exportLaneBoundaries(LaneExportState& state, const ObjStateRow& row, const 
                           right.y());
     }
 }
+
+}  // namespace egomap

@@ -2,7 +2,9 @@
 #pragma once
 
 #include "driver/frame.h"
-#include "map/records.h"
+#include "egomap/map/records.h"
+
+namespace egomap {
 
 // Lives for the whole run; only the export changes it.
 struct LaneExportState {
@@ -12,3 +14,5 @@ struct LaneExportState {
 // Writes the rows of the lane to LaneMap.csv when its id differs from the last exported one.
 void exportLaneBoundaries(LaneExportState& state, const ObjStateRow& row, const LaneInfo& lane,
                           LaneMapWriter& laneMap);
+
+}  // namespace egomap

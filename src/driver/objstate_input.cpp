@@ -5,6 +5,8 @@
 #include <string>
 #include <type_traits>
 
+namespace egomap {
+
 namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -82,3 +84,5 @@ bool readObjStateRow(ObjStateReader& reader, ObjStateRow& row) {
     parseField(reader, "speedH", f[8], row.speedH);
     return true;
 }
+
+}  // namespace egomap

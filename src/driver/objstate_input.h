@@ -12,6 +12,8 @@
 
 #include "driver/frame.h"
 
+namespace egomap {
+
 using ObjStateReader = io::CSVReader<9>;
 
 // Reads the next row into the nine values, in the column order of the header call; returns
@@ -21,3 +23,5 @@ using ObjStateReader = io::CSVReader<9>;
 // negates the smallest int; such an exponent is read as -2147483647, whose scale underflows
 // to zero alike.
 bool readObjStateRow(ObjStateReader& reader, ObjStateRow& row);
+
+}  // namespace egomap

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-namespace io {
+namespace egomap {
 
 // A text file that receives pieces of text. The file is created or emptied on construction.
 class LineWriter {
@@ -122,4 +122,4 @@ private:
     std::array<std::string, N> column_names_;
 };
 
-}  // namespace io
+}  // namespace egomap
