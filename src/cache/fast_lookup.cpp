@@ -47,23 +47,52 @@ auto signIndex() {
     return [](const std::vector<SignalInfo>& signs) { return std::make_unique<const SignIndex>(signs); };
 }
 
+}  // namespace
+
+struct SharedMapTables::Slots {
+    SharedTable<RoadInfo, BoxIndex> links;
+    SharedTable<LaneInfo, BoxIndex> lanes;
+    SharedTable<InterInfo, BoxIndex> inters;
+    SharedTable<CrosswalkInfo, BoxIndex> crosswalks;
+    SharedTable<StoplineInfo, BoxIndex> stoplines;
+    SharedTable<TrafficlightInfo, BoxIndex> trafficlights;
+    SharedTable<SignalInfo, SignIndex> signs;
+};
+
+SharedMapTables::SharedMapTables() : slots_(std::make_unique<Slots>()) {}
+SharedMapTables::~SharedMapTables() = default;
+
+namespace {
+
+template <typename Member>
+auto slotOf(SharedMapTables* shared, Member member) -> decltype(&(shared->slots().*member)) {
+    return shared == nullptr ? nullptr : &(shared->slots().*member);
+}
+
 // Brings every table of the map up to date, in query order; returns how many were read.
 // Polylines (links, lanes) have no closing segment; polygons (areas, stop lines, lights) do.
-std::size_t refreshAll(LoadedMap& tables, const MapPaths& map, TableWatch* watch, bool changed) {
+std::size_t refreshAll(LoadedMap& tables, const MapPaths& map, TableWatch* watch, bool changed,
+                       SharedMapTables* shared = nullptr) {
+    using Slots = SharedMapTables::Slots;
     std::size_t reads = 0;
     reads += refreshTable(tables.links, map.link, readRoadsFromCSV, kNoLinksRead,
-                          boxIndexOver(&RoadInfo::link_coords, false), watch, changed);
+                          boxIndexOver(&RoadInfo::link_coords, false), watch, changed, slotOf(shared, &Slots::links));
     reads += refreshTable(tables.lanes, map.lane, readLanesFromCSV, kNoLanesRead,
-                          boxIndexOver(&LaneInfo::lane_coords, false), watch, changed);
+                          boxIndexOver(&LaneInfo::lane_coords, false), watch, changed, slotOf(shared, &Slots::lanes));
     reads += refreshTable(tables.inters, map.inters, readIntersectionsFromCSV, kNoIntersectionsRead,
-                          boxIndexOver(&InterInfo::inter_coords, true), watch, changed);
+                          boxIndexOver(&InterInfo::inter_coords, true), watch, changed,
+                          slotOf(shared, &Slots::inters));
     reads += refreshTable(tables.crosswalks, map.crosswalks, readCrosswalksFromCSV, kNoCrosswalksRead,
-                          boxIndexOver(&CrosswalkInfo::cross_coords, true), watch, changed);
+                          boxIndexOver(&CrosswalkInfo::cross_coords, true), watch, changed,
+                          slotOf(shared, &Slots::crosswalks));
     reads += refreshTable(tables.stoplines, map.stopline, readStopLinesFromCSV, kNoStoplinesRead,
-                          boxIndexOver(&StoplineInfo::stopline_coords, true), watch, changed);
+                          boxIndexOver(&StoplineInfo::stopline_coords, true), watch, changed,
+                          slotOf(shared, &Slots::stoplines));
     reads += refreshTable(tables.trafficlights, map.trafficlight, readTrafficlightsFromCSV, kNoTrafficlightsRead,
-                          boxIndexOver(&TrafficlightInfo::trafficlight_coords, true), watch, changed);
-    reads += refreshTable(tables.signs, map.sign, readSignalsFromCSV, kNoSignsRead, signIndex(), watch, changed);
+                          boxIndexOver(&TrafficlightInfo::trafficlight_coords, true), watch, changed,
+                          slotOf(shared, &Slots::trafficlights));
+    reads += refreshTable(tables.signs, map.sign, readSignalsFromCSV, kNoSignsRead, signIndex(), watch, changed,
+                          slotOf(shared, &Slots::signs));
     return reads;
 }
 
@@ -109,17 +138,20 @@ FrameLookups lookUpLoaded(const LoadedMap& map, const Point& ego, LookupScratch&
 }
 
 struct FastMapLookup::State {
-    explicit State(MapPaths paths) : map(std::move(paths)), watch(watchOf(map)) {}
+    State(MapPaths paths, SharedMapTables* sharedTables)
+        : map(std::move(paths)), watch(watchOf(map)), shared(sharedTables) {}
     MapPaths map;
     TableWatch watch;
+    SharedMapTables* shared;
     LoadedMap tables;
     std::size_t tableReads = 0;
     LookupScratch scratch;
 
-    void refresh() { tableReads += refreshAll(tables, map, &watch, watch.mayHaveChanged()); }
+    void refresh() { tableReads += refreshAll(tables, map, &watch, watch.mayHaveChanged(), shared); }
 };
 
-FastMapLookup::FastMapLookup(MapPaths map) : state_(std::make_unique<State>(std::move(map))) {}
+FastMapLookup::FastMapLookup(MapPaths map, SharedMapTables* shared)
+    : state_(std::make_unique<State>(std::move(map), shared)) {}
 FastMapLookup::~FastMapLookup() = default;
 
 FrameLookups FastMapLookup::lookUp(const Point& ego, MessageSink& sink) {

@@ -27,7 +27,7 @@ void exportLaneBoundaries(LaneExportState& state, const ObjStateRow& row, const 
         Eigen::Vector2d d = q - p;
         const double length = std::sqrt(d.x() * d.x() + d.y() * d.y());
         if (length == 0.0) {
-            std::cout << "Warning: Zero length segment between points" << std::endl;
+            *state.out << "Warning: Zero length segment between points" << std::endl;
             continue;
         }
         d /= length;

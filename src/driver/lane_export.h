@@ -1,6 +1,8 @@
 // The lane boundary export: centre, left and right points of each lane the ego enters.
 #pragma once
 
+#include <iostream>
+
 #include "driver/frame.h"
 #include "egomap/map/records.h"
 
@@ -9,6 +11,7 @@ namespace egomap {
 // Lives for the whole run; only the export changes it.
 struct LaneExportState {
     int lastExportedLaneId = -1;
+    std::ostream* out = &std::cout;  // the run's frame-line stream, which also gets its warnings
 };
 
 // Writes the rows of the lane to LaneMap.csv when its id differs from the last exported one.

@@ -55,7 +55,8 @@ Writer openWriter(const std::string& path, const std::vector<std::string>& names
 }
 
 // The run itself; input and output errors are thrown.
-int runChecked(const RunRequest& request, RunContext& context, MapLookup lookup) {
+int runChecked(const RunRequest& request, RunContext& context, MapLookup lookup,
+               SharedMapTables* shared = nullptr) {
     const MapPaths map = mapPathsIn(request.mapDir);
     // Frame lines that never reached the output stream are a failure too (a full disk, a
     // closed descriptor); a stream that was already failing is not this run's doing.
@@ -68,8 +69,9 @@ int runChecked(const RunRequest& request, RunContext& context, MapLookup lookup)
     EgoMapWriter egoMap = openWriter<EgoMapWriter>(request.dataDir + "/EgoMap.csv", kEgoMapColumns);
     LaneMapWriter laneMap = openWriter<LaneMapWriter>(request.dataDir + "/LaneMap.csv", kLaneMapColumns);
 
-    FastMapLookup fast(map);
+    FastMapLookup fast(map, shared);
     LaneExportState laneExport;
+    laneExport.out = &context.out;
     ObjStateRow row;
     while (readObjStateRow(reader, row)) {
         context.out << "simFrame" << row.simFrame << std::endl;
@@ -119,6 +121,15 @@ int runWords(int argc, char** argv, RunContext& context, MapLookup lookup) {
 int runRecording(const RunRequest& request, RunContext& context, MapLookup lookup) {
     try {
         return runChecked(request, context, lookup);
+    } catch (const std::exception& e) {
+        report(context, e.what());
+        return kFailed;
+    }
+}
+
+int runRecording(const RunRequest& request, RunContext& context, SharedMapTables& shared) {
+    try {
+        return runChecked(request, context, MapLookup::fast, &shared);
     } catch (const std::exception& e) {
         report(context, e.what());
         return kFailed;

@@ -11,11 +11,14 @@
 #include <atomic>
 #include <cstdlib>
 #include <iostream>
+#include <string>
 #include <thread>
 
 #include "batch_options.h"
 #include "batch_pool.h"
+#include "egomap/cache/fast_lookup.h"
 #include "folder_list.h"
+#include "in_process_runner.h"
 #include "map_folder.h"
 #include "process_runner.h"
 
@@ -41,10 +44,13 @@ sigset_t stopSignals() {
 
 std::atomic<bool> stopping{false};
 std::atomic<int> stopStatus{0};
+std::atomic<bool> inProcess{false};
 RunningChildren children;  // lives as long as the process: the watching thread outlives main's work
 
 // Waits for SIGINT or SIGTERM (blocked in every other thread): no recording starts after it,
 // the running egomap processes are sent SIGTERM, and the batch ends with 128 + the signal.
+// Runs inside this process cannot be stopped half-way: the batch ends at once, as stopped
+// processes do.
 void watchStopSignals() {
     const sigset_t set = stopSignals();
     int signal = 0;
@@ -52,6 +58,10 @@ void watchStopSignals() {
     }
     stopStatus = 128 + signal;
     stopping = true;
+    if (inProcess) {
+        std::cout.flush();
+        std::_Exit(stopStatus);
+    }
     children.stopAll();
 }
 
@@ -69,8 +79,6 @@ int runMain(int argc, char** argv) {
         return kUsageError;
     }
     std::string egomap;
-    // Until the run can write to a recording's own streams, every recording is a process.
-    options.processes = true;
     if (options.processes) {
         egomap = findEgomap(options.egomap);
         if (egomap.empty()) {
@@ -94,10 +102,17 @@ int runMain(int argc, char** argv) {
         std::cerr << "egomap-batch: " << folder << " is listed twice; run once\n";
     });
 
+    inProcess = !options.processes;
     std::thread(watchStopSignals).detach();
     ProcessRunner processes(egomap, options.mapDir, options.xOffset, options.yOffset, children);
-    const RecordingRun run = [&](const std::string& dir) { return processes.run(dir); };
-    const BatchCounts counts = runBatch(folders, options.jobs, options.allowEmpty, run, std::cout, stopping);
+    egomap::SharedMapTables shared;
+    // The offsets as the run reads them (the options were checked to be numbers).
+    InProcessRunner inThisProcess(options.mapDir, std::stod(options.xOffset), std::stod(options.yOffset), shared);
+    const RecordingRun run = [&](const std::string& dir) {
+        return options.processes ? processes.run(dir) : inThisProcess.run(dir);
+    };
+    const ThreadShare share = shareThreads(options.jobs, folders.size());
+    const BatchCounts counts = runBatch(folders, share.recordingsAtOnce, options.allowEmpty, run, std::cout, stopping);
     if (stopping) return stopStatus;
     std::cout << "egomap-batch: " << counts.total << " recordings, " << counts.succeeded << " succeeded, "
               << counts.failed << " failed" << std::endl;

@@ -5,7 +5,14 @@
 #include <mutex>
 #include <thread>
 
-BatchCounts runBatch(const std::vector<std::string>& folders, unsigned jobs, bool allowEmpty,
+ThreadShare shareThreads(unsigned jobs, std::size_t recordings) {
+    ThreadShare share;
+    share.recordingsAtOnce = static_cast<unsigned>(std::max<std::size_t>(1, std::min<std::size_t>(jobs, recordings)));
+    share.threadsPerRecording = 1;
+    return share;
+}
+
+BatchCounts runBatch(const std::vector<std::string>& folders, unsigned recordingsAtOnce, bool allowEmpty,
                      const RecordingRun& run, std::ostream& out, const std::atomic<bool>& stopping) {
     BatchCounts counts;
     counts.total = folders.size();
@@ -32,7 +39,7 @@ BatchCounts runBatch(const std::vector<std::string>& folders, unsigned jobs, boo
             out << report.line << std::endl;
         }
     };
-    const std::size_t threads = std::min<std::size_t>(jobs, folders.size());
+    const std::size_t threads = std::min<std::size_t>(recordingsAtOnce, folders.size());
     std::vector<std::thread> pool;
     for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(work);
     work();

@@ -57,11 +57,11 @@ std::size_t mapMessagesPerFrame(const std::string& logPath) {
 
 std::size_t egoRowCount(const std::string& dir) {
     try {
-        ObjStateReader reader(dir + "/ObjState.csv");
+        egomap::ObjStateReader reader(dir + "/ObjState.csv");
         reader.read_header(io::ignore_extra_column, "simTime", "simFrame", "playerId", "posX", "posY", "posH",
                            "speedX", "speedY", "speedH");
         std::size_t ego = 0;
-        ObjStateRow row;
+        egomap::ObjStateRow row;
         while (readObjStateRow(reader, row)) ego += row.playerId == 1 ? 1 : 0;
         return ego;
     } catch (const std::exception&) {
