@@ -109,8 +109,8 @@ int main(int argc, char** argv) {
     const unsigned jobs = argc > 3 ? static_cast<unsigned>(std::atoi(argv[3])) : 4;
     const std::string batch = EGOMAP_BATCH_BINARY, egomap = EGOMAP_BINARY, floor = EGOMAP_FLOOR_BINARY;
 
-    synth::CityConfig config;
-    synth::presetConfig("large", config);
+    egomap::synth::CityConfig config;
+    egomap::synth::presetConfig("large", config);
     config.egoRows = 600;  // 3,000 rows with the four other players
     const std::string map = work + "/map", first = work + "/rec0";
     if (!exists(first + "/ObjState.csv")) {
@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
         ::mkdir(map.c_str(), 0777);
         ::mkdir(first.c_str(), 0777);
         std::cerr << "generating the large city with a recording of 3,000 rows in " << work << "\n";
-        synth::writeCity(map, first, config);
+        egomap::synth::writeCity(map, first, config);
     }
     const std::string x = format("%.6f", config.originX), y = format("%.6f", config.originY);
     std::vector<std::string> folders;
