@@ -5,10 +5,10 @@
 // >DIR/egomap.log 2>&1` gives it. Prints one line per finished recording and a summary line;
 // exits 0 when every recording succeeded, 1 when any failed, 2 on a usage error, and
 // 130 or 143 (no summary) when stopped by SIGINT or SIGTERM.
-#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <iostream>
 #include <string>

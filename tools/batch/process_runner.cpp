@@ -1,19 +1,17 @@
 #include "process_runner.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -68,7 +66,7 @@ void RunningChildren::stopAll() {
 
 std::string findEgomap(const std::string& given) {
     if (!given.empty()) return given.find('/') == std::string::npos ? onPath(given) : given;
-    const std::string beside = besideThisProgram("egomap");
+    std::string beside = besideThisProgram("egomap");
     if (!beside.empty() && isExecutable(beside)) return beside;
     return onPath("egomap");
 }
@@ -77,6 +75,7 @@ RunOutcome ProcessRunner::run(const std::string& dir) {
     const std::string log = dir + "/egomap.log";
     std::vector<std::string> words = {egomap_, mapDir_, dir, xOffset_, yOffset_};
     std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
 
