@@ -7,47 +7,63 @@
 # recording must equal a direct run byte for byte, and the broken one must be what sacct lists
 # as failed.
 # Needs root and Debian's slurm-wlm, slurmdbd, munge and mariadb-server; without them it says
-# so and is skipped (77).
+# so and is skipped (77). With them, a cluster that does not come up is a failure.
 # Arguments: the scripts folder, the folder holding egomap and egomap-batch, the examples folder.
 set -u
+daemons="slurmd slurmctld slurmdbd mariadbd munged"
+
+# Stops the daemons whose pid files are in the folder $1, all at once, and removes the folder.
+stop_cluster() {
+  if [ -f "$1/slurmctld.pid" ] && kill -0 "$(cat "$1/slurmctld.pid")" 2>/dev/null; then
+    SLURM_CONF="$1/slurm.conf" timeout 10 scancel --quiet --user=root 2>/dev/null
+  fi
+  pids=""
+  for daemon in $daemons; do
+    [ -f "$1/$daemon.pid" ] && pids="$pids $(cat "$1/$daemon.pid")"
+  done
+  for pid in $pids; do kill "$pid" 2>/dev/null; done
+  for pid in $pids; do
+    for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill -9 "$pid" 2>/dev/null
+  done
+  rm -rf "$1"
+}
+
+# The watcher: once the test process $2 is gone, however it ended, stops the cluster in $3.
+if [ "${1:-}" = "--stop-when-gone" ]; then
+  while kill -0 "$2" 2>/dev/null; do sleep 1; done
+  [ -d "$3" ] && stop_cluster "$3"
+  exit 0
+fi
+
 scripts=$1 bin=$2 examples=$3
 PATH="$bin:$PATH:/usr/sbin:/sbin"
 export PATH
 skip() { echo "SKIPPED: $*"; exit 77; }
 fail() { echo "FAIL: $*" >&2; exit 1; }
+packages="slurm-wlm slurmdbd munge mariadb-server"
 
 [ "$(id -u)" -eq 0 ] || skip "not root: the test cluster's slurmd must run as root"
 for program in munged mungekey slurmctld slurmd slurmdbd sbatch sacct sacctmgr sinfo squeue scancel \
-               mariadbd mariadb-install-db mariadb python3; do
+               mariadbd mariadb-install-db mariadb python3 setsid; do
   command -v "$program" >/dev/null ||
-    skip "$program not found: install Debian's slurm-wlm, slurmdbd, munge and mariadb-server"
+    skip "$program not found: EGOMAP_EXTRA_PACKAGES='$packages' scripts/install-deps installs them (.ci/run does)"
 done
 
 tmp=$(mktemp -d /tmp/egomap-slurm.XXXXXX)
 chmod 755 "$tmp"
-# Stops what this test started, by the ids in its pid files, newest first.
-stop_cluster() {
-  if [ -f "$tmp/slurmctld.pid" ] && kill -0 "$(cat "$tmp/slurmctld.pid")" 2>/dev/null; then
-    timeout 10 scancel --quiet --user=root 2>/dev/null
-  fi
-  for daemon in slurmd slurmctld slurmdbd mariadbd munged; do
-    [ -f "$tmp/$daemon.pid" ] || continue
-    pid=$(cat "$tmp/$daemon.pid")
-    kill "$pid" 2>/dev/null
-    for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-    kill -9 "$pid" 2>/dev/null
-  done
-  rm -rf "$tmp"
-}
-trap stop_cluster EXIT
+trap 'stop_cluster "$tmp"' EXIT
 trap 'exit 1' INT TERM HUP
+# A SIGKILL (a CTest timeout) runs no trap: a watcher outside this test's process tree then
+# stops what the test started.
+(setsid sh "$0" --stop-when-gone $$ "$tmp" </dev/null >/dev/null 2>&1 &)
 
 # Free ports for the database, the accounting daemon, the controller and the node daemon,
 # chosen by the kernel.
 ports=$(python3 -c 'import socket
 s = [socket.socket() for _ in range(4)]
 for x in s: x.bind(("127.0.0.1", 0))
-print(" ".join(str(x.getsockname()[1]) for x in s))') || skip "no free ports"
+print(" ".join(str(x.getsockname()[1]) for x in s))') || fail "no free ports"
 # shellcheck disable=SC2086
 set -- $ports
 db_port=$1 dbd_port=$2 ctld_port=$3 slurmd_port=$4
@@ -56,14 +72,14 @@ node=$(hostname -s)
 # munge: a key of its own, its socket and files in the temporary folder.
 mkdir -p "$tmp/munge" "$tmp/state" "$tmp/spool" "$tmp/jobs"
 chmod 700 "$tmp/munge"
-mungekey -c -k "$tmp/munge/munge.key" 2>"$tmp/munge.err" || skip "mungekey failed: $(cat "$tmp/munge.err")"
+mungekey -c -k "$tmp/munge/munge.key" 2>"$tmp/munge.err" || fail "mungekey failed: $(cat "$tmp/munge.err")"
 munged --force --socket="$tmp/munge/socket" --key-file="$tmp/munge/munge.key" --pid-file="$tmp/munged.pid" \
   --log-file="$tmp/munged.log" --seed-file="$tmp/munge/seed" 2>"$tmp/munge.err" ||
-  skip "munged did not start: $(cat "$tmp/munge.err")"
+  fail "munged did not start: $(cat "$tmp/munge.err")"
 
 # The accounting database: a MariaDB server of its own, reached over 127.0.0.1 only.
 mariadb-install-db --no-defaults --user=root --datadir="$tmp/db" --auth-root-authentication-method=socket \
-  --skip-test-db >"$tmp/db-install.log" 2>&1 || skip "mariadb-install-db failed: $(tail -n 3 "$tmp/db-install.log")"
+  --skip-test-db >"$tmp/db-install.log" 2>&1 || fail "mariadb-install-db failed: $(tail -n 3 "$tmp/db-install.log")"
 mariadbd --no-defaults --user=root --datadir="$tmp/db" --socket="$tmp/db.sock" --port="$db_port" \
   --bind-address=127.0.0.1 --skip-name-resolve --pid-file="$tmp/mariadbd.pid" --log-error="$tmp/mariadbd.log" \
   --innodb-buffer-pool-size=16M >/dev/null 2>&1 &
@@ -73,7 +89,7 @@ for _ in $(seq 1 100); do
 done
 mariadb --no-defaults --socket="$tmp/db.sock" -u root -e "CREATE USER 'slurm'@'127.0.0.1' IDENTIFIED BY 'egomap';
   GRANT ALL ON slurm_acct_db.* TO 'slurm'@'127.0.0.1';" 2>"$tmp/db.err" ||
-  skip "the test database did not start: $(cat "$tmp/db.err") $(tail -n 3 "$tmp/mariadbd.log")"
+  fail "the test database did not start: $(cat "$tmp/db.err") $(tail -n 3 "$tmp/mariadbd.log")"
 
 cat >"$tmp/slurmdbd.conf" <<CONF
 DbdHost=localhost
@@ -130,15 +146,15 @@ CONF
 SLURM_CONF="$tmp/slurm.conf"  # slurmdbd finds slurmdbd.conf beside it
 export SLURM_CONF
 
-slurmdbd >"$tmp/slurmdbd.err" 2>&1 || skip "slurmdbd did not start: $(cat "$tmp/slurmdbd.err")"
+slurmdbd >"$tmp/slurmdbd.err" 2>&1 || fail "slurmdbd did not start: $(cat "$tmp/slurmdbd.err")"
 for _ in $(seq 1 20); do
   sacctmgr -i add cluster egomaptest >"$tmp/sacctmgr.log" 2>&1 && break
   sleep 0.1
 done
 sacctmgr -n list cluster format=cluster 2>/dev/null | grep -q egomaptest ||
-  skip "slurmdbd did not answer: $(cat "$tmp/sacctmgr.log") $(tail -n 3 "$tmp/slurmdbd.log")"
-slurmctld -i >"$tmp/slurmctld.err" 2>&1 || skip "slurmctld did not start: $(cat "$tmp/slurmctld.err")"
-slurmd -N "$node" >"$tmp/slurmd.err" 2>&1 || skip "slurmd did not start: $(cat "$tmp/slurmd.err")"
+  fail "slurmdbd did not answer: $(cat "$tmp/sacctmgr.log") $(tail -n 3 "$tmp/slurmdbd.log")"
+slurmctld -i >"$tmp/slurmctld.err" 2>&1 || fail "slurmctld did not start: $(cat "$tmp/slurmctld.err")"
+slurmd -N "$node" >"$tmp/slurmd.err" 2>&1 || fail "slurmd did not start: $(cat "$tmp/slurmd.err")"
 state=""
 for _ in $(seq 1 100); do
   state=$(sinfo -h -n "$node" -o %T 2>/dev/null)
@@ -147,7 +163,7 @@ for _ in $(seq 1 100); do
 done
 case $state in
   idle*) ;;
-  *) skip "the test cluster did not come up (node state '$state'): $(tail -n 3 "$tmp/slurmd.log" "$tmp/slurmctld.log" 2>&1)" ;;
+  *) fail "the test cluster did not come up (node state '$state'): $(tail -n 3 "$tmp/slurmd.log" "$tmp/slurmctld.log" 2>&1)" ;;
 esac
 
 # 20 copies of the example and one recording without ObjState.csv, listed in recordings.txt
