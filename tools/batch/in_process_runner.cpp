@@ -1,6 +1,5 @@
 #include "in_process_runner.h"
 
-#include <cerrno>
 #include <cstring>
 #include <ostream>
 
@@ -10,7 +9,7 @@
 RunOutcome InProcessRunner::run(const std::string& dir) {
     const std::string logPath = dir + "/egomap.log";
     RecordingLog log;
-    if (!log.open(logPath)) return {0, "cannot write " + logPath + ": " + std::strerror(errno)};
+    if (!log.open(logPath)) return {0, "cannot write " + logPath + ": " + std::strerror(log.error())};
     std::ostream out(&log);
     RecordingLogSink messages(log);
     egomap::RunContext context{out, messages};
@@ -20,6 +19,6 @@ RunOutcome InProcessRunner::run(const std::string& dir) {
     request.xOffset = xOffset_;
     request.yOffset = yOffset_;
     const int status = egomap::runRecording(request, context, shared_);
-    if (!log.close()) return {0, "cannot write " + logPath + ": " + std::strerror(errno)};
+    if (!log.close()) return {0, "cannot write " + logPath + ": " + std::strerror(log.error())};
     return {status, ""};
 }

@@ -13,9 +13,14 @@ constexpr std::size_t kHeldBytes = 1 << 16;
 
 RecordingLog::~RecordingLog() { close(); }
 
+void RecordingLog::fail() {
+    if (!failed_) error_ = errno;
+    failed_ = true;
+}
+
 bool RecordingLog::open(const std::string& path) {
     fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    failed_ = fd_ == -1;
+    if (fd_ == -1) fail();
     held_.reserve(kHeldBytes);
     return fd_ != -1;
 }
@@ -27,7 +32,7 @@ bool RecordingLog::drain() {
         if (n > 0) {
             written += static_cast<std::size_t>(n);
         } else if (n == -1 && errno != EINTR) {
-            failed_ = true;
+            fail();
         }
     }
     held_.clear();
@@ -37,7 +42,7 @@ bool RecordingLog::drain() {
 bool RecordingLog::close() {
     if (fd_ == -1) return !failed_;
     drain();
-    if (::close(fd_) != 0) failed_ = true;
+    if (::close(fd_) != 0) fail();
     fd_ = -1;
     return !failed_;
 }

@@ -15,10 +15,12 @@ public:
     RecordingLog(const RecordingLog&) = delete;
     RecordingLog& operator=(const RecordingLog&) = delete;
 
-    // Creates or empties the file; false (errno set) when it cannot be opened.
+    // Creates or empties the file; false when it cannot be opened.
     bool open(const std::string& path);
     // Writes what is held and closes the file; false when a write failed.
     bool close();
+    // The errno of the failed open or write; 0 while none failed.
+    int error() const { return error_; }
 
 protected:
     int_type overflow(int_type c) override;
@@ -31,8 +33,12 @@ protected:
 private:
     bool drain();
 
+    // Records errno of a failed system call.
+    void fail();
+
     int fd_ = -1;
     bool failed_ = false;
+    int error_ = 0;
     std::string held_;
 };
 
