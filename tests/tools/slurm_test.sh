@@ -203,6 +203,9 @@ same_as_reference() {  # the recipe under test
 
 # The one-task-per-recording recipe, submitted as the README has it.
 cd "$work" || fail "no work folder"
+# (A task past the end of the list runs nothing.)
+SLURM_ARRAY_TASK_ID=22 sh "$scripts/egomap-array.sbatch" "$examples/map" recordings.txt 2>/dev/null
+[ $? -eq 2 ] || fail "a task past the end of the list did not fail with status 2"
 job=$(sbatch --parsable --array=1-"$(wc -l <recordings.txt)"%200 "$scripts/egomap-array.sbatch" \
   "$examples/map" recordings.txt)
 job=${job%%;*}
