@@ -156,8 +156,8 @@ int main(int argc, char** argv) {
         bestFloor = std::min(bestFloor, runAll(floors, floorLogs, jobs));
     }
     const double n = recordings;
-    std::printf("%d recordings of 3,000 rows (%lld EgoMap rows each) on the large city, -j %u\n", recordings,
-                egoRows, jobs);
+    std::printf("%d recordings of 3,000 rows (%lld EgoMap rows each) on the large city, -j %u\n", recordings, egoRows,
+                jobs);
     std::printf("in-process batch:   %.2f s, %.1f recordings/s\n", bestIn, n / bestIn);
     std::printf("--processes batch:  %.2f s, %.1f recordings/s; in-process is %.2f x its throughput (goal >= 3)\n",
                 bestProcesses, n / bestProcesses, bestProcesses / bestIn);

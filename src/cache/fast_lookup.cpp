@@ -80,8 +80,7 @@ std::size_t refreshAll(LoadedMap& tables, const MapPaths& map, TableWatch* watch
     reads += refreshTable(tables.lanes, map.lane, readLanesFromCSV, kNoLanesRead,
                           boxIndexOver(&LaneInfo::lane_coords, false), watch, changed, slotOf(shared, &Slots::lanes));
     reads += refreshTable(tables.inters, map.inters, readIntersectionsFromCSV, kNoIntersectionsRead,
-                          boxIndexOver(&InterInfo::inter_coords, true), watch, changed,
-                          slotOf(shared, &Slots::inters));
+                          boxIndexOver(&InterInfo::inter_coords, true), watch, changed, slotOf(shared, &Slots::inters));
     reads += refreshTable(tables.crosswalks, map.crosswalks, readCrosswalksFromCSV, kNoCrosswalksRead,
                           boxIndexOver(&CrosswalkInfo::cross_coords, true), watch, changed,
                           slotOf(shared, &Slots::crosswalks));

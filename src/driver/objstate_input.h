@@ -16,6 +16,10 @@ namespace egomap {
 
 using ObjStateReader = io::CSVReader<9>;
 
+// Reads the header: the nine columns of the rows, in readObjStateRow's order, wherever they
+// stand; other columns are ignored. A missing column is the library's error.
+void readObjStateHeader(ObjStateReader& reader);
+
 // Reads the next row into the nine values, in the column order of the header call; returns
 // false at the end of the input. Values, errors and their messages are the library's own
 // read_row's, with one exception: the library's decimal reader loops for ever on an exponent

@@ -56,16 +56,14 @@ Writer openWriter(const std::string& path, const std::vector<std::string>& names
 }
 
 // The run itself; input and output errors are thrown.
-int runChecked(const RunRequest& request, RunContext& context, MapLookup lookup,
-               SharedMapTables* shared = nullptr) {
+int runChecked(const RunRequest& request, RunContext& context, MapLookup lookup, SharedMapTables* shared = nullptr) {
     const MapPaths map = mapPathsIn(request.mapDir);
     // Frame lines that never reached the output stream are a failure too (a full disk, a
     // closed descriptor); a stream that was already failing is not this run's doing.
     const bool outWasGood = context.out.good();
 
     ObjStateReader reader(request.dataDir + "/ObjState.csv");
-    reader.read_header(io::ignore_extra_column, "simTime", "simFrame", "playerId", "posX", "posY", "posH",
-                       "speedX", "speedY", "speedH");
+    readObjStateHeader(reader);
 
     EgoMapWriter egoMap = openWriter<EgoMapWriter>(request.dataDir + "/EgoMap.csv", kEgoMapColumns);
     LaneMapWriter laneMap = openWriter<LaneMapWriter>(request.dataDir + "/LaneMap.csv", kLaneMapColumns);

@@ -27,17 +27,15 @@ namespace {
 using namespace egomap::test;
 
 const std::string kExamples = EGOMAP_SOURCE_DIR "/examples";
-const char* const kTables[] = {"hd_link.csv",     "hd_lane.csv",         "hd_intersections.csv", "hd_crosswalks.csv",
-                               "hd_stopline.csv", "hd_trafficlight.csv", "hd_sign.csv"};
 const char* const kOutputs[] = {"EgoMap.csv", "LaneMap.csv", "egomap.log"};
 
 // A copy of the example map; with messages, a lane row too short and a sign row that does
 // not parse, whose messages every ego frame repeats.
 void writeMap(const TempDir& dir, const std::string& name, bool withMessages) {
-    for (const char* table : kTables) {
+    for (const char* table : egomap::kRunTables) {
         std::string text = readFile(kExamples + "/map/" + table);
-        if (withMessages && std::string(table) == "hd_lane.csv") text += "10999,90\n";
-        if (withMessages && std::string(table) == "hd_sign.csv") text += "999,x,1,1001,\"[[0, 0]]\"\n";
+        if (withMessages && std::string(table) == egomap::kLaneTable) text += "10999,90\n";
+        if (withMessages && std::string(table) == egomap::kSignTable) text += "999,x,1,1001,\"[[0, 0]]\"\n";
         dir.write(name + "/" + table, text);
     }
 }
@@ -64,8 +62,8 @@ std::vector<std::string> writeRecordings(const TempDir& dir, int copies) {
 }
 
 struct BatchResult {
-    std::vector<std::string> lines;             // sorted, times taken out
-    std::map<std::string, std::string> files;   // every output of every folder
+    std::vector<std::string> lines;            // sorted, times taken out
+    std::map<std::string, std::string> files;  // every output of every folder
 };
 
 BatchResult runAndCollect(const std::vector<std::string>& folders, const RecordingRun& run, unsigned jobs) {
@@ -104,13 +102,13 @@ TEST(BatchInProcess, EqualsOneProcessPerRecording) {
 
         RunningChildren children;
         ProcessRunner processes(EGOMAP_BINARY, map, "0.5", "-0.25", children);
-        const BatchResult separate =
-            runAndCollect(folders, [&](const std::string& d) { return processes.run(d); }, 4);
+        const BatchResult separate = runAndCollect(
+            folders, [&](const std::string& d) { return processes.run(d); }, 4);
 
         egomap::SharedMapTables shared;
         InProcessRunner inProcess(map, 0.5, -0.25, shared);
-        const BatchResult together =
-            runAndCollect(folders, [&](const std::string& d) { return inProcess.run(d); }, 4);
+        const BatchResult together = runAndCollect(
+            folders, [&](const std::string& d) { return inProcess.run(d); }, 4);
         expectSame(separate, together);
 
         // The cases are what they claim: failures, EMPTY-free odd recordings and map messages.
@@ -146,11 +144,13 @@ TEST(BatchInProcess, TableRewrittenBetweenTwoRecordingsIsReadAgain) {
     RunningChildren children;
     ASSERT_EQ(ProcessRunner(EGOMAP_BINARY, dir.file("map"), "0", "0", children).run(dir.file("direct")).status, 0);
     for (const char* output : kOutputs) {
-        EXPECT_EQ(readFile(dir.file(std::string("second/") + output)), readFile(dir.file(std::string("direct/") + output)))
+        EXPECT_EQ(readFile(dir.file(std::string("second/") + output)),
+                  readFile(dir.file(std::string("direct/") + output)))
             << output;
     }
     for (const char* output : {"EgoMap.csv", "LaneMap.csv"}) {
-        EXPECT_NE(readFile(dir.file(std::string("first/") + output)), readFile(dir.file(std::string("second/") + output)))
+        EXPECT_NE(readFile(dir.file(std::string("first/") + output)),
+                  readFile(dir.file(std::string("second/") + output)))
             << output << ": the rewrite changed nothing";
     }
 }

@@ -69,9 +69,13 @@ int runMain(int argc, char** argv) {
     BatchOptions options;
     std::string error;
     switch (parseBatchOptions(argc, argv, options, error)) {
-        case ParseResult::help: std::cout << batchUsage(); return kAllSucceeded;
-        case ParseResult::usageError: return usageError(error);
-        case ParseResult::run: break;
+        case ParseResult::help:
+            std::cout << batchUsage();
+            return kAllSucceeded;
+        case ParseResult::usageError:
+            return usageError(error);
+        case ParseResult::run:
+            break;
     }
     const std::string mapProblem = mapFolderProblem(options.mapDir);
     if (!mapProblem.empty()) {

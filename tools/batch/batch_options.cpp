@@ -81,10 +81,15 @@ ParseResult parseBatchOptions(int argc, char** argv, BatchOptions& options, std:
                 options.egomap = ::optarg;
                 options.processes = true;
                 break;
-            case kProcesses: options.processes = true; break;
-            case kAllowEmpty: options.allowEmpty = true; break;
+            case kProcesses:
+                options.processes = true;
+                break;
+            case kAllowEmpty:
+                options.allowEmpty = true;
+                break;
             case 'h':
-            case kHelp: return ParseResult::help;
+            case kHelp:
+                return ParseResult::help;
             default:
                 error = ::optopt != 0 && std::string("jxye").find(static_cast<char>(::optopt)) != std::string::npos
                             ? std::string("-") + static_cast<char>(::optopt) + " needs a value"

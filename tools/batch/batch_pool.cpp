@@ -28,8 +28,8 @@ BatchCounts runBatch(const std::vector<std::string>& folders, unsigned recording
                 report = failedReport(dir, problem);
             } else {
                 const RunOutcome outcome = run(dir);
-                const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
-                    std::chrono::steady_clock::now() - start);
+                const auto seconds =
+                    std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
                 report = reportRecording(dir, outcome, static_cast<long>(seconds.count()));
             }
             const std::lock_guard<std::mutex> lock(printing);

@@ -4,12 +4,15 @@
 
 #include <array>
 
+#include "egomap/map/table_names.h"
+
 namespace {
 
-// The tables of a map folder, as the run and the picture read them.
-const std::array<const char*, 8> kMapTables = {"hd_link.csv",     "hd_lane.csv",         "hd_intersections.csv",
-                                               "hd_crosswalks.csv", "hd_stopline.csv", "hd_trafficlight.csv",
-                                               "hd_sign.csv",     "hd_arrow.csv"};
+// The eight tables of a map folder: the seven a run reads, and the arrow table the picture
+// draws.
+const std::array<const char*, 8> kMapTables = {
+    egomap::kLinkTable,     egomap::kLaneTable,         egomap::kIntersectionTable, egomap::kCrosswalkTable,
+    egomap::kStoplineTable, egomap::kTrafficlightTable, egomap::kSignTable,         egomap::kArrowTable};
 
 bool isFile(const std::string& path) {
     struct stat info;

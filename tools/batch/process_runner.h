@@ -36,8 +36,11 @@ class ProcessRunner {
 public:
     ProcessRunner(std::string egomap, std::string mapDir, std::string xOffset, std::string yOffset,
                   RunningChildren& children)
-        : egomap_(std::move(egomap)), mapDir_(std::move(mapDir)), xOffset_(std::move(xOffset)),
-          yOffset_(std::move(yOffset)), children_(children) {}
+        : egomap_(std::move(egomap)),
+          mapDir_(std::move(mapDir)),
+          xOffset_(std::move(xOffset)),
+          yOffset_(std::move(yOffset)),
+          children_(children) {}
 
     RunOutcome run(const std::string& dir);
 

@@ -14,7 +14,9 @@ namespace {
 const std::string kFrameLine = "simFrame";
 const std::string kParseErrorDetail = "错误信息: ";  // the second line of a parse error
 
-bool startsWith(const std::string& text, const std::string& prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
+bool startsWith(const std::string& text, const std::string& prefix) {
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
 
 // Whether EgoMap.csv in dir holds a line after its header.
 bool egoMapHasRows(const std::string& dir) {
@@ -58,8 +60,7 @@ std::size_t mapMessagesPerFrame(const std::string& logPath) {
 std::size_t egoRowCount(const std::string& dir) {
     try {
         egomap::ObjStateReader reader(dir + "/ObjState.csv");
-        reader.read_header(io::ignore_extra_column, "simTime", "simFrame", "playerId", "posX", "posY", "posH",
-                           "speedX", "speedY", "speedH");
+        egomap::readObjStateHeader(reader);
         std::size_t ego = 0;
         egomap::ObjStateRow row;
         while (readObjStateRow(reader, row)) ego += row.playerId == 1 ? 1 : 0;
