@@ -5,7 +5,8 @@
 //   `egomap-batch --processes -j N` (one egomap process per recording);
 // - against the I/O floor: egomap_floor on every recording with the same number of EgoMap
 //   rows (same input reading, frame lines and rows, no map work), N at a time;
-// - peak resident memory of the in-process batch against a single egomap run.
+// - peak resident memory of the in-process batch against a single egomap run, and against
+//   the same batch over a tenth of the recordings (no growth with their number).
 // Each batch and the floor run twice, interleaved; the better time counts. The city (3,000
 // rows a recording: 600 ego rows among four other players) and the recording folders are
 // generated into the work folder (default bench-batch) when not there yet.
@@ -155,6 +156,9 @@ int main(int argc, char** argv) {
         bestProcesses = std::min(bestProcesses, run(processes, work + "/batch-processes.out").seconds);
         bestFloor = std::min(bestFloor, runAll(floors, floorLogs, jobs));
     }
+    // No growth with the number of recordings: the same batch over a tenth of them.
+    std::vector<std::string> tenth(inProcess.begin(), inProcess.end() - recordings + std::max(1, recordings / 10));
+    const long peakTenth = run(tenth, work + "/batch-tenth.out").peakKiB;
     const double n = recordings;
     std::printf("%d recordings of 3,000 rows (%lld EgoMap rows each) on the large city, -j %u\n", recordings, egoRows,
                 jobs);
@@ -165,5 +169,8 @@ int main(int argc, char** argv) {
                 bestFloor, n / bestFloor, bestIn / bestFloor);
     std::printf("peak memory:        in-process batch %.1f MB, single run %.1f MB (%.2f x)\n", peakIn / 1024.0,
                 single.peakKiB / 1024.0, static_cast<double>(peakIn) / static_cast<double>(single.peakKiB));
+    std::printf("                    in-process batch of %d recordings %.1f MB; of %d, %.2f x that\n",
+                std::max(1, recordings / 10), peakTenth / 1024.0, recordings,
+                static_cast<double>(peakIn) / static_cast<double>(peakTenth));
     return 0;
 }
