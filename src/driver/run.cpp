@@ -35,17 +35,6 @@ const std::vector<std::string> kLaneMapColumns = {
 // Exit status of a run that stopped on bad input or a failed output.
 constexpr int kFailed = 2;
 
-// An offset is taken as std::stod takes it (leading blanks, longest numeric prefix);
-// text without a number, or a value out of range, stops the run.
-bool parseOffset(const char* text, double& value) {
-    try {
-        value = std::stod(text);
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
 template <class Writer>
 Writer openWriter(const std::string& path, const std::vector<std::string>& names) {
     try {

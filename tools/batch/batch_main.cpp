@@ -110,8 +110,7 @@ int runMain(int argc, char** argv) {
     std::thread(watchStopSignals).detach();
     ProcessRunner processes(egomap, options.mapDir, options.xOffset, options.yOffset, children);
     egomap::SharedMapTables shared;
-    // The offsets as the run reads them (the options were checked to be numbers).
-    InProcessRunner inThisProcess(options.mapDir, std::stod(options.xOffset), std::stod(options.yOffset), shared);
+    InProcessRunner inThisProcess(options.mapDir, options.xOffsetValue, options.yOffsetValue, shared);
     const RecordingRun run = [&](const std::string& dir) {
         return options.processes ? processes.run(dir) : inThisProcess.run(dir);
     };

@@ -4,8 +4,9 @@
 #include <sched.h>
 
 #include <cstdlib>
-#include <exception>
 #include <thread>
+
+#include "driver/command_words.h"
 
 namespace {
 
@@ -16,17 +17,6 @@ bool parseJobs(const std::string& text, unsigned& jobs) {
     if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos) return false;
     jobs = static_cast<unsigned>(std::stoul(text));
     return jobs > 0;
-}
-
-// An offset the run would take: it reads offsets with std::stod (text after the number is
-// ignored there), and stops on one without a number.
-bool isOffset(const std::string& text) {
-    try {
-        (void)std::stod(text);
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
 }
 
 }  // namespace
@@ -71,7 +61,7 @@ ParseResult parseBatchOptions(int argc, char** argv, BatchOptions& options, std:
                 break;
             case 'x':
             case 'y':
-                if (!isOffset(::optarg)) {
+                if (!egomap::parseOffset(::optarg, option == 'x' ? options.xOffsetValue : options.yOffsetValue)) {
                     error = std::string("-") + static_cast<char>(option) + " needs a number, not '" + ::optarg + "'";
                     return ParseResult::usageError;
                 }

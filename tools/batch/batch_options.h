@@ -5,11 +5,12 @@
 #include <vector>
 
 struct BatchOptions {
-    unsigned jobs = 1;                         // recordings run at the same time
-    std::string xOffset = "0", yOffset = "0";  // handed to every run as written
-    bool processes = false;                    // one egomap process per recording
-    std::string egomap;                        // the program of those processes; empty: found beside this one
-    bool allowEmpty = false;                   // an EMPTY recording counts as succeeded
+    unsigned jobs = 1;                          // recordings run at the same time
+    std::string xOffset = "0", yOffset = "0";   // handed to every egomap process as written
+    double xOffsetValue = 0, yOffsetValue = 0;  // as the run reads those words
+    bool processes = false;                     // one egomap process per recording
+    std::string egomap;                         // the program of those processes; empty: found beside this one
+    bool allowEmpty = false;                    // an EMPTY recording counts as succeeded
     std::string mapDir;
     std::vector<std::string> folders;  // empty: read from standard input
 };
