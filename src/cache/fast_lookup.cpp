@@ -69,38 +69,52 @@ auto slotOf(SharedMapTables* shared, Member member) -> decltype(&(shared->slots(
     return shared == nullptr ? nullptr : &(shared->slots().*member);
 }
 
-// Brings every table of the map up to date, in query order; returns how many were read.
-// Polylines (links, lanes) have no closing segment; polygons (areas, stop lines, lights) do.
-std::size_t refreshAll(LoadedMap& tables, const MapPaths& map, TableWatch* watch, bool changed,
-                       SharedMapTables* shared = nullptr) {
-    using Slots = SharedMapTables::Slots;
+// What bringing the tables up to date did: how many were read, and whether any changed (read,
+// or put in from the shared reads).
+struct Refreshed {
     std::size_t reads = 0;
-    reads += refreshTable(tables.links, map.link, readRoadsFromCSV, kNoLinksRead,
-                          boxIndexOver(&RoadInfo::link_coords, false), watch, changed, slotOf(shared, &Slots::links));
-    reads += refreshTable(tables.lanes, map.lane, readLanesFromCSV, kNoLanesRead,
-                          boxIndexOver(&LaneInfo::lane_coords, false), watch, changed, slotOf(shared, &Slots::lanes));
-    reads += refreshTable(tables.inters, map.inters, readIntersectionsFromCSV, kNoIntersectionsRead,
-                          boxIndexOver(&InterInfo::inter_coords, true), watch, changed, slotOf(shared, &Slots::inters));
-    reads += refreshTable(tables.crosswalks, map.crosswalks, readCrosswalksFromCSV, kNoCrosswalksRead,
-                          boxIndexOver(&CrosswalkInfo::cross_coords, true), watch, changed,
-                          slotOf(shared, &Slots::crosswalks));
-    reads += refreshTable(tables.stoplines, map.stopline, readStopLinesFromCSV, kNoStoplinesRead,
-                          boxIndexOver(&StoplineInfo::stopline_coords, true), watch, changed,
-                          slotOf(shared, &Slots::stoplines));
-    reads += refreshTable(tables.trafficlights, map.trafficlight, readTrafficlightsFromCSV, kNoTrafficlightsRead,
-                          boxIndexOver(&TrafficlightInfo::trafficlight_coords, true), watch, changed,
-                          slotOf(shared, &Slots::trafficlights));
-    reads += refreshTable(tables.signs, map.sign, readSignalsFromCSV, kNoSignsRead, signIndex(), watch, changed,
-                          slotOf(shared, &Slots::signs));
-    return reads;
+    bool changed = false;
+    Refreshed& operator+=(TableRefresh table) {
+        reads += table == TableRefresh::read ? 1 : 0;
+        changed = changed || table != TableRefresh::unchanged;
+        return *this;
+    }
+};
+
+// Brings every table of the map up to date, in query order.
+// Polylines (links, lanes) have no closing segment; polygons (areas, stop lines, lights) do.
+Refreshed refreshAll(LoadedMap& tables, const MapPaths& map, TableWatch* watch, bool changed,
+                     SharedMapTables* shared = nullptr) {
+    using Slots = SharedMapTables::Slots;
+    Refreshed refreshed;
+    refreshed +=
+        refreshTable(tables.links, map.link, readRoadsFromCSV, kNoLinksRead,
+                     boxIndexOver(&RoadInfo::link_coords, false), watch, changed, slotOf(shared, &Slots::links));
+    refreshed +=
+        refreshTable(tables.lanes, map.lane, readLanesFromCSV, kNoLanesRead,
+                     boxIndexOver(&LaneInfo::lane_coords, false), watch, changed, slotOf(shared, &Slots::lanes));
+    refreshed +=
+        refreshTable(tables.inters, map.inters, readIntersectionsFromCSV, kNoIntersectionsRead,
+                     boxIndexOver(&InterInfo::inter_coords, true), watch, changed, slotOf(shared, &Slots::inters));
+    refreshed += refreshTable(tables.crosswalks, map.crosswalks, readCrosswalksFromCSV, kNoCrosswalksRead,
+                              boxIndexOver(&CrosswalkInfo::cross_coords, true), watch, changed,
+                              slotOf(shared, &Slots::crosswalks));
+    refreshed += refreshTable(tables.stoplines, map.stopline, readStopLinesFromCSV, kNoStoplinesRead,
+                              boxIndexOver(&StoplineInfo::stopline_coords, true), watch, changed,
+                              slotOf(shared, &Slots::stoplines));
+    refreshed += refreshTable(tables.trafficlights, map.trafficlight, readTrafficlightsFromCSV, kNoTrafficlightsRead,
+                              boxIndexOver(&TrafficlightInfo::trafficlight_coords, true), watch, changed,
+                              slotOf(shared, &Slots::trafficlights));
+    refreshed += refreshTable(tables.signs, map.sign, readSignalsFromCSV, kNoSignsRead, signIndex(), watch, changed,
+                              slotOf(shared, &Slots::signs));
+    return refreshed;
 }
 
-// One query of the fast path: write the table's kept messages, and run the rule on the
-// candidates near the position (nothing for a table without records).
+// One query of the fast path: the rule on the candidates near the position (nothing for a
+// table without records).
 template <typename Record, typename Select>
 std::vector<Record> lookUpIn(const KeptTable<Record, BoxIndex>& table, const Point& position, double reach,
-                             LookupScratch& scratch, MessageSink& sink, Select select) {
-    sink.writeAll(table.messages);
+                             LookupScratch& scratch, Select select) {
     if (table.records.empty()) return {};
     std::vector<const Record*> candidates;
     candidateRecords(*table.index, table.records, position, reach, scratch.indices, candidates);
@@ -115,23 +129,32 @@ std::shared_ptr<const LoadedMap> loadMap(const MapPaths& map) {
     return tables;
 }
 
+void sendKeptMessages(const LoadedMap& map, MessageSink& sink) {
+    sink.writeAll(map.links->messages);
+    sink.writeAll(map.lanes->messages);
+    sink.writeAll(map.inters->messages);
+    sink.writeAll(map.crosswalks->messages);
+    sink.writeAll(map.stoplines->messages);
+    sink.writeAll(map.trafficlights->messages);
+    sink.writeAll(map.signs->messages);
+}
+
 FrameLookups lookUpLoaded(const LoadedMap& map, const Point& ego, LookupScratch& scratch, MessageSink& sink) {
+    // The rules write nothing: all of a frame's messages are the kept ones, in query order.
+    sendKeptMessages(map, sink);
     FrameLookups found;
     // Links and lanes can match within the match distance; the others within their radius.
-    found.links = lookUpIn(*map.links, ego, kMatchDistance, scratch, sink,
-                           [&](const auto& c) { return selectLink(c, ego); });
-    found.lanes = lookUpIn(*map.lanes, ego, kMatchDistance, scratch, sink,
-                           [&](const auto& c) { return selectLane(c, ego); });
-    found.inters = lookUpIn(*map.inters, ego, kIntersectionRadius, scratch, sink,
+    found.links = lookUpIn(*map.links, ego, kMatchDistance, scratch, [&](const auto& c) { return selectLink(c, ego); });
+    found.lanes = lookUpIn(*map.lanes, ego, kMatchDistance, scratch, [&](const auto& c) { return selectLane(c, ego); });
+    found.inters = lookUpIn(*map.inters, ego, kIntersectionRadius, scratch,
                             [&](const auto& c) { return selectIntersections(c, ego, kIntersectionRadius); });
-    found.crosswalks = lookUpIn(*map.crosswalks, ego, kCrosswalkRadius, scratch, sink,
+    found.crosswalks = lookUpIn(*map.crosswalks, ego, kCrosswalkRadius, scratch,
                                 [&](const auto& c) { return selectCrosswalks(c, ego, kCrosswalkRadius); });
-    found.stoplines = lookUpIn(*map.stoplines, ego, kStoplineRadius, scratch, sink,
+    found.stoplines = lookUpIn(*map.stoplines, ego, kStoplineRadius, scratch,
                                [&](const auto& c) { return selectStoplines(c, ego, kStoplineRadius); });
-    found.trafficlights = lookUpIn(*map.trafficlights, ego, kTrafficlightRadius, scratch, sink,
+    found.trafficlights = lookUpIn(*map.trafficlights, ego, kTrafficlightRadius, scratch,
                                    [&](const auto& c) { return selectTrafficlights(c, ego, kTrafficlightRadius); });
     // Signs: the KD tree of the sign query.
-    sink.writeAll(map.signs->messages);
     if (!map.signs->records.empty()) found.signs = selectSigns(*map.signs->index, ego, kSignRadius);
     return found;
 }
@@ -143,10 +166,16 @@ struct FastMapLookup::State {
     TableWatch watch;
     SharedMapTables* shared;
     LoadedMap tables;
+    std::shared_ptr<const LoadedMap> snapshot;  // of tables, made again when a table changed
     std::size_t tableReads = 0;
     LookupScratch scratch;
 
-    void refresh() { tableReads += refreshAll(tables, map, &watch, watch.mayHaveChanged(), shared); }
+    // Returns whether a table changed.
+    bool refresh() {
+        const Refreshed refreshed = refreshAll(tables, map, &watch, watch.mayHaveChanged(), shared);
+        tableReads += refreshed.reads;
+        return refreshed.changed;
+    }
 };
 
 FastMapLookup::FastMapLookup(MapPaths map, SharedMapTables* shared)
@@ -159,8 +188,8 @@ FrameLookups FastMapLookup::lookUp(const Point& ego, MessageSink& sink) {
 }
 
 std::shared_ptr<const LoadedMap> FastMapLookup::current() {
-    state_->refresh();
-    return std::make_shared<const LoadedMap>(state_->tables);
+    if (state_->refresh() || !state_->snapshot) state_->snapshot = std::make_shared<const LoadedMap>(state_->tables);
+    return state_->snapshot;
 }
 
 std::size_t FastMapLookup::tableReads() const { return state_->tableReads; }

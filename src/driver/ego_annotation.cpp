@@ -85,9 +85,8 @@ TrafficlightColumns trafficlightColumns(const TrafficlightInfo& light) {
 
 }  // namespace
 
-void writeEgoFrame(const ObjStateRow& row, const FrameLookups& found, EgoMapWriter& egoMap,
-                   LaneMapWriter& laneMap, LaneExportState& laneExport) {
-    // Without a link or a lane the frame leaves no trace, not even in the lane export state.
+void appendEgoMapRows(std::string& rows, const ObjStateRow& row, const FrameLookups& found) {
+    // Without a link or a lane the frame leaves no trace.
     if (found.links.empty() || found.lanes.empty()) return;
 
     const RoadInfo& link = found.links.front();
@@ -99,15 +98,13 @@ void writeEgoFrame(const ObjStateRow& row, const FrameLookups& found, EgoMapWrit
     const StoplineColumns stop = stoplineColumns(found.stoplines);
     const SignColumns sign = signColumns(found.signs);
 
-    exportLaneBoundaries(laneExport, row, lane, laneMap);
-
-    auto writeRow = [&](const TrafficlightColumns& light) {
-        egoMap.write_row(row.simTime, row.simFrame, row.playerId, row.posX, row.posY, row.posH, lane.lane_id,
-                         lane.lane_type, lane.lane_width, lane.lane_turn, link.link_id, link.link_fc,
-                         link.link_type, link.link_speed_max, link.link_speed_min, interId, crossId, stop.id,
-                         stop.type, stop.refLink, stop.refLane, stop.x1, stop.y1, stop.x2, stop.y2, light.id,
-                         light.type, light.refLink, light.head, light.x, light.y, sign.id, sign.type1,
-                         sign.refLink, sign.x, sign.y);
+    auto appendRow = [&](const TrafficlightColumns& light) {
+        EgoMapWriter::append_row(rows, row.simTime, row.simFrame, row.playerId, row.posX, row.posY, row.posH,
+                                 lane.lane_id, lane.lane_type, lane.lane_width, lane.lane_turn, link.link_id,
+                                 link.link_fc, link.link_type, link.link_speed_max, link.link_speed_min, interId,
+                                 crossId, stop.id, stop.type, stop.refLink, stop.refLane, stop.x1, stop.y1, stop.x2,
+                                 stop.y2, light.id, light.type, light.refLink, light.head, light.x, light.y, sign.id,
+                                 sign.type1, sign.refLink, sign.x, sign.y);
     };
 
     // Set once per frame: a placeholder light (which never follows a real one) keeps the
@@ -115,9 +112,19 @@ void writeEgoFrame(const ObjStateRow& row, const FrameLookups& found, EgoMapWrit
     TrafficlightColumns light;
     for (const TrafficlightInfo& t : found.trafficlights) {
         if (!isTrafficlightPlaceholder(t.trafficlight_id)) light = trafficlightColumns(t);
-        writeRow(light);
+        appendRow(light);
     }
-    if (found.trafficlights.empty()) writeRow(light);
+    if (found.trafficlights.empty()) appendRow(light);
+}
+
+void writeEgoFrame(const ObjStateRow& row, const FrameLookups& found, EgoMapWriter& egoMap, LaneMapWriter& laneMap,
+                   LaneExportState& laneExport, std::ostream& out) {
+    // Without a link or a lane the frame leaves no trace, not even in the lane export state.
+    if (found.links.empty() || found.lanes.empty()) return;
+    exportLaneBoundaries(laneExport, row, found.lanes.front(), laneMap, out);
+    std::string rows;
+    appendEgoMapRows(rows, row, found);
+    egoMap.write_rows(rows);
 }
 
 }  // namespace egomap

@@ -1,5 +1,6 @@
 #include "egomap/driver/run.h"
 
+#include <algorithm>
 #include <exception>
 #include <iostream>
 #include <stdexcept>
@@ -11,7 +12,8 @@
 #include "driver/frame.h"
 #include "driver/lane_export.h"
 #include "driver/objstate_input.h"
-#include "egomap/cache/fast_lookup.h"
+#include "driver/parallel_run.h"
+#include "driver/thread_count.h"
 #include "egomap/map/records.h"
 #include "egomap/query/frame_lookup.h"
 
@@ -44,8 +46,28 @@ Writer openWriter(const std::string& path, const std::vector<std::string>& names
     }
 }
 
+// The frame loop on this thread alone: each row read, its frame line written, and an ego
+// frame looked up and written, before the next row is read.
+void runFramesInOrder(ObjStateReader& reader, const RunRequest& request, FastMapLookup& fast, RunContext& context,
+                      EgoMapWriter& egoMap, LaneMapWriter& laneMap, MapLookup lookup, const MapPaths& map) {
+    LaneExportState laneExport;
+    ObjStateRow row;
+    while (readObjStateRow(reader, row)) {
+        context.out << "simFrame" << row.simFrame << std::endl;
+        if (row.playerId != 1) continue;
+        row.posX += request.xOffset;
+        row.posY += request.yOffset;
+        const Point ego(row.posX, row.posY, row.posH);
+        writeEgoFrame(
+            row,
+            lookup == MapLookup::fast ? fast.lookUp(ego, context.messages) : lookUpFrame(map, ego, context.messages),
+            egoMap, laneMap, laneExport, context.out);
+    }
+}
+
 // The run itself; input and output errors are thrown.
 int runChecked(const RunRequest& request, RunContext& context, MapLookup lookup, SharedMapTables* shared = nullptr) {
+    const unsigned threads = request.threads != 0 ? std::min(request.threads, kMostThreads) : threadsFromEnvironment();
     const MapPaths map = mapPathsIn(request.mapDir);
     // Frame lines that never reached the output stream are a failure too (a full disk, a
     // closed descriptor); a stream that was already failing is not this run's doing.
@@ -58,19 +80,10 @@ int runChecked(const RunRequest& request, RunContext& context, MapLookup lookup,
     LaneMapWriter laneMap = openWriter<LaneMapWriter>(request.dataDir + "/LaneMap.csv", kLaneMapColumns);
 
     FastMapLookup fast(map, shared);
-    LaneExportState laneExport;
-    laneExport.out = &context.out;
-    ObjStateRow row;
-    while (readObjStateRow(reader, row)) {
-        context.out << "simFrame" << row.simFrame << std::endl;
-        if (row.playerId != 1) continue;
-        row.posX += request.xOffset;
-        row.posY += request.yOffset;
-        const Point ego(row.posX, row.posY, row.posH);
-        writeEgoFrame(row,
-                      lookup == MapLookup::fast ? fast.lookUp(ego, context.messages)
-                                                : lookUpFrame(map, ego, context.messages),
-                      egoMap, laneMap, laneExport);
+    if (lookup == MapLookup::fast && threads > 1) {
+        runFramesInParallel(reader, request, fast, context, egoMap, laneMap, threads);
+    } else {
+        runFramesInOrder(reader, request, fast, context, egoMap, laneMap, lookup, map);
     }
 
     // The LaneMap writer goes first, then the EgoMap writer; a failed close is an error.

@@ -1,8 +1,9 @@
 // The in-process batch against one egomap process per recording: every recording folder gets
 // the same EgoMap.csv, LaneMap.csv and egomap.log byte for byte, and the same result line, on
 // copies of the example with odd recordings mixed in and a map whose kept messages repeat on
-// every frame; a table rewritten between two recordings of one batch is read again; and the
-// runs of a batch read each unchanged table once between them.
+// every frame, with runs on one thread and on three; a table rewritten between two recordings
+// of one batch is read again; and the runs of a batch read each unchanged table once between
+// them, a run on threads taking another's newer read too.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -106,7 +107,7 @@ TEST(BatchInProcess, EqualsOneProcessPerRecording) {
             folders, [&](const std::string& d) { return processes.run(d); }, 4);
 
         egomap::SharedMapTables shared;
-        InProcessRunner inProcess(map, 0.5, -0.25, shared);
+        InProcessRunner inProcess(map, 0.5, -0.25, withMessages ? 3 : 1, shared);
         const BatchResult together = runAndCollect(
             folders, [&](const std::string& d) { return inProcess.run(d); }, 4);
         expectSame(separate, together);
@@ -133,7 +134,7 @@ TEST(BatchInProcess, TableRewrittenBetweenTwoRecordingsIsReadAgain) {
     letTablesSettle();
 
     egomap::SharedMapTables shared;
-    InProcessRunner inProcess(dir.file("map"), 0, 0, shared);
+    InProcessRunner inProcess(dir.file("map"), 0, 0, 2, shared);
     ASSERT_EQ(inProcess.run(dir.file("first")).status, 0);
     // Every lane 3.5 m wide becomes 3.25 m, and a broken row adds a message to every frame.
     std::string lanes = readFile(dir.file("map/hd_lane.csv"));
@@ -170,12 +171,18 @@ TEST(BatchInProcess, RunsShareTheReadsOfUnchangedTables) {
     egomap::FastMapLookup second(paths, &shared);
     second.lookUp(ego, messages);
     EXPECT_EQ(second.tableReads(), 0u) << "a second run read tables the first had read";
+    ASSERT_TRUE(messages.messages.empty());
+    const auto secondBefore = second.current();  // the snapshot a run on threads looks up in
 
     dir.write("map/hd_sign.csv", readFile(kExamples + "/map/hd_sign.csv") + "999,x,1,1001,\"[[0, 0]]\"\n");
     letTablesSettle();
     egomap::FastMapLookup third(paths, &shared);
     third.lookUp(ego, messages);
     EXPECT_EQ(third.tableReads(), 1u) << "only the rewritten table is read again";
+    egomap::MessageLog secondAfter;
+    egomap::sendKeptMessages(*second.current(), secondAfter);
+    EXPECT_NE(second.current(), secondBefore) << "the snapshot of a run on threads missed the newer read";
+    EXPECT_FALSE(secondAfter.messages.empty()) << "the newer sign table is not in the snapshot";
     second.lookUp(ego, messages);
     EXPECT_EQ(second.tableReads(), 0u) << "a run takes the newer read of another";
 }

@@ -74,6 +74,20 @@ for allow in "" --allow-empty; do
   grep -Eq "^ok     $tmp/noego " "$tmp/out.txt" || fail "recording without ego rows: $(cat "$tmp/out.txt")"
 done
 
+# Each egomap process gets its share of the processors as EGOMAP_THREADS, unless the caller
+# set it (-e implies --processes: checked once).
+if [ "$mode" = "--processes" ]; then
+  printf '#!/bin/sh\necho "threads $EGOMAP_THREADS"\n' >"$tmp/show-threads"
+  chmod +x "$tmp/show-threads"
+  share=$(( $(nproc) / 2 )); [ $share -ge 1 ] || share=1
+  "$batch" -j 2 -e "$tmp/show-threads" "$examples/map" "$tmp/rec1" "$tmp/rec2" "$tmp/rec3" >/dev/null 2>&1
+  grep -qx "threads $share" "$tmp/rec1/egomap.log" || fail "share of 2 runs at once: $(cat "$tmp/rec1/egomap.log")"
+  "$batch" -j 4 -e "$tmp/show-threads" "$examples/map" "$tmp/rec1" >/dev/null 2>&1
+  grep -qx "threads $(nproc)" "$tmp/rec1/egomap.log" || fail "share of one recording: $(cat "$tmp/rec1/egomap.log")"
+  EGOMAP_THREADS=3 "$batch" -j 2 -e "$tmp/show-threads" "$examples/map" "$tmp/rec1" "$tmp/rec2" >/dev/null 2>&1
+  grep -qx "threads 3" "$tmp/rec1/egomap.log" || fail "EGOMAP_THREADS of the caller: $(cat "$tmp/rec1/egomap.log")"
+fi
+
 # Mistakes refused before anything runs, with status 2 and what was wrong.
 rm -f "$tmp/rec1/egomap.log"
 check_refused() {  # expected message (a grep pattern), then the batch arguments

@@ -16,6 +16,7 @@
 
 #include "batch_options.h"
 #include "batch_pool.h"
+#include "driver/thread_count.h"
 #include "egomap/cache/fast_lookup.h"
 #include "folder_list.h"
 #include "in_process_runner.h"
@@ -106,15 +107,19 @@ int runMain(int argc, char** argv) {
         std::cerr << "egomap-batch: " << folder << " is listed twice; run once\n";
     });
 
+    const ThreadShare share = shareThreads(options.jobs, folders.size(), egomap::processorsAvailable());
+    const unsigned threads = runThreads(share);
+    // Set before any thread starts: egomap processes take their share from the environment.
+    if (options.processes && threads != 0) ::setenv("EGOMAP_THREADS", std::to_string(threads).c_str(), 1);
+
     inProcess = !options.processes;
     std::thread(watchStopSignals).detach();
     ProcessRunner processes(egomap, options.mapDir, options.xOffset, options.yOffset, children);
     egomap::SharedMapTables shared;
-    InProcessRunner inThisProcess(options.mapDir, options.xOffsetValue, options.yOffsetValue, shared);
+    InProcessRunner inThisProcess(options.mapDir, options.xOffsetValue, options.yOffsetValue, threads, shared);
     const RecordingRun run = [&](const std::string& dir) {
         return options.processes ? processes.run(dir) : inThisProcess.run(dir);
     };
-    const ThreadShare share = shareThreads(options.jobs, folders.size());
     const BatchCounts counts = runBatch(folders, share.recordingsAtOnce, options.allowEmpty, run, std::cout, stopping);
     if (stopping) return stopStatus;
     std::cout << "egomap-batch: " << counts.total << " recordings, " << counts.succeeded << " succeeded, "

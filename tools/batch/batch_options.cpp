@@ -1,12 +1,12 @@
 #include "batch_options.h"
 
 #include <getopt.h>
-#include <sched.h>
 
 #include <cstdlib>
 #include <thread>
 
 #include "driver/command_words.h"
+#include "driver/thread_count.h"
 
 namespace {
 
@@ -20,13 +20,6 @@ bool parseJobs(const std::string& text, unsigned& jobs) {
 }
 
 }  // namespace
-
-unsigned availableCores() {
-    cpu_set_t set;
-    if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
-    const unsigned cores = std::thread::hardware_concurrency();
-    return cores > 0 ? cores : 1;
-}
 
 std::string batchUsage() {
     return "Usage: egomap-batch [-j N] [-x X_OFFSET] [-y Y_OFFSET] [--processes] [-e EGOMAP] [--allow-empty]"
@@ -46,7 +39,7 @@ ParseResult parseBatchOptions(int argc, char** argv, BatchOptions& options, std:
                                          {"allow-empty", no_argument, nullptr, kAllowEmpty},
                                          {"help", no_argument, nullptr, kHelp},
                                          {nullptr, 0, nullptr, 0}};
-    options.jobs = availableCores();
+    options.jobs = egomap::processorsAvailable();
     ::opterr = 0;  // our own messages
     ::optind = 1;
     int option;

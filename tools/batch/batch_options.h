@@ -23,6 +23,3 @@ ParseResult parseBatchOptions(int argc, char** argv, BatchOptions& options, std:
 
 // The usage text, every line ended.
 std::string batchUsage();
-
-// The number of cores this process may run on.
-unsigned availableCores();

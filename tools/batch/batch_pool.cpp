@@ -2,14 +2,20 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 
-ThreadShare shareThreads(unsigned jobs, std::size_t recordings) {
+ThreadShare shareThreads(unsigned jobs, std::size_t recordings, unsigned processors) {
     ThreadShare share;
     share.recordingsAtOnce = static_cast<unsigned>(std::max<std::size_t>(1, std::min<std::size_t>(jobs, recordings)));
-    share.threadsPerRecording = 1;
+    share.threadsPerRecording = std::max(1u, processors / share.recordingsAtOnce);
     return share;
+}
+
+unsigned runThreads(const ThreadShare& share) {
+    const char* given = std::getenv("EGOMAP_THREADS");
+    return given != nullptr && *given != '\0' ? 0 : share.threadsPerRecording;
 }
 
 BatchCounts runBatch(const std::vector<std::string>& folders, unsigned recordingsAtOnce, bool allowEmpty,

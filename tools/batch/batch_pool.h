@@ -11,14 +11,20 @@
 
 #include "recording_report.h"
 
-// How the -j threads of a batch are shared out: how many recordings run at once, and how
-// many threads each recording's run may use. A run uses one thread today, so every thread
-// takes a recording of its own; this is the one place that decides it.
+// How the processors are shared out among the runs of a batch: how many recordings run at
+// once (-j, or fewer when there are fewer recordings), and how many threads each run looks up
+// its frames on: the processors divided by the runs at once, at least 1. So a batch with as
+// many recordings as -j, -j no more than the processors, runs one thread per recording and
+// never more threads than processors; a batch of fewer recordings gives each run more.
 struct ThreadShare {
     unsigned recordingsAtOnce = 1;
     unsigned threadsPerRecording = 1;
 };
-ThreadShare shareThreads(unsigned jobs, std::size_t recordings);
+ThreadShare shareThreads(unsigned jobs, std::size_t recordings, unsigned processors);
+
+// The thread count to hand every run: 0 when the caller set EGOMAP_THREADS, which every run
+// then takes as it is (a bad value fails each run as it fails a single one), else the share.
+unsigned runThreads(const ThreadShare& share);
 
 struct BatchCounts {
     std::size_t total = 0, succeeded = 0, failed = 0;

@@ -18,6 +18,7 @@ RunOutcome InProcessRunner::run(const std::string& dir) {
     request.dataDir = dir;
     request.xOffset = xOffset_;
     request.yOffset = yOffset_;
+    request.threads = threads_;
     const int status = egomap::runRecording(request, context, shared_);
     if (!log.close()) return {0, "cannot write " + logPath + ": " + std::strerror(log.error())};
     return {status, ""};

@@ -27,6 +27,10 @@ struct RunRequest {
     std::string dataDir;
     double xOffset = 0;
     double yOffset = 0;
+    // Threads that look up and format frames; 0: EGOMAP_THREADS when set, else the number of
+    // processors the process may run on; more than 1024 are taken as 1024. 1 is the
+    // sequential run; the reference path always is.
+    unsigned threads = 0;
 };
 
 // Annotates the recording in request.dataDir with the map in request.mapDir; returns the exit
