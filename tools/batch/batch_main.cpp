@@ -108,7 +108,7 @@ int runMain(int argc, char** argv) {
     });
 
     const ThreadShare share = shareThreads(options.jobs, folders.size(), egomap::processorsAvailable());
-    const unsigned threads = runThreads(share);
+    const unsigned threads = runThreads(share, !options.processes);
     // Set before any thread starts: egomap processes take their share from the environment.
     if (options.processes && threads != 0) ::setenv("EGOMAP_THREADS", std::to_string(threads).c_str(), 1);
 

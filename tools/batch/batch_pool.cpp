@@ -13,9 +13,10 @@ ThreadShare shareThreads(unsigned jobs, std::size_t recordings, unsigned process
     return share;
 }
 
-unsigned runThreads(const ThreadShare& share) {
+unsigned runThreads(const ThreadShare& share, bool inThisProcess) {
     const char* given = std::getenv("EGOMAP_THREADS");
-    return given != nullptr && *given != '\0' ? 0 : share.threadsPerRecording;
+    if (given != nullptr && *given != '\0') return 0;
+    return inThisProcess ? 1 : share.threadsPerRecording;
 }
 
 BatchCounts runBatch(const std::vector<std::string>& folders, unsigned recordingsAtOnce, bool allowEmpty,

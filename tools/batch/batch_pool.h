@@ -12,10 +12,8 @@
 #include "recording_report.h"
 
 // How the processors are shared out among the runs of a batch: how many recordings run at
-// once (-j, or fewer when there are fewer recordings), and how many threads each run looks up
-// its frames on: the processors divided by the runs at once, at least 1. So a batch with as
-// many recordings as -j, -j no more than the processors, runs one thread per recording and
-// never more threads than processors; a batch of fewer recordings gives each run more.
+// once (-j, or fewer when there are fewer recordings), and each one's share of the
+// processors: the processors divided by the runs at once, at least 1.
 struct ThreadShare {
     unsigned recordingsAtOnce = 1;
     unsigned threadsPerRecording = 1;
@@ -23,8 +21,11 @@ struct ThreadShare {
 ThreadShare shareThreads(unsigned jobs, std::size_t recordings, unsigned processors);
 
 // The thread count to hand every run: 0 when the caller set EGOMAP_THREADS, which every run
-// then takes as it is (a bad value fails each run as it fails a single one), else the share.
-unsigned runThreads(const ThreadShare& share);
+// then takes as it is (a bad value fails each run as it fails a single one). Otherwise an
+// egomap process gets its share, and a run in this process one thread: the batch's own
+// threads already keep the processors busy, and on recordings of a few thousand rows a run
+// on more threads is no faster and takes more processor time than on one.
+unsigned runThreads(const ThreadShare& share, bool inThisProcess);
 
 struct BatchCounts {
     std::size_t total = 0, succeeded = 0, failed = 0;
