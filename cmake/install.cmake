@@ -1,5 +1,5 @@
 # Installing egomap like any Unix tool: the programs in bin/, the man
-# page in share/man/man1, and the core library with its headers as the CMake package
+# pages in share/man/man1, and the core library with its headers as the CMake package
 # "egomap", so that other code can call the readers and queries:
 #
 #   find_package(egomap REQUIRED)
@@ -9,10 +9,11 @@ include(CMakePackageConfigHelpers)
 
 set(EGOMAP_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/egomap)
 
-install(TARGETS egomap egomap-plot egomap-batch RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# egomap-plot(1) leads to egomap(1); egomap-batch(1) is a page of its own.
+install(TARGETS egomap egomap-plot egomap-import egomap-check egomap-batch RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# Every program has a man page of its own.
 install(FILES ${PROJECT_SOURCE_DIR}/man/egomap.1 ${PROJECT_SOURCE_DIR}/man/egomap-plot.1
-  ${PROJECT_SOURCE_DIR}/man/egomap-batch.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  ${PROJECT_SOURCE_DIR}/man/egomap-batch.1 ${PROJECT_SOURCE_DIR}/man/egomap-import.1
+  ${PROJECT_SOURCE_DIR}/man/egomap-check.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 set_target_properties(egomap_core PROPERTIES EXPORT_NAME core OUTPUT_NAME egomap)
 install(TARGETS egomap_core EXPORT egomapTargets
