@@ -37,17 +37,6 @@ const std::vector<std::string> kLaneMapColumns = {
 // Exit status of a run that stopped on bad input or a failed output.
 constexpr int kFailed = 2;
 
-// An offset is taken as std::stod takes it (leading blanks, longest numeric prefix);
-// text without a number, or a value out of range, stops the run.
-bool parseOffset(const char* text, double& value) {
-    try {
-        value = std::stod(text);
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
 template <class Writer>
 Writer openWriter(const std::string& path, const std::vector<std::string>& names) {
     try {
@@ -77,7 +66,7 @@ void runFramesInOrder(ObjStateReader& reader, const RunRequest& request, FastMap
 }
 
 // The run itself; input and output errors are thrown.
-int runChecked(const RunRequest& request, RunContext& context, MapLookup lookup) {
+int runChecked(const RunRequest& request, RunContext& context, MapLookup lookup, SharedMapTables* shared = nullptr) {
     const unsigned threads = request.threads != 0 ? std::min(request.threads, kMostThreads) : threadsFromEnvironment();
     const MapPaths map = mapPathsIn(request.mapDir);
     // Frame lines that never reached the output stream are a failure too (a full disk, a
@@ -90,7 +79,7 @@ int runChecked(const RunRequest& request, RunContext& context, MapLookup lookup)
     EgoMapWriter egoMap = openWriter<EgoMapWriter>(request.dataDir + "/EgoMap.csv", kEgoMapColumns);
     LaneMapWriter laneMap = openWriter<LaneMapWriter>(request.dataDir + "/LaneMap.csv", kLaneMapColumns);
 
-    FastMapLookup fast(map);
+    FastMapLookup fast(map, shared);
     if (lookup == MapLookup::fast && threads > 1) {
         runFramesInParallel(reader, request, fast, context, egoMap, laneMap, threads);
     } else {
@@ -139,6 +128,15 @@ int runWords(int argc, char** argv, RunContext& context, MapLookup lookup) {
 int runRecording(const RunRequest& request, RunContext& context, MapLookup lookup) {
     try {
         return runChecked(request, context, lookup);
+    } catch (const std::exception& e) {
+        report(context, e.what());
+        return kFailed;
+    }
+}
+
+int runRecording(const RunRequest& request, RunContext& context, SharedMapTables& shared) {
+    try {
+        return runChecked(request, context, MapLookup::fast, &shared);
     } catch (const std::exception& e) {
         report(context, e.what());
         return kFailed;

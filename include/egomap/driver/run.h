@@ -4,6 +4,7 @@
 #include <iosfwd>
 #include <string>
 
+#include "egomap/cache/fast_lookup.h"
 #include "egomap/map/message_sink.h"
 
 namespace egomap {
@@ -36,6 +37,11 @@ struct RunRequest {
 // status: 0 after the whole input, 2 when an input error or an output error stopped the run
 // (its message went to context.messages).
 int runRecording(const RunRequest& request, RunContext& context, MapLookup lookup = MapLookup::fast);
+
+// The same, on the fast path, taking the tables that `shared` holds for the map where their
+// files are unchanged (the runs of a batch on one map, on any threads); the outputs, the
+// frame lines and the messages are those of runRecording.
+int runRecording(const RunRequest& request, RunContext& context, SharedMapTables& shared);
 
 // Runs egomap on the command line words and returns the exit status: 0 after the whole
 // input, 1 for too few arguments, 2 when a bad offset, an input error or an output error
