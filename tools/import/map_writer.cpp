@@ -222,19 +222,20 @@ std::string findInvalidRecord(const ImportedMap& map) {
         std::unordered_set<int> ids;
         for (const auto& r : records) {
             if (!problem.empty()) return;
-            const std::string name = std::string(layoutOf(table).table) + " " + r.source_id;
+            // The record's name is built only for a message.
+            const auto name = [&] { return std::string(layoutOf(table).table) + " " + r.source_id; };
             const int id = idOf(r.record);
             if (id <= 0)
-                problem = name + ": id " + std::to_string(id) + " is not positive";
+                problem = name() + ": id " + std::to_string(id) + " is not positive";
             else if (!ids.insert(id).second)
-                problem = name + ": id " + std::to_string(id) + " is used twice";
+                problem = name() + ": id " + std::to_string(id) + " is used twice";
             else if (!numbersFinite(r.record))
-                problem = name + ": a number is not finite";
+                problem = name() + ": a number is not finite";
             else if (pointsOf(r.record).size() < fewestPoints(table))
-                problem = name + ": too few points";
+                problem = name() + ": too few points";
             else {
                 for (const Point& p : pointsOf(r.record))
-                    if (!std::isfinite(p.x) || !std::isfinite(p.y)) problem = name + ": a coordinate is not finite";
+                    if (!std::isfinite(p.x) || !std::isfinite(p.y)) problem = name() + ": a coordinate is not finite";
             }
         }
     });
