@@ -44,7 +44,7 @@ struct Sampler {
         if (depth < kDeepestSplit && needsSplit(a, b, known, probes)) {
             const double tm = a.t + (b.t - a.t) / 2;
             const CurveSample m = reuse(tm, &probes[1]) ? probes[1] : CurveSample{tm, at(tm)};
-            piece(a, m, depth + 1, &probes[0]);
+            piece(a, m, depth + 1, probes.data());
             piece(m, b, depth + 1, &probes[2]);
             return;
         }
