@@ -27,12 +27,12 @@ Lanelet straightLanelet(std::uint64_t id, double y, double length) {
 }
 
 TEST(Lanelet2LaneNetwork, LeavesOutLaneletsBeyondTheLengthOrTheVertexBudget) {
-    // Each 100 m lanelet may need 2 * (2 + 2 + 2 + 100 / 5) = 52 vertices: two fit in 110.
+    // Each 100 m lanelet may need 3 * (2 + 2 + 2 + 100 / 5) = 78 vertices: two fit in 160.
     const std::vector<Lanelet> lanelets = {straightLanelet(1, 0, 100), straightLanelet(2, 10, 2e6),
                                            straightLanelet(3, 20, 100), straightLanelet(4, 30, 100)};
     std::ostringstream messages;
     egomap::import::ImportReport report(messages);
-    const LaneNetwork network = buildLaneNetwork(lanelets, {}, 110, report);
+    const LaneNetwork network = buildLaneNetwork(lanelets, {}, 160, report);
     ASSERT_EQ(network.lanes.size(), 2u);
     EXPECT_EQ(toString(network.lanes[0]->id), "1");
     EXPECT_EQ(toString(network.lanes[1]->id), "3");

@@ -40,9 +40,10 @@ LaneNetwork buildLaneNetwork(const std::vector<Lanelet>& lanelets, const ImportO
             report.skipped("lanelet", toString(lanelet.id), "longer than 1000 km");
             continue;
         }
-        // Each vertex is written on the lane's line and on its share of the link's, and once more
-        // for the lane the other way of a lanelet driven both ways.
-        const double copies = lanelet.bidirectional ? 3 : 2;
+        // Each vertex is written on the lane's line and on its share of the link's (once more for
+        // the lane the other way of a lanelet driven both ways), and stands in memory beside them
+        // as a centre line: a file of nothing but long lanelets stays within 200 MB a megabyte.
+        const double copies = lanelet.bidirectional ? 4 : 3;
         const double needed =
             copies * (static_cast<double>(lanelet.left.points.size() + lanelet.right.points.size() + 2) +
                       std::ceil(bounds / options.sampling.max_step));
