@@ -68,6 +68,11 @@ void parseField(const ObjStateReader& reader, const char* column, char* field, T
 
 }  // namespace
 
+void readObjStateHeader(ObjStateReader& reader) {
+    reader.read_header(io::ignore_extra_column, "simTime", "simFrame", "playerId", "posX", "posY", "posH",
+                       "speedX", "speedY", "speedH");
+}
+
 bool readObjStateRow(ObjStateReader& reader, ObjStateRow& row) {
     char* f[9] = {};
     if (!reader.read_row(f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8])) return false;

@@ -14,6 +14,9 @@
 
 using ObjStateReader = io::CSVReader<9>;
 
+// Reads the header line: the nine columns in any order, other columns ignored.
+void readObjStateHeader(ObjStateReader& reader);
+
 // Reads the next row into the nine values, in the column order of the header call; returns
 // false at the end of the input. Values, errors and their messages are the library's own
 // read_row's, with one exception: the library's decimal reader loops for ever on an exponent

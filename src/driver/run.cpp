@@ -74,8 +74,7 @@ int runChecked(int argc, char** argv, MapLookup lookup) {
     const bool stdoutWasGood = std::cout.good();
 
     ObjStateReader reader(dataDir + "/ObjState.csv");
-    reader.read_header(io::ignore_extra_column, "simTime", "simFrame", "playerId", "posX", "posY", "posH",
-                       "speedX", "speedY", "speedH");
+    readObjStateHeader(reader);
 
     EgoMapWriter egoMap = openWriter<EgoMapWriter>(dataDir + "/EgoMap.csv", kEgoMapColumns);
     LaneMapWriter laneMap = openWriter<LaneMapWriter>(dataDir + "/LaneMap.csv", kLaneMapColumns);
