@@ -255,7 +255,7 @@ py::object lookupMany(const MapHandle& handle, const py::object& xs, const py::o
         py::gil_scoped_release release;
         lookUpAll(*handle.map, x.data(), y.data(), h.data(), n, threads, out);
     }
-    return py::module_::import("pandas").attr("DataFrame")(columns);
+    return dataFrame(columns);
 }
 
 py::dict tableFrames(MapHandle& handle) {

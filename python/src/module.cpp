@@ -1,6 +1,7 @@
 // The Python module egomap: the engine of the egomap command for notebooks and pipelines.
 #include <pybind11/pybind11.h>
 
+#include "bench_binding.h"
 #include "errors.h"
 #include "map_binding.h"
 #include "records.h"
@@ -20,4 +21,5 @@ The same engine as the egomap command, with the same answers:
     egomap_python::bindRecords(m);
     egomap_python::bindMap(m);
     egomap_python::bindRun(m);
+    egomap_python::bindBench(m);
 }

@@ -221,13 +221,17 @@ py::list pointList(const std::vector<Point>& points) {
     return out;
 }
 
+py::object dataFrame(const py::dict& columns) {
+    return py::module_::import("pandas").attr("DataFrame")(columns, py::arg("copy") = false);
+}
+
 template <typename Record>
 py::object recordFrame(const std::vector<Record>& records) {
     py::dict columns;
     for (const Field<Record>& f : Fields<Record>::list) {
         columns[f.name] = std::visit([&](auto member) { return column(records, member); }, f.member);
     }
-    return py::module_::import("pandas").attr("DataFrame")(columns);
+    return dataFrame(columns);
 }
 
 template py::object recordFrame(const std::vector<RoadInfo>&);

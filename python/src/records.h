@@ -27,4 +27,8 @@ py::object recordFrame(const std::vector<Record>& records);
 
 py::list pointList(const std::vector<Point>& points);
 
+// A DataFrame over the columns (name to array or list, in order) without copying them: each
+// column stays the array it was made as.
+py::object dataFrame(const py::dict& columns);
+
 }  // namespace egomap_python

@@ -15,6 +15,7 @@
 
 #include "errors.h"
 #include "map_binding.h"
+#include "records.h"
 
 namespace egomap_python {
 
@@ -176,7 +177,7 @@ py::object readObjState(const py::object& pathArg) {
     columns["speedX"] = reals(&ObjStateRow::speedX);
     columns["speedY"] = reals(&ObjStateRow::speedY);
     columns["speedH"] = reals(&ObjStateRow::speedH);
-    return py::module_::import("pandas").attr("DataFrame")(columns);
+    return dataFrame(columns);
 }
 
 }  // namespace
