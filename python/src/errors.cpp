@@ -24,7 +24,8 @@ void registerErrors(py::module_& m) {
                                            "tables): the lines the egomap command prints on standard error.",
                                            PyExc_UserWarning, nullptr);
     m.attr("MapWarning") = py::reinterpret_borrow<py::object>(mapWarning);
-    py::register_exception_translator([](std::exception_ptr p) {
+    // pybind11 takes a translator of exactly this signature, the pointer by value.
+    py::register_exception_translator([](std::exception_ptr p) {  // NOLINT(performance-unnecessary-value-param)
         try {
             if (p) std::rethrow_exception(p);
         } catch (const MissingPath& e) {

@@ -2,11 +2,9 @@
 
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <sstream>
