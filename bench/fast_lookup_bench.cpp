@@ -11,10 +11,13 @@
 #include <vector>
 
 #include "driver/ego_annotation.h"
-#include "driver/fast_lookup.h"
+#include "egomap/cache/fast_lookup.h"
 #include "index/box_index.h"
-#include "map/table_readers.h"
+#include "egomap/map/table_readers.h"
+#include "egomap/query/rules.h"
 #include "synthetic_city.h"
+
+namespace egomap {
 
 namespace {
 
@@ -100,7 +103,7 @@ void BM_LaneCandidates(benchmark::State& state) {
     std::vector<std::size_t> out;
     std::size_t i = 0, found = 0;
     for (auto _ : state) {
-        index.candidates(c.egos[i++ % c.egos.size()], 10.0, out);
+        index.candidates(c.egos[i++ % c.egos.size()], kMatchDistance, out);
         found += out.size();
     }
     state.counters["candidates"] = benchmark::Counter(static_cast<double>(found), benchmark::Counter::kAvgIterations);
@@ -109,3 +112,5 @@ void BM_LaneCandidates(benchmark::State& state) {
 BENCHMARK(BM_LaneCandidates)->Arg(2)->Arg(4);
 
 }  // namespace
+
+}  // namespace egomap

@@ -10,7 +10,9 @@
 #include <unistd.h>
 
 #include "map/number_parsing.h"
-#include "map/table_readers.h"
+#include "egomap/map/table_readers.h"
+
+namespace egomap {
 
 namespace {
 
@@ -88,3 +90,5 @@ void BM_Decimal(benchmark::State& state) {
 BENCHMARK(BM_Decimal)->Arg(1)->Arg(0);
 
 }  // namespace
+
+}  // namespace egomap

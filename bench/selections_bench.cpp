@@ -5,7 +5,10 @@
 #include <random>
 #include <vector>
 
+#include "egomap/query/rules.h"
 #include "query/selections.h"
+
+namespace egomap {
 
 namespace {
 
@@ -70,8 +73,10 @@ void BM_SelectSigns(benchmark::State& state) {
     const auto table = signs(static_cast<int>(state.range(0)));
     const SignIndex index(table);
     const Point ego(1000.0, 1000.0, 0.0);
-    for (auto _ : state) benchmark::DoNotOptimize(selectSigns(index, ego, 5.0));
+    for (auto _ : state) benchmark::DoNotOptimize(selectSigns(index, ego, kSignRadius));
 }
 BENCHMARK(BM_SelectSigns)->Arg(200)->Arg(5000);
 
 }  // namespace
+
+}  // namespace egomap

@@ -4,7 +4,7 @@
 #
 #   find_package(egomap REQUIRED)
 #   target_link_libraries(my_tool PRIVATE egomap::core)
-#   #include "map/table_readers.h"  /  "query/queries.h"
+#   #include "egomap/map/table_readers.h"  /  "egomap/query/queries.h"
 include(CMakePackageConfigHelpers)
 
 set(EGOMAP_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/egomap)
@@ -19,10 +19,11 @@ set_target_properties(egomap_core PROPERTIES EXPORT_NAME core OUTPUT_NAME egomap
 install(TARGETS egomap_core EXPORT egomapTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
-# Headers keep their module folders, so code includes them as the project does.
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/src/ ${PROJECT_SOURCE_DIR}/include/
-  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/egomap
-  FILES_MATCHING PATTERN "*.h")
+# The public headers keep their module folders under include/egomap; nothing of src/ is installed.
+foreach(header ${EGOMAP_PUBLIC_HEADERS})
+  get_filename_component(folder ${header} DIRECTORY)
+  install(FILES ${PROJECT_SOURCE_DIR}/include/egomap/${header} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/egomap/${folder})
+endforeach()
 install(EXPORT egomapTargets NAMESPACE egomap:: DESTINATION ${EGOMAP_CMAKE_DIR})
 
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/egomapConfig.cmake.in

@@ -8,6 +8,8 @@
 
 #include "synthetic_city.h"
 
+using namespace egomap;
+
 int main(int argc, char** argv) {
     synth::CityConfig config;
     if (argc < 4 || !synth::presetConfig(argv[1], config)) {

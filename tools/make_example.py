@@ -19,10 +19,10 @@ Usage: tools/make_example.py [output folder, default: examples]
 Standard library only; the output depends on nothing but this file.
 """
 
+import argparse
 import csv
 import math
 import os
-import sys
 
 LANE_WIDTH = 3.5
 HALF_JUNCTION = 10.0  # an intersection is the square of this half size around the crossing
@@ -323,7 +323,12 @@ def build_drive():
 
 
 def main():
-    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "examples")
+    parser = argparse.ArgumentParser(
+        description="Writes the bundled example: a small city map (OUT/map/*.csv) and a drive on it "
+                    "(OUT/data/ObjState.csv).")
+    parser.add_argument("out", nargs="?", default=os.path.join(os.path.dirname(__file__), "..", "examples"),
+                        help="output folder (default: the examples folder beside this script)")
+    out = parser.parse_args().out
     os.makedirs(os.path.join(out, "map"), exist_ok=True)
     os.makedirs(os.path.join(out, "data"), exist_ok=True)
     m = build_map()

@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
-namespace synth {
+#include "egomap/map/table_names.h"
+#include "egomap/query/rules.h"
+
+namespace egomap::synth {
 
 namespace {
 
@@ -314,7 +317,7 @@ CityFiles writeCity(const std::string& mapDir, const std::string& dataDir, const
     files.lanes = static_cast<int>(links.size()) * lanesPerLink;
 
     {  // hd_link.csv
-        TableWriter t(mapDir + "/hd_link.csv",
+        TableWriter t(mapDir + "/" + kLinkTable,
                       {"link_id", "link_fc", "link_type", "link_speed_max", "link_speed_min", "link_direction",
                        "link_lanenum", "link_coords"},
                       rnd, hostile);
@@ -328,7 +331,7 @@ CityFiles writeCity(const std::string& mapDir, const std::string& dataDir, const
         files.tableBytes += t.close();
     }
     {  // hd_lane.csv
-        TableWriter t(mapDir + "/hd_lane.csv",
+        TableWriter t(mapDir + "/" + kLaneTable,
                       {"lane_id", "lane_length", "lane_type", "lane_width", "lane_turn", "lane_ref_link",
                        "lane_speed_max", "lane_speed_min", "lane_coords"},
                       rnd, hostile);
@@ -341,7 +344,7 @@ CityFiles writeCity(const std::string& mapDir, const std::string& dataDir, const
         files.tableBytes += t.close();
     }
     {  // hd_intersections.csv: an octagon around every node
-        TableWriter t(mapDir + "/hd_intersections.csv",
+        TableWriter t(mapDir + "/" + kIntersectionTable,
                       {"inter_id", "inter_type", "inter_in_shape", "inter_ref_link", "inter_coords"}, rnd, hostile);
         for (int i = 0; i < n * n; ++i) {
             const Vec c = node(i);
@@ -359,7 +362,7 @@ CityFiles writeCity(const std::string& mapDir, const std::string& dataDir, const
         files.tableBytes += t.close();
     }
     {  // hd_crosswalks.csv: strips across the roads next to the intersections
-        TableWriter t(mapDir + "/hd_crosswalks.csv", {"cross_id", "cross_coords"}, rnd, hostile);
+        TableWriter t(mapDir + "/" + kCrosswalkTable, {"cross_id", "cross_coords"}, rnd, hostile);
         int id = 200000;
         for (int i = 0; i < n * n; ++i) {
             int made = 0;
@@ -374,7 +377,7 @@ CityFiles writeCity(const std::string& mapDir, const std::string& dataDir, const
         files.tableBytes += t.close();
     }
     {  // hd_stopline.csv: across the lanes of every link, near its end
-        TableWriter t(mapDir + "/hd_stopline.csv",
+        TableWriter t(mapDir + "/" + kStoplineTable,
                       {"stopline_id", "stopline_ref_link", "stopline_ref_lane", "stopline_color", "stopline_type",
                        "stopline_coords"},
                       rnd, hostile);
@@ -385,7 +388,7 @@ CityFiles writeCity(const std::string& mapDir, const std::string& dataDir, const
         files.tableBytes += t.close();
     }
     {  // hd_trafficlight.csv: one light at the roadside of every stop line
-        TableWriter t(mapDir + "/hd_trafficlight.csv",
+        TableWriter t(mapDir + "/" + kTrafficlightTable,
                       {"trafficlight_id", "trafficlight_ref_link", "trafficlight_ref_lane", "trafficlight_type",
                        "trafficlight_head", "trafficlight_coords"},
                       rnd, hostile);
@@ -398,7 +401,7 @@ CityFiles writeCity(const std::string& mapDir, const std::string& dataDir, const
         files.tableBytes += t.close();
     }
     {  // hd_sign.csv: signs along the roadside
-        TableWriter t(mapDir + "/hd_sign.csv", {"sign_id", "sign_type", "sign_type1", "sign_ref_link", "sign_coords"}, rnd,
+        TableWriter t(mapDir + "/" + kSignTable, {"sign_id", "sign_type", "sign_type1", "sign_ref_link", "sign_coords"}, rnd,
                       hostile);
         int id = 500000;
         for (const Link& l : links) {
@@ -412,7 +415,7 @@ CityFiles writeCity(const std::string& mapDir, const std::string& dataDir, const
         files.tableBytes += t.close();
     }
     {  // hd_arrow.csv: not read by a run, written for completeness
-        TableWriter t(mapDir + "/hd_arrow.csv", {"arrow_id", "arrow_ref_lane", "arrow_direction", "arrow_coords"}, rnd,
+        TableWriter t(mapDir + "/" + kArrowTable, {"arrow_id", "arrow_ref_lane", "arrow_direction", "arrow_coords"}, rnd,
                       hostile);
         for (const Link& l : links) {
             const double s = l.length - roadStart - 8.0;
@@ -444,7 +447,8 @@ CityFiles writeCity(const std::string& mapDir, const std::string& dataDir, const
             const Link& l = links[rnd.below(static_cast<int>(links.size()))];
             const std::vector<Vec>& line = l.lanes[rnd.below(lanesPerLink)];
             const Vec v = line[rnd.below(static_cast<int>(line.size()))];
-            const double reach[] = {10.0, 1.0, 5.0, 90.0, 0.0, 10.0 + 1.0 / 64};
+            const double reach[] = {kMatchDistance,      kIntersectionRadius, kStoplineRadius,
+                                    kTrafficlightRadius, 0.0,                 kMatchDistance + 1.0 / 64};
             const double r = reach[rnd.below(6)];
             const int side = rnd.below(4);
             p = Vec{v.x + (side == 0 ? r : side == 1 ? -r : 0), v.y + (side == 2 ? r : side == 3 ? -r : 0)};
@@ -492,4 +496,4 @@ CityFiles writeCity(const std::string& mapDir, const std::string& dataDir, const
     return files;
 }
 
-}  // namespace synth
+}  // namespace egomap::synth

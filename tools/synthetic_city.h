@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace synth {
+namespace egomap::synth {
 
 struct CityConfig {
     std::uint64_t seed = 1;
@@ -42,4 +42,4 @@ struct CityFiles {
 // Writes the eight map tables into mapDir and ObjState.csv into dataDir (both must exist).
 CityFiles writeCity(const std::string& mapDir, const std::string& dataDir, const CityConfig& cfg);
 
-}  // namespace synth
+}  // namespace egomap::synth

@@ -27,8 +27,11 @@
 #include <vector>
 
 #include "driver/ego_annotation.h"
-#include "driver/fast_lookup.h"
+#include "egomap/cache/fast_lookup.h"
+#include "egomap/map/table_names.h"
 #include "synthetic_city.h"
+
+using namespace egomap;
 
 namespace {
 
@@ -49,8 +52,7 @@ bool exists(const std::string& path) {
 
 std::uint64_t tableBytes(const std::string& map) {
     std::uint64_t total = 0;
-    for (const char* name : {"hd_link.csv", "hd_lane.csv", "hd_intersections.csv", "hd_crosswalks.csv",
-                             "hd_stopline.csv", "hd_trafficlight.csv", "hd_sign.csv"}) {
+    for (const char* name : kRunTables) {
         struct stat info;
         if (::stat((map + "/" + name).c_str(), &info) == 0) total += static_cast<std::uint64_t>(info.st_size);
     }

@@ -12,6 +12,8 @@
 
 #include "driver/frame.h"
 
+using namespace egomap;
+
 int main(int argc, char** argv) {
     if (argc < 3) {
         std::cerr << "Usage: " << argv[0] << " <csv_data_path> <EgoMap rows>\n";

@@ -31,20 +31,10 @@ void appendLines(const std::vector<Message>& messages, std::vector<std::string>&
 }
 
 // None where the run writes the feature's not-found values or its placeholder.
-template <typename Record>
-py::object recordOrNone(const std::vector<Record>& records, bool (*isPlaceholder)(const Record&)) {
-    if (records.empty() || isPlaceholder(records.front())) return py::none();
+template <typename Record, typename Id>
+py::object recordOrNone(const std::vector<Record>& records, Id Record::*id, bool (*isPlaceholder)(int)) {
+    if (records.empty() || isPlaceholder(records.front().*id)) return py::none();
     return toPython(records.front());
-}
-
-bool isLinkPlaceholder(const RoadInfo& r) { return r.link_id == linkPlaceholder().link_id; }
-bool isLanePlaceholder(const LaneInfo& r) { return r.lane_id == lanePlaceholder().lane_id; }
-bool isInterPlaceholder(const InterInfo& r) { return r.inter_id == interPlaceholder().inter_id; }
-bool isCrosswalkPlaceholder(const CrosswalkInfo& r) { return r.cross_id == crosswalkPlaceholder().cross_id; }
-bool isStoplinePlaceholder(const StoplineInfo& r) { return r.stopline_id == stoplinePlaceholder().stopline_id; }
-bool isSignPlaceholder(const SignalInfo& r) { return r.sign_id == signPlaceholder().sign_id; }
-bool isTrafficlightPlaceholder(const TrafficlightInfo& r) {
-    return r.trafficlight_id == trafficlightPlaceholder().trafficlight_id;
 }
 
 // What lookup() returns.
@@ -55,20 +45,21 @@ struct LookupResult {
 
 LookupResult lookupOne(const MapHandle& handle, double x, double y, double heading) {
     LookupScratch scratch;
+    DiscardedMessages reported;  // reported once, when the map was read
     FrameLookups found;
     {
         py::gil_scoped_release release;
-        found = lookUpLoaded(*handle.map, Point(x, y, heading), scratch);
+        found = lookUpLoaded(*handle.map, Point(x, y, heading), scratch, reported);
     }
     LookupResult r;
-    r.link = recordOrNone(found.links, isLinkPlaceholder);
-    r.lane = recordOrNone(found.lanes, isLanePlaceholder);
-    r.intersection = recordOrNone(found.inters, isInterPlaceholder);
-    r.crosswalk = recordOrNone(found.crosswalks, isCrosswalkPlaceholder);
-    r.stopline = recordOrNone(found.stoplines, isStoplinePlaceholder);
-    r.sign = recordOrNone(found.signs, isSignPlaceholder);
+    r.link = recordOrNone(found.links, &RoadInfo::link_id, isLinkPlaceholder);
+    r.lane = recordOrNone(found.lanes, &LaneInfo::lane_id, isLanePlaceholder);
+    r.intersection = recordOrNone(found.inters, &InterInfo::inter_id, isIntersectionPlaceholder);
+    r.crosswalk = recordOrNone(found.crosswalks, &CrosswalkInfo::cross_id, isCrosswalkPlaceholder);
+    r.stopline = recordOrNone(found.stoplines, &StoplineInfo::stopline_id, isStoplinePlaceholder);
+    r.sign = recordOrNone(found.signs, &SignalInfo::sign_id, isSignPlaceholder);
     for (const TrafficlightInfo& t : found.trafficlights) {
-        if (!isTrafficlightPlaceholder(t)) r.trafficlights.append(toPython(t));
+        if (!isTrafficlightPlaceholder(t.trafficlight_id)) r.trafficlights.append(toPython(t));
     }
     return r;
 }
@@ -140,7 +131,8 @@ PoseValues poseValues(const LoadedMap& map, double x, double y, double heading, 
     v.x = x;
     v.y = y;
     v.heading = heading;
-    const FrameLookups found = lookUpLoaded(map, Point(x, y, heading), scratch);
+    DiscardedMessages reported;  // reported once, when the map was read
+    const FrameLookups found = lookUpLoaded(map, Point(x, y, heading), scratch, reported);
     v.frame = frameColumns(found);
     v.lights = static_cast<std::int64_t>(trafficlightCount(found.trafficlights));
     v.nearest = trafficlightRows(found.trafficlights).front();
@@ -289,12 +281,11 @@ std::shared_ptr<MapHandle> openMap(const std::string& dir) {
     requireFolder(dir, "map folder");
     auto handle = std::make_shared<MapHandle>();
     handle->dir = dir;
-    std::vector<Message> arrowMessages;
+    MessageLog arrowMessages;
     {
-        // The readers' lines are taken from std::cerr, which only one thread may do at a time:
-        // the interpreter lock stays held.
+        py::gil_scoped_release release;
         handle->map = loadMap(mapPathsIn(dir));
-        handle->arrows = readArrows(dir + "/hd_arrow.csv", arrowMessages);
+        handle->arrows = readArrowsFromCSV(dir + "/" + kArrowTable, arrowMessages);
     }
     const LoadedMap& m = *handle->map;
     for (const auto* messages : {&m.links->messages, &m.lanes->messages, &m.inters->messages,
@@ -302,7 +293,7 @@ std::shared_ptr<MapHandle> openMap(const std::string& dir) {
                                  &m.signs->messages}) {
         appendLines(*messages, handle->messages);
     }
-    appendLines(arrowMessages, handle->arrowMessages);
+    appendLines(arrowMessages.messages, handle->arrowMessages);
     warnLines(handle->messages, "the map " + dir + " reports:");
     warnLines(handle->arrowMessages, "the arrow table of the map " + dir + " reports:");
     return handle;

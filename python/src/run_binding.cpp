@@ -2,11 +2,10 @@
 
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
+
 #include <cerrno>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
-#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,19 +19,6 @@ namespace egomap_python {
 namespace py = pybind11;
 
 namespace {
-
-const std::vector<std::string> kEgoMapColumns = {
-    "simTime", "simFrame", "playerId", "posX", "posY", "posH", "lane_id", "lane_type", "lane_width",
-    "lane_turn", "road_id", "road_fc", "road_type", "road_speed_max", "road_speed_min", "interid",
-    "crossid", "stopline_id", "stopline_type", "stopline_ref_link", "stopline_ref_lane",
-    "stopline_x1", "stopline_y1", "stopline_x2", "stopline_y2", "trafficlight_id",
-    "traffic_light_type", "trafficlight_ref_link", "traffic_head", "traffic_light_x",
-    "traffic_light_y", "sign_id", "sign_type1", "sign_ref_link", "sign_x", "sign_y"};
-
-const std::vector<std::string> kLaneMapColumns = {
-    "simTime", "simFrame", "playerId", "posX", "posY", "posH", "lane_id", "lane_width",
-    "lane_type", "centerLine_x", "centerLine_y", "lane_left_x", "lane_left_y", "lane_right_x",
-    "lane_right_y"};
 
 // The input reader's errors: a missing file is FileNotFoundError, the rest egomap.Error,
 // each with the reader's message.
@@ -48,101 +34,102 @@ void readingObjState(const std::string& path, Body body) {
     }
 }
 
-template <class Writer>
-Writer openWriter(const std::string& path, const std::vector<std::string>& names) {
-    try {
-        return Writer(path, names);
-    } catch (const std::runtime_error& e) {
-        throw InputError(std::string(e.what()) + ": " + path);
-    }
-}
-
-// Collects what is written to a standard stream while it lives (the stream's buffer is swapped).
-class StreamCapture {
+// The run's output stream without its frame lines: what else the run writes there (the lane
+// export's warnings) is kept, line by line.
+class NonFrameLines : public std::streambuf {
 public:
-    explicit StreamCapture(std::ostream& stream) : stream_(stream), saved_(stream.rdbuf(text_.rdbuf())) {}
-    ~StreamCapture() { stream_.rdbuf(saved_); }
-    StreamCapture(const StreamCapture&) = delete;
-    StreamCapture& operator=(const StreamCapture&) = delete;
-    std::string text() const { return text_.str(); }
+    NonFrameLines() { setp(buffer_, buffer_ + sizeof buffer_); }
+
+    // The lines kept, the last one even without its line end.
+    std::vector<std::string> lines() {
+        take();
+        if (!pending_.empty()) keep(pending_);
+        pending_.clear();
+        return kept_;
+    }
+
+protected:
+    int overflow(int c) override {
+        take();
+        if (!traits_type::eq_int_type(c, traits_type::eof())) sputc(traits_type::to_char_type(c));
+        return traits_type::not_eof(c);
+    }
+    int sync() override {
+        take();
+        return 0;
+    }
 
 private:
-    std::ostream& stream_;
-    std::ostringstream text_;
-    std::streambuf* saved_;
+    void keep(const std::string& line) {
+        if (line.rfind("simFrame", 0) != 0) kept_.push_back(line);
+    }
+    // Moves the written text out of the buffer and sorts out the whole lines in it.
+    void take() {
+        pending_.append(pbase(), pptr());
+        setp(buffer_, buffer_ + sizeof buffer_);
+        std::size_t start = 0;
+        for (std::size_t end; (end = pending_.find('\n', start)) != std::string::npos; start = end + 1) {
+            keep(pending_.substr(start, end - start));
+        }
+        pending_.erase(0, start);
+    }
+
+    char buffer_[4096];
+    std::string pending_;
+    std::vector<std::string> kept_;
 };
 
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
-// The frame loop of a run over the loaded map, writing both outputs into outDir.
-void runFrames(const MapHandle& map, const std::string& dataDir, double xOffset, double yOffset,
-               const std::string& outDir) {
-    const std::string input = dataDir + "/ObjState.csv";
-    readingObjState(input, [&] {
-        ObjStateReader reader(input);
-        readObjStateHeader(reader);
-        EgoMapWriter egoMap = openWriter<EgoMapWriter>(outDir + "/EgoMap.csv", kEgoMapColumns);
-        LaneMapWriter laneMap = openWriter<LaneMapWriter>(outDir + "/LaneMap.csv", kLaneMapColumns);
-        LaneExportState laneExport;
-        LookupScratch scratch;
-        ObjStateRow row;
-        while (readObjStateRow(reader, row)) {
-            if (row.playerId != 1) continue;
-            row.posX += xOffset;
-            row.posY += yOffset;
-            writeEgoFrame(row, lookUpLoaded(*map.map, Point(row.posX, row.posY, row.posH), scratch), egoMap,
-                          laneMap, laneExport);
-        }
-        try {
-            laneMap.close();
-            egoMap.close();
-        } catch (const std::runtime_error& e) {
-            throw InputError(e.what());
-        }
-    });
-}
-
-// A folder of our own for the outputs of a run that must leave the data folder untouched.
-struct TemporaryFolder {
-    TemporaryFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "egomap-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw InputError("Unable to make a temporary folder");
-        path = pattern;
+// Keeps the last message only: the run's own error line, when it stops on one, comes last.
+struct LastMessage : MessageSink {
+    void write(const Message& message) override { text = message.text; }
+    void writeAll(const std::vector<Message>& messages) override {
+        if (!messages.empty()) text = messages.back().text;
     }
-    ~TemporaryFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-    std::string path;
+    std::string text;
 };
+
+bool fileExists(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::exists(path, error);
+}
 
 py::tuple annotate(const py::object& mapOrDir, const py::object& dataDirArg, double xOffset, double yOffset,
                    bool write) {
     const std::shared_ptr<MapHandle> map = mapArgument(mapOrDir);
-    const std::string dataDir = pathText(dataDirArg);
-    requireFolder(dataDir, "data folder");
+    RunRequest request;
+    request.mapDir = map->dir;
+    request.dataDir = pathText(dataDirArg);
+    request.xOffset = xOffset;
+    request.yOffset = yOffset;
+    requireFolder(request.dataDir, "data folder");
+
+    NonFrameLines outBuffer;
+    std::ostream out(&outBuffer);
+    LastMessage said;  // the map's own messages were reported once, when it was read
+    std::ostringstream egoMap, laneMap;
+    RunContext context{out, said};
+    if (!write) {
+        context.egoMap = &egoMap;
+        context.laneMap = &laneMap;
+    }
+    int status = 0;
+    {
+        py::gil_scoped_release release;
+        status = runRecording(request, context, *map->map);
+    }
+    if (status != 0) {
+        const std::string input = request.dataDir + "/ObjState.csv";
+        if (!fileExists(input)) throw MissingPath(said.text, input);
+        throw InputError(said.text);
+    }
+    warnLines(outBuffer.lines(), "the lane export of " + request.dataDir + " says:");
+
     const py::object readCsv = py::module_::import("pandas").attr("read_csv");
-    auto runInto = [&](const std::string& outDir) {
-        std::string lanesSaid;
-        {
-            // The lane export's zero-length segment warning goes to standard output.
-            StreamCapture out(std::cout);
-            runFrames(*map, dataDir, xOffset, yOffset, outDir);
-            lanesSaid = out.text();
-        }
-        warnLines(linesOf(lanesSaid), "the lane export of " + dataDir + " says:");
-        return py::make_tuple(readCsv(outDir + "/EgoMap.csv"), readCsv(outDir + "/LaneMap.csv"));
-    };
-    if (write) return runInto(dataDir);
-    const TemporaryFolder scratch;
-    return runInto(scratch.path);
+    if (write) {
+        return py::make_tuple(readCsv(request.dataDir + "/EgoMap.csv"), readCsv(request.dataDir + "/LaneMap.csv"));
+    }
+    const py::object bytesIO = py::module_::import("io").attr("BytesIO");
+    return py::make_tuple(readCsv(bytesIO(py::bytes(egoMap.str()))), readCsv(bytesIO(py::bytes(laneMap.str()))));
 }
 
 py::object readObjState(const py::object& pathArg) {

@@ -2,14 +2,16 @@
 
 #include "driver/ego_columns.h"
 
+namespace egomap {
+
 void writeEgoFrame(const ObjStateRow& row, const FrameLookups& found, EgoMapWriter& egoMap,
-                   LaneMapWriter& laneMap, LaneExportState& laneExport) {
+                   LaneMapWriter& laneMap, LaneExportState& laneExport, std::ostream& out) {
     // Without a link or a lane the frame leaves no trace, not even in the lane export state.
     if (!writesRows(found)) return;
 
     const LaneInfo& lane = found.lanes.front();
     const FrameColumns c = frameColumns(found);
-    exportLaneBoundaries(laneExport, row, lane, laneMap);
+    exportLaneBoundaries(laneExport, row, lane, laneMap, out);
     for (const TrafficlightColumns& light : trafficlightRows(found.trafficlights)) {
         egoMap.write_row(row.simTime, row.simFrame, row.playerId, row.posX, row.posY, row.posH, c.lane.id,
                          c.lane.type, c.lane.width, c.lane.turn, c.link.id, c.link.fc, c.link.type,
@@ -19,3 +21,5 @@ void writeEgoFrame(const ObjStateRow& row, const FrameLookups& found, EgoMapWrit
                          c.sign.id, c.sign.type1, c.sign.refLink, c.sign.x, c.sign.y);
     }
 }
+
+}  // namespace egomap

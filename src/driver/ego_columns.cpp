@@ -1,11 +1,8 @@
 #include "driver/ego_columns.h"
 
-namespace {
+namespace egomap {
 
-// Ids of the placeholder records that mean "nothing found" in the output.
-constexpr int kNoStopline = 80000;
-constexpr int kNoSign = 60000;
-constexpr int kNoTrafficlight = 30000;
+namespace {
 
 // A list field may be shorter than the column needs: the column then keeps its not-found value.
 int elementOr(const std::vector<int>& list, std::size_t index) {
@@ -43,7 +40,7 @@ LinkColumns linkColumns(const std::vector<RoadInfo>& links) {
 
 StoplineColumns stoplineColumns(const std::vector<StoplineInfo>& stoplines) {
     StoplineColumns c;
-    if (stoplines.empty() || stoplines.front().stopline_id == kNoStopline) return c;
+    if (stoplines.empty() || isStoplinePlaceholder(stoplines.front().stopline_id)) return c;
     const StoplineInfo& s = stoplines.front();
     c.id = s.stopline_id;
     c.type = s.stopline_type;
@@ -58,7 +55,7 @@ StoplineColumns stoplineColumns(const std::vector<StoplineInfo>& stoplines) {
 
 SignColumns signColumns(const std::vector<SignalInfo>& signs) {
     SignColumns c;
-    if (signs.empty() || signs.front().sign_id == kNoSign) return c;
+    if (signs.empty() || isSignPlaceholder(signs.front().sign_id)) return c;
     const SignalInfo& s = signs.front();
     c.id = s.sign_id;
     c.type1 = s.sign_type1;
@@ -103,7 +100,7 @@ std::vector<TrafficlightColumns> trafficlightRows(const std::vector<Trafficlight
     std::vector<TrafficlightColumns> rows;
     rows.reserve(lights.empty() ? 1 : lights.size());
     for (const TrafficlightInfo& t : lights) {
-        if (t.trafficlight_id != kNoTrafficlight) light = trafficlightColumns(t);
+        if (!isTrafficlightPlaceholder(t.trafficlight_id)) light = trafficlightColumns(t);
         rows.push_back(light);
     }
     if (lights.empty()) rows.push_back(light);
@@ -112,6 +109,8 @@ std::vector<TrafficlightColumns> trafficlightRows(const std::vector<Trafficlight
 
 std::size_t trafficlightCount(const std::vector<TrafficlightInfo>& lights) {
     std::size_t count = 0;
-    for (const TrafficlightInfo& t : lights) count += t.trafficlight_id != kNoTrafficlight ? 1 : 0;
+    for (const TrafficlightInfo& t : lights) count += isTrafficlightPlaceholder(t.trafficlight_id) ? 0 : 1;
     return count;
 }
+
+}  // namespace egomap

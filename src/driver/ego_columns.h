@@ -6,11 +6,10 @@
 #include <cstddef>
 #include <vector>
 
-#include "driver/ego_annotation.h"
+#include "egomap/query/frame_lookup.h"
+#include "egomap/query/rules.h"
 
-// Not-found values of the output columns.
-inline constexpr int kMissingInt = -1;
-inline constexpr double kMissingDouble = -1.0;
+namespace egomap {
 
 // Columns 7 to 10.
 struct LaneColumns {
@@ -84,3 +83,5 @@ std::vector<TrafficlightColumns> trafficlightRows(const std::vector<Trafficlight
 
 // How many real lights the rows name (the placeholder counts none).
 std::size_t trafficlightCount(const std::vector<TrafficlightInfo>& lights);
+
+}  // namespace egomap

@@ -3,7 +3,10 @@
 
 #include <string>
 
-#include "csv_writer.h"
+#include "driver/csv_writer.h"
+#include "egomap/map/table_names.h"
+
+namespace egomap {
 
 // One row of ObjState.csv; for an ego frame posX and posY are already shifted.
 struct ObjStateRow {
@@ -18,18 +21,7 @@ struct ObjStateRow {
     double speedH = 0;
 };
 
-// The map tables a run reads, each the map directory joined with "/<file name>".
-struct MapPaths {
-    std::string link;
-    std::string lane;
-    std::string inters;
-    std::string crosswalks;
-    std::string stopline;
-    std::string trafficlight;
-    std::string sign;
-};
+using EgoMapWriter = CSVWriter<36>;
+using LaneMapWriter = CSVWriter<15>;
 
-MapPaths mapPathsIn(const std::string& dir);
-
-using EgoMapWriter = io::CSVWriter<36>;
-using LaneMapWriter = io::CSVWriter<15>;
+}  // namespace egomap

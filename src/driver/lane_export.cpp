@@ -1,13 +1,15 @@
 #include "driver/lane_export.h"
 
 #include <cmath>
-#include <iostream>
+#include <ostream>
 #include <vector>
 
 #include <Eigen/Core>
 
+namespace egomap {
+
 void exportLaneBoundaries(LaneExportState& state, const ObjStateRow& row, const LaneInfo& lane,
-                          LaneMapWriter& laneMap) {
+                          LaneMapWriter& laneMap, std::ostream& out) {
     if (lane.lane_id == state.lastExportedLaneId) return;
 
     std::vector<Eigen::Vector2d> vertices;
@@ -25,7 +27,7 @@ void exportLaneBoundaries(LaneExportState& state, const ObjStateRow& row, const 
         Eigen::Vector2d d = q - p;
         const double length = std::sqrt(d.x() * d.x() + d.y() * d.y());
         if (length == 0.0) {
-            std::cout << "Warning: Zero length segment between points" << std::endl;
+            out << "Warning: Zero length segment between points" << std::endl;
             continue;
         }
         d /= length;
@@ -40,3 +42,5 @@ void exportLaneBoundaries(LaneExportState& state, const ObjStateRow& row, const 
                           right.y());
     }
 }
+
+}  // namespace egomap

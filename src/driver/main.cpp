@@ -4,7 +4,9 @@
 
 #include <cerrno>
 
-#include "driver/run.h"
+#include "egomap/driver/run.h"
+
+using namespace egomap;
 
 namespace {
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <type_traits>
 
+namespace egomap {
+
 namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -87,3 +89,5 @@ bool readObjStateRow(ObjStateReader& reader, ObjStateRow& row) {
     parseField(reader, "speedH", f[8], row.speedH);
     return true;
 }
+
+}  // namespace egomap

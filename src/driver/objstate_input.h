@@ -12,6 +12,8 @@
 
 #include "driver/frame.h"
 
+namespace egomap {
+
 using ObjStateReader = io::CSVReader<9>;
 
 // Reads the header line: the nine columns in any order, other columns ignored.
@@ -24,3 +26,5 @@ void readObjStateHeader(ObjStateReader& reader);
 // negates the smallest int; such an exponent is read as -2147483647, whose scale underflows
 // to zero alike.
 bool readObjStateRow(ObjStateReader& reader, ObjStateRow& row);
+
+}  // namespace egomap

@@ -1,17 +1,21 @@
-#include "driver/run.h"
+#include "egomap/driver/run.h"
 
 #include <exception>
 #include <iostream>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
-#include "csv_writer.h"
+#include "driver/csv_writer.h"
 #include "driver/ego_annotation.h"
-#include "driver/fast_lookup.h"
+#include "egomap/cache/fast_lookup.h"
+#include "egomap/query/frame_lookup.h"
 #include "driver/frame.h"
 #include "driver/lane_export.h"
 #include "driver/objstate_input.h"
-#include "map/records.h"
+#include "egomap/map/records.h"
+
+namespace egomap {
 
 namespace {
 
@@ -51,62 +55,116 @@ Writer openWriter(const std::string& path, const std::vector<std::string>& names
     }
 }
 
-int runChecked(int argc, char** argv, MapLookup lookup) {
-    if (argc < 5) {
-        std::cerr << "Usage: " << (argc > 0 ? argv[0] : "egomap") << " <mapCsv_path> <csv_data_path> <X_OFFSET> <Y_OFFSET>\n";
-        return 1;
-    }
-    const std::string mapDir = argv[1];
-    const std::string dataDir = argv[2];
-    double xOffset = 0, yOffset = 0;
-    if (!parseOffset(argv[3], xOffset)) {
-        std::cerr << "Invalid X_OFFSET: \"" << argv[3] << "\" is not a number in the range of a double\n";
-        return kFailed;
-    }
-    if (!parseOffset(argv[4], yOffset)) {
-        std::cerr << "Invalid Y_OFFSET: \"" << argv[4] << "\" is not a number in the range of a double\n";
-        return kFailed;
-    }
+// A table's writer: on the context's stream for it, or on the file at path.
+template <class Writer>
+Writer openTable(std::ostream* stream, const std::string& path, const std::vector<std::string>& names) {
+    if (stream != nullptr) return Writer(*stream, path, names);
+    return openWriter<Writer>(path, names);
+}
 
-    const MapPaths map = mapPathsIn(mapDir);
-    // Frame lines that never reached standard output are a failure too (a full disk, a
+// The run itself; input and output errors are thrown. makeLookUp() gives the function that
+// looks up each ego frame, once the input and both outputs are open.
+template <typename MakeLookUp>
+int runFrames(const RunRequest& request, RunContext& context, MakeLookUp makeLookUp) {
+    // Frame lines that never reached the output stream are a failure too (a full disk, a
     // closed descriptor); a stream that was already failing is not this run's doing.
-    const bool stdoutWasGood = std::cout.good();
+    const bool outWasGood = context.out.good();
 
-    ObjStateReader reader(dataDir + "/ObjState.csv");
+    ObjStateReader reader(request.dataDir + "/ObjState.csv");
     readObjStateHeader(reader);
 
-    EgoMapWriter egoMap = openWriter<EgoMapWriter>(dataDir + "/EgoMap.csv", kEgoMapColumns);
-    LaneMapWriter laneMap = openWriter<LaneMapWriter>(dataDir + "/LaneMap.csv", kLaneMapColumns);
+    EgoMapWriter egoMap = openTable<EgoMapWriter>(context.egoMap, request.dataDir + "/EgoMap.csv", kEgoMapColumns);
+    LaneMapWriter laneMap =
+        openTable<LaneMapWriter>(context.laneMap, request.dataDir + "/LaneMap.csv", kLaneMapColumns);
 
-    FastMapLookup fast(map);
+    auto lookUp = makeLookUp();
     LaneExportState laneExport;
     ObjStateRow row;
     while (readObjStateRow(reader, row)) {
-        std::cout << "simFrame" << row.simFrame << std::endl;
+        context.out << "simFrame" << row.simFrame << std::endl;
         if (row.playerId != 1) continue;
-        row.posX += xOffset;
-        row.posY += yOffset;
-        const Point ego(row.posX, row.posY, row.posH);
-        writeEgoFrame(row, lookup == MapLookup::fast ? fast.lookUp(ego) : lookUpFrame(map, ego), egoMap, laneMap,
-                      laneExport);
+        row.posX += request.xOffset;
+        row.posY += request.yOffset;
+        writeEgoFrame(row, lookUp(Point(row.posX, row.posY, row.posH)), egoMap, laneMap, laneExport, context.out);
     }
 
     // The LaneMap writer goes first, then the EgoMap writer; a failed close is an error.
     laneMap.close();
     egoMap.close();
-    std::cout.flush();
-    if (stdoutWasGood && !std::cout.good()) throw std::runtime_error("Unable to write standard output");
+    context.out.flush();
+    if (outWasGood && !context.out.good()) throw std::runtime_error("Unable to write standard output");
     return 0;
+}
+
+int runChecked(const RunRequest& request, RunContext& context, MapLookup lookup) {
+    const MapPaths map = mapPathsIn(request.mapDir);
+    std::unique_ptr<FastMapLookup> fast;
+    return runFrames(request, context, [&] {
+        if (lookup == MapLookup::fast) fast = std::make_unique<FastMapLookup>(map);
+        return [&](const Point& ego) {
+            return fast ? fast->lookUp(ego, context.messages) : lookUpFrame(map, ego, context.messages);
+        };
+    });
+}
+
+void report(RunContext& context, const std::string& text) { context.messages.write({text, {}, 0}); }
+
+// The command line: usage and offsets, then the run.
+int runWords(int argc, char** argv, RunContext& context, MapLookup lookup) {
+    if (argc < 5) {
+        report(context, std::string("Usage: ") + (argc > 0 ? argv[0] : "egomap") +
+                            " <mapCsv_path> <csv_data_path> <X_OFFSET> <Y_OFFSET>");
+        return 1;
+    }
+    RunRequest request;
+    request.mapDir = argv[1];
+    request.dataDir = argv[2];
+    if (!parseOffset(argv[3], request.xOffset)) {
+        report(context, std::string("Invalid X_OFFSET: \"") + argv[3] + "\" is not a number in the range of a double");
+        return kFailed;
+    }
+    if (!parseOffset(argv[4], request.yOffset)) {
+        report(context, std::string("Invalid Y_OFFSET: \"") + argv[4] + "\" is not a number in the range of a double");
+        return kFailed;
+    }
+    return runChecked(request, context, lookup);
 }
 
 }  // namespace
 
-int runEgomap(int argc, char** argv, MapLookup lookup) {
+int runRecording(const RunRequest& request, RunContext& context, MapLookup lookup) {
     try {
-        return runChecked(argc, argv, lookup);
+        return runChecked(request, context, lookup);
     } catch (const std::exception& e) {
-        std::cerr << e.what() << '\n';
+        report(context, e.what());
         return kFailed;
     }
 }
+
+int runRecording(const RunRequest& request, RunContext& context, const LoadedMap& map) {
+    try {
+        LookupScratch scratch;
+        return runFrames(request, context, [&] {
+            return [&](const Point& ego) { return lookUpLoaded(map, ego, scratch, context.messages); };
+        });
+    } catch (const std::exception& e) {
+        report(context, e.what());
+        return kFailed;
+    }
+}
+
+int runEgomap(int argc, char** argv, RunContext& context, MapLookup lookup) {
+    try {
+        return runWords(argc, argv, context, lookup);
+    } catch (const std::exception& e) {
+        report(context, e.what());
+        return kFailed;
+    }
+}
+
+int runEgomap(int argc, char** argv, MapLookup lookup) {
+    RunContext context{std::cout, standardErrorSink()};
+    return runEgomap(argc, argv, context, lookup);
+}
+
+}  // namespace egomap

@@ -1,9 +1,11 @@
 // The planar primitives. Each formula is written in the order its result is defined in,
 // so that every double comes out bit for bit the same on every build.
-#include "geometry/planar.h"
+#include "egomap/geometry/planar.h"
 
 #include <algorithm>
 #include <cmath>
+
+namespace egomap {
 
 double calculateDistance(double x1, double y1, double x2, double y2) {
     const double dx = x1 - x2;
@@ -115,3 +117,5 @@ Point calculateCentroid(const std::vector<Point>& points) {
     }
     return Point(sumX / n, sumY / n, 0.0);
 }
+
+}  // namespace egomap

@@ -1,10 +1,12 @@
 // Polyline distances and headings. A polyline of n points has the n − 1 segments from
 // each vertex to the next; fewer than two points give no segment.
-#include "geometry/polyline.h"
+#include "egomap/geometry/polyline.h"
 
 #include <cmath>
 
-#include "geometry/planar.h"
+#include "egomap/geometry/planar.h"
+
+namespace egomap {
 
 double computeBazierDistanceToCurve(const Point& p, const std::vector<Point>& polyline) {
     if (polyline.size() < 2) return kNoDistance;
@@ -68,3 +70,5 @@ double getTrafficlightDistance(const std::vector<Point>& points, const Point& p)
     }
     return best;
 }
+
+}  // namespace egomap

@@ -12,6 +12,8 @@
 #include <boost/geometry/index/rtree.hpp>
 #include <boost/iterator/function_output_iterator.hpp>
 
+namespace egomap {
+
 namespace bg = boost::geometry;
 namespace bgi = boost::geometry::index;
 
@@ -121,3 +123,5 @@ void BoxIndex::candidates(const Point& position, double reach, std::vector<std::
     out.insert(out.end(), everywhere_.begin(), everywhere_.end());
     std::sort(out.begin(), out.end());
 }
+
+}  // namespace egomap

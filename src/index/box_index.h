@@ -14,7 +14,9 @@
 #include <memory>
 #include <vector>
 
-#include "map/records.h"
+#include "egomap/map/point.h"
+
+namespace egomap {
 
 class BoxIndex {
 public:
@@ -56,3 +58,5 @@ void candidateRecords(const BoxIndex& index, const std::vector<Record>& records,
     out.clear();
     for (std::size_t i : scratch) out.push_back(&records[i]);
 }
+
+}  // namespace egomap

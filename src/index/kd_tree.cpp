@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstddef>
 
+namespace egomap {
+
 namespace {
 
 double axisCoordinate(const KDNode* node, int axis) { return axis == 0 ? node->point.x : node->point.y; }
@@ -84,3 +86,5 @@ KDTreePtr buildOwnedKDTree(std::vector<std::unique_ptr<KDNode>> nodes) {
     for (auto& node : nodes) (void)node.release();
     return KDTreePtr(root);
 }
+
+}  // namespace egomap

@@ -5,7 +5,9 @@
 #include <memory>
 #include <vector>
 
-#include "map/records.h"
+#include "egomap/map/records.h"
+
+namespace egomap {
 
 struct KDNode {
     Point point;
@@ -50,3 +52,5 @@ using KDTreePtr = std::unique_ptr<KDNode, KDTreeDeleter>;
 // Builds a tree from nodes allocated one by one, given in the order the build list takes them.
 // The nodes are owned on every path: by the list until the build succeeds, then by the tree.
 KDTreePtr buildOwnedKDTree(std::vector<std::unique_ptr<KDNode>> nodes);
+
+}  // namespace egomap

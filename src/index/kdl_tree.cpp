@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "geometry/planar.h"
-#include "geometry/polyline.h"
+#include "egomap/geometry/planar.h"
+#include "egomap/geometry/polyline.h"
+
+namespace egomap {
 
 bool compareByAxis(const KDLNode* a, const KDLNode* b, int axis) {
     if (axis == 0) return a->point.x < b->point.x;
@@ -68,3 +70,5 @@ RoadInfo findClosestRoad(const Point& p, const std::vector<KDLNode*>& nodes) {
     }
     return result != nullptr ? *result : RoadInfo{};
 }
+
+}  // namespace egomap

@@ -3,7 +3,9 @@
 
 #include <vector>
 
-#include "map/records.h"
+#include "egomap/map/records.h"
+
+namespace egomap {
 
 struct KDLNode {
     Point point;
@@ -27,3 +29,5 @@ KDLNode* buildKDLTree(std::vector<KDLNode*>& nodes, int depth);
 // A default LaneInfo / RoadInfo (every number 0) when none qualifies.
 LaneInfo findClosestLane(const Point& p, const std::vector<KDLNode*>& nodes);
 RoadInfo findClosestRoad(const Point& p, const std::vector<KDLNode*>& nodes);
+
+}  // namespace egomap

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <memory>
 
+namespace egomap {
+
 bool readWholeFile(const std::string& path, std::string& content) {
     content.clear();
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
@@ -26,6 +28,7 @@ bool LineCursor::next(std::string_view& line) {
     if (end == std::string_view::npos) end = text_.size();
     line = text_.substr(pos_, end - pos_);
     pos_ = end + 1;
+    ++lineNumber_;
     return true;
 }
 
@@ -81,3 +84,5 @@ void RowCells::split(std::string_view line) {
     text_.append(run, end);
     ends_.push_back(text_.size());
 }
+
+}  // namespace egomap

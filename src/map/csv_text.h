@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+namespace egomap {
+
 // Reads the whole file at path into content. Returns false when it cannot be opened; a
 // file that opens but cannot be read (a folder, say) reads as empty.
 bool readWholeFile(const std::string& path, std::string& content);
@@ -17,10 +19,13 @@ class LineCursor {
 public:
     explicit LineCursor(std::string_view text) : text_(text) {}
     bool next(std::string_view& line);
+    // The 1-based number of the line next() gave last (0 before the first).
+    std::size_t lineNumber() const { return lineNumber_; }
 
 private:
     std::string_view text_;
     std::size_t pos_ = 0;
+    std::size_t lineNumber_ = 0;
 };
 
 // Walks the comma-separated fields of a text the way std::getline(in, field, ',') does:
@@ -56,3 +61,5 @@ private:
     std::string text_;                // the cells' characters, one after another
     std::vector<std::size_t> ends_;   // where each cell ends in text_
 };
+
+}  // namespace egomap

@@ -1,10 +1,11 @@
-#include "map/list_parsers.h"
+#include "egomap/map/list_parsers.h"
 
-#include <iostream>
 #include <stdexcept>
 
 #include "map/list_cells.h"
 #include "map/number_parsing.h"
+
+namespace egomap {
 
 namespace {
 
@@ -16,7 +17,8 @@ std::string_view unwrap(std::string_view text) {
 
 }  // namespace
 
-bool parseRefCell(std::string_view text, std::vector<int>& ids) {
+bool parseRefCell(std::string_view text, std::vector<int>& ids, MessageSink& sink, const std::string& file,
+                  std::size_t line) {
     text = unwrap(text);
     std::size_t pos = 0;
     while (pos < text.size()) {  // a comma at the end adds no element
@@ -30,7 +32,7 @@ bool parseRefCell(std::string_view text, std::vector<int>& ids) {
                 ids.push_back(id);
                 break;
             case NumberStatus::invalid:
-                std::cerr << "Invalid ref value: " << element << std::endl;
+                sink.write({"Invalid ref value: " + std::string(element), file, line});
                 break;
             case NumberStatus::out_of_range:
                 return false;
@@ -54,14 +56,16 @@ void parseCoordsCell(std::string_view text, std::vector<Point>& points) {
     }
 }
 
-std::vector<int> parseRef(const std::string& text) {
+std::vector<int> parseRef(const std::string& text, MessageSink& sink) {
     std::vector<int> ids;
-    if (!parseRefCell(text, ids)) throw std::out_of_range("stoi");
+    if (!parseRefCell(text, ids, sink)) throw std::out_of_range("stoi");
     return ids;
 }
 
-std::vector<Point> parseCoords(const std::string& text) {
+std::vector<Point> parseCoords(const std::string& text, MessageSink&) {
     std::vector<Point> points;
     parseCoordsCell(text, points);
     return points;
 }
+
+}  // namespace egomap

@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace egomap {
+
 namespace {
 
 // The white space of the "C" locale, which strtol, strtod and the stream skip.
@@ -187,3 +189,5 @@ CoordinatePair readCoordinatePair(std::string_view text) {
 }
 
 }  // namespace reference
+
+}  // namespace egomap

@@ -8,6 +8,8 @@
 
 #include <string_view>
 
+namespace egomap {
+
 enum class NumberStatus { ok, invalid, out_of_range };
 
 // std::stoi semantics: leading white space, optional sign, decimal digits; the rest of the
@@ -35,3 +37,5 @@ NumberStatus parseInteger(std::string_view text, int& value);
 NumberStatus parseDecimal(std::string_view text, double& value);
 CoordinatePair readCoordinatePair(std::string_view text);
 }  // namespace reference
+
+}  // namespace egomap

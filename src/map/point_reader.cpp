@@ -1,10 +1,12 @@
-#include "map/point_reader.h"
+#include "egomap/map/point_reader.h"
 
 #include <stdexcept>
 #include <string_view>
 
 #include "map/csv_text.h"
 #include "map/number_parsing.h"
+
+namespace egomap {
 
 namespace {
 
@@ -24,7 +26,7 @@ double decimalOrThrow(std::string_view cell) {
 
 }  // namespace
 
-std::vector<Point> readPointsFromCSV(const std::string& path) {
+std::vector<Point> readPointsFromCSV(const std::string& path, MessageSink&) {
     std::vector<Point> points;
     std::string content;
     readWholeFile(path, content);  // a file that cannot be opened reads as empty
@@ -55,3 +57,5 @@ std::vector<Point> readPointsFromCSV(const std::string& path) {
     }
     return points;
 }
+
+}  // namespace egomap

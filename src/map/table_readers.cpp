@@ -1,13 +1,15 @@
 // The eight map table readers: one common reader driven by a description of each table.
-#include "map/table_readers.h"
+#include "egomap/map/table_readers.h"
 
 #include <cstddef>
-#include <iostream>
 #include <string_view>
 
+#include "egomap/map/table_names.h"
 #include "map/csv_text.h"
 #include "map/list_cells.h"
 #include "map/number_parsing.h"
+
+namespace egomap {
 
 namespace {
 
@@ -26,20 +28,27 @@ struct MemberOf<Value Record::*> {
 template <auto Field>
 using RecordOf = typename MemberOf<decltype(Field)>::RecordType;
 
+// Where the row being converted comes from, for the messages of its cells.
+struct RowSource {
+    MessageSink& sink;
+    const std::string& file;
+    std::size_t line;
+};
+
 template <auto Field>
-Failure integer(std::string_view cell, RecordOf<Field>& record) {
+Failure integer(std::string_view cell, RecordOf<Field>& record, const RowSource&) {
     return parseInteger(cell, record.*Field) == NumberStatus::ok ? Failure::none : Failure::stoi;
 }
 
 template <auto Field>
-Failure decimal(std::string_view cell, RecordOf<Field>& record) {
+Failure decimal(std::string_view cell, RecordOf<Field>& record, const RowSource&) {
     return parseDecimal(cell, record.*Field) == NumberStatus::ok ? Failure::none : Failure::stod;
 }
 
 // A decimal truncated toward zero. Infinity, not-a-number and values whose truncation
 // leaves the int range fail like an unreadable decimal.
 template <auto Field>
-Failure truncatedDecimal(std::string_view cell, RecordOf<Field>& record) {
+Failure truncatedDecimal(std::string_view cell, RecordOf<Field>& record, const RowSource&) {
     double value = 0.0;
     if (parseDecimal(cell, value) != NumberStatus::ok) return Failure::stod;
     if (!(value > -2147483649.0 && value < 2147483648.0)) return Failure::stod;
@@ -48,42 +57,41 @@ Failure truncatedDecimal(std::string_view cell, RecordOf<Field>& record) {
 }
 
 template <auto Field>
-Failure referenceList(std::string_view cell, RecordOf<Field>& record) {
-    return parseRefCell(cell, record.*Field) ? Failure::none : Failure::stoi;
+Failure referenceList(std::string_view cell, RecordOf<Field>& record, const RowSource& source) {
+    return parseRefCell(cell, record.*Field, source.sink, source.file, source.line) ? Failure::none : Failure::stoi;
 }
 
 template <auto Field>
-Failure coordinateList(std::string_view cell, RecordOf<Field>& record) {
+Failure coordinateList(std::string_view cell, RecordOf<Field>& record, const RowSource&) {
     parseCoordsCell(cell, record.*Field);
     return Failure::none;
 }
 
 template <class Record>
-struct Column {
-    const char* name;
-    Failure (*convert)(std::string_view cell, Record& record);
-};
+using Converter = Failure (*)(std::string_view cell, Record& record, const RowSource& source);
 
-// A table: the word its messages name it by and its required columns, in the order they
-// are looked up in the header and converted in a row.
+// A table: the word its messages name it by, its required columns (egomap/map/table_names.h),
+// in the order they are looked up in the header and converted in a row, and the converter of
+// each column.
 template <class Record, std::size_t N>
 struct Table {
     const char* word;
-    Column<Record> columns[N];
+    const char* const (&columns)[N];
+    Converter<Record> convert[N];
 };
 
 template <class Record, std::size_t N>
-std::vector<Record> readTable(const std::string& path, const Table<Record, N>& table) {
+std::vector<Record> readTable(const std::string& path, const Table<Record, N>& table, MessageSink& sink) {
     std::vector<Record> records;
     std::string content;
     if (!readWholeFile(path, content)) {
-        std::cerr << "无法打开" << table.word << "信息csv文件: " << path << std::endl;
+        sink.write({std::string("无法打开") + table.word + "信息csv文件: " + path, path, 0});
         return records;
     }
     LineCursor lines(content);
     std::string_view line;
     if (!lines.next(line)) {
-        std::cerr << table.word << "信息csv文件为空或无法读取表头。" << std::endl;
+        sink.write({std::string(table.word) + "信息csv文件为空或无法读取表头。", path, 0});
         return records;
     }
 
@@ -93,11 +101,11 @@ std::vector<Record> readTable(const std::string& path, const Table<Record, N>& t
     for (std::size_t c = 0; c < N; ++c) {
         std::size_t found = names.size();
         for (std::size_t i = 0; i < names.size(); ++i) {
-            if (names[i] == table.columns[c].name) found = i;  // a later duplicate wins
+            if (names[i] == table.columns[c]) found = i;  // a later duplicate wins
         }
         if (found == names.size()) {
-            std::cerr << table.word << "信息csv文件中未找到列名为 " << table.columns[c].name << " 的列。"
-                      << std::endl;
+            sink.write({std::string(table.word) + "信息csv文件中未找到列名为 " + table.columns[c] + " 的列。",
+                        path, 0});
             return records;
         }
         positions[c] = found;
@@ -108,16 +116,18 @@ std::vector<Record> readTable(const std::string& path, const Table<Record, N>& t
     while (lines.next(line)) {
         cells.split(line);
         if (cells.size() <= lastPosition) {
-            std::cerr << "字段数量不足，跳过行: " << line << std::endl;
+            sink.write({"字段数量不足，跳过行: " + std::string(line), path, lines.lineNumber()});
             continue;
         }
         Record record;
         Failure failure = Failure::none;
+        const RowSource source{sink, path, lines.lineNumber()};
         for (std::size_t c = 0; c < N && failure == Failure::none; ++c) {
-            failure = table.columns[c].convert(cells[positions[c]], record);
+            failure = table.convert[c](cells[positions[c]], record, source);
         }
         if (failure != Failure::none) {
-            std::cerr << "解析错误，跳过行: " << line << "\n错误信息: " << describe(failure) << std::endl;
+            sink.write({"解析错误，跳过行: " + std::string(line) + "\n错误信息: " + describe(failure), path,
+                        lines.lineNumber()});
             continue;
         }
         records.push_back(std::move(record));
@@ -125,77 +135,78 @@ std::vector<Record> readTable(const std::string& path, const Table<Record, N>& t
     return records;
 }
 
-const Table<InterInfo, 5> kIntersections{"路口",
-                                         {{"inter_id", integer<&InterInfo::inter_id>},
-                                          {"inter_type", integer<&InterInfo::inter_type>},
-                                          {"inter_in_shape", integer<&InterInfo::inter_in_shape>},
-                                          {"inter_ref_link", referenceList<&InterInfo::inter_ref_link>},
-                                          {"inter_coords", coordinateList<&InterInfo::inter_coords>}}};
+const Table<InterInfo, 5> kIntersections{"路口", kIntersectionColumns,
+                                         {integer<&InterInfo::inter_id>,
+                                          integer<&InterInfo::inter_type>,
+                                          integer<&InterInfo::inter_in_shape>,
+                                          referenceList<&InterInfo::inter_ref_link>,
+                                          coordinateList<&InterInfo::inter_coords>}};
 
-const Table<CrosswalkInfo, 2> kCrosswalks{"人行横道",
-                                          {{"cross_id", integer<&CrosswalkInfo::cross_id>},
-                                           {"cross_coords", coordinateList<&CrosswalkInfo::cross_coords>}}};
+const Table<CrosswalkInfo, 2> kCrosswalks{"人行横道", kCrosswalkColumns,
+                                          {integer<&CrosswalkInfo::cross_id>,
+                                           coordinateList<&CrosswalkInfo::cross_coords>}};
 
-const Table<TrafficlightInfo, 6> kTrafficlights{
-    "交通信号灯",
-    {{"trafficlight_id", integer<&TrafficlightInfo::trafficlight_id>},
-     {"trafficlight_ref_link", integer<&TrafficlightInfo::trafficlight_ref_link>},
-     {"trafficlight_ref_lane", referenceList<&TrafficlightInfo::trafficlight_ref_lane>},
-     {"trafficlight_type", integer<&TrafficlightInfo::trafficlight_type>},
-     {"trafficlight_head", referenceList<&TrafficlightInfo::trafficlight_head>},
-     {"trafficlight_coords", coordinateList<&TrafficlightInfo::trafficlight_coords>}}};
+const Table<TrafficlightInfo, 6> kTrafficlights{"交通信号灯", kTrafficlightColumns,
+                                                {integer<&TrafficlightInfo::trafficlight_id>,
+                                                 integer<&TrafficlightInfo::trafficlight_ref_link>,
+                                                 referenceList<&TrafficlightInfo::trafficlight_ref_lane>,
+                                                 integer<&TrafficlightInfo::trafficlight_type>,
+                                                 referenceList<&TrafficlightInfo::trafficlight_head>,
+                                                 coordinateList<&TrafficlightInfo::trafficlight_coords>}};
 
-const Table<RoadInfo, 8> kRoads{"道路",
-                                {{"link_id", integer<&RoadInfo::link_id>},
-                                 {"link_fc", integer<&RoadInfo::link_fc>},
-                                 {"link_type", integer<&RoadInfo::link_type>},
-                                 {"link_speed_max", truncatedDecimal<&RoadInfo::link_speed_max>},
-                                 {"link_speed_min", truncatedDecimal<&RoadInfo::link_speed_min>},
-                                 {"link_direction", integer<&RoadInfo::link_direction>},
-                                 {"link_lanenum", integer<&RoadInfo::link_lanenum>},
-                                 {"link_coords", coordinateList<&RoadInfo::link_coords>}}};
+const Table<RoadInfo, 8> kRoads{"道路", kLinkColumns,
+                                {integer<&RoadInfo::link_id>,
+                                 integer<&RoadInfo::link_fc>,
+                                 integer<&RoadInfo::link_type>,
+                                 truncatedDecimal<&RoadInfo::link_speed_max>,
+                                 truncatedDecimal<&RoadInfo::link_speed_min>,
+                                 integer<&RoadInfo::link_direction>,
+                                 integer<&RoadInfo::link_lanenum>,
+                                 coordinateList<&RoadInfo::link_coords>}};
 
-const Table<LaneInfo, 9> kLanes{"车道",
-                                {{"lane_id", integer<&LaneInfo::lane_id>},
-                                 {"lane_length", decimal<&LaneInfo::lane_length>},
-                                 {"lane_type", integer<&LaneInfo::lane_type>},
-                                 {"lane_width", decimal<&LaneInfo::lane_width>},
-                                 {"lane_turn", integer<&LaneInfo::lane_turn>},
-                                 {"lane_ref_link", integer<&LaneInfo::lane_ref_link>},
-                                 {"lane_speed_max", integer<&LaneInfo::lane_speed_max>},
-                                 {"lane_speed_min", integer<&LaneInfo::lane_speed_min>},
-                                 {"lane_coords", coordinateList<&LaneInfo::lane_coords>}}};
+const Table<LaneInfo, 9> kLanes{"车道", kLaneColumns,
+                                {integer<&LaneInfo::lane_id>,
+                                 decimal<&LaneInfo::lane_length>,
+                                 integer<&LaneInfo::lane_type>,
+                                 decimal<&LaneInfo::lane_width>,
+                                 integer<&LaneInfo::lane_turn>,
+                                 integer<&LaneInfo::lane_ref_link>,
+                                 integer<&LaneInfo::lane_speed_max>,
+                                 integer<&LaneInfo::lane_speed_min>,
+                                 coordinateList<&LaneInfo::lane_coords>}};
 
-const Table<SignalInfo, 5> kSignals{"交通标牌",
-                                    {{"sign_id", integer<&SignalInfo::sign_id>},
-                                     {"sign_type", integer<&SignalInfo::sign_type>},
-                                     {"sign_type1", integer<&SignalInfo::sign_type1>},
-                                     {"sign_ref_link", integer<&SignalInfo::sign_ref_link>},
-                                     {"sign_coords", coordinateList<&SignalInfo::sign_coords>}}};
+const Table<SignalInfo, 5> kSignals{"交通标牌", kSignColumns,
+                                    {integer<&SignalInfo::sign_id>,
+                                     integer<&SignalInfo::sign_type>,
+                                     integer<&SignalInfo::sign_type1>,
+                                     integer<&SignalInfo::sign_ref_link>,
+                                     coordinateList<&SignalInfo::sign_coords>}};
 
-const Table<StoplineInfo, 6> kStopLines{"停止线",
-                                        {{"stopline_id", integer<&StoplineInfo::stopline_id>},
-                                         {"stopline_ref_link", integer<&StoplineInfo::stopline_ref_link>},
-                                         {"stopline_ref_lane", referenceList<&StoplineInfo::stopline_ref_lane>},
-                                         {"stopline_color", integer<&StoplineInfo::stopline_color>},
-                                         {"stopline_type", integer<&StoplineInfo::stopline_type>},
-                                         {"stopline_coords", coordinateList<&StoplineInfo::stopline_coords>}}};
+const Table<StoplineInfo, 6> kStopLines{"停止线", kStoplineColumns,
+                                        {integer<&StoplineInfo::stopline_id>,
+                                         integer<&StoplineInfo::stopline_ref_link>,
+                                         referenceList<&StoplineInfo::stopline_ref_lane>,
+                                         integer<&StoplineInfo::stopline_color>,
+                                         integer<&StoplineInfo::stopline_type>,
+                                         coordinateList<&StoplineInfo::stopline_coords>}};
 
-const Table<ArrowInfo, 4> kArrows{"箭头",
-                                  {{"arrow_id", integer<&ArrowInfo::arrow_id>},
-                                   {"arrow_ref_lane", integer<&ArrowInfo::arrow_ref_lane>},
-                                   {"arrow_direction", referenceList<&ArrowInfo::arrow_direction>},
-                                   {"arrow_coords", coordinateList<&ArrowInfo::arrow_coords>}}};
+const Table<ArrowInfo, 4> kArrows{"箭头", kArrowColumns,
+                                  {integer<&ArrowInfo::arrow_id>,
+                                   integer<&ArrowInfo::arrow_ref_lane>,
+                                   referenceList<&ArrowInfo::arrow_direction>,
+                                   coordinateList<&ArrowInfo::arrow_coords>}};
 
 }  // namespace
 
-std::vector<InterInfo> readIntersectionsFromCSV(const std::string& path) { return readTable(path, kIntersections); }
-std::vector<CrosswalkInfo> readCrosswalksFromCSV(const std::string& path) { return readTable(path, kCrosswalks); }
-std::vector<TrafficlightInfo> readTrafficlightsFromCSV(const std::string& path) {
-    return readTable(path, kTrafficlights);
+std::vector<InterInfo> readIntersectionsFromCSV(const std::string& path, MessageSink& sink) { return readTable(path, kIntersections, sink); }
+std::vector<CrosswalkInfo> readCrosswalksFromCSV(const std::string& path, MessageSink& sink) { return readTable(path, kCrosswalks, sink); }
+std::vector<TrafficlightInfo> readTrafficlightsFromCSV(const std::string& path, MessageSink& sink) {
+    return readTable(path, kTrafficlights, sink);
 }
-std::vector<RoadInfo> readRoadsFromCSV(const std::string& path) { return readTable(path, kRoads); }
-std::vector<LaneInfo> readLanesFromCSV(const std::string& path) { return readTable(path, kLanes); }
-std::vector<SignalInfo> readSignalsFromCSV(const std::string& path) { return readTable(path, kSignals); }
-std::vector<StoplineInfo> readStopLinesFromCSV(const std::string& path) { return readTable(path, kStopLines); }
-std::vector<ArrowInfo> readArrowsFromCSV(const std::string& path) { return readTable(path, kArrows); }
+std::vector<RoadInfo> readRoadsFromCSV(const std::string& path, MessageSink& sink) { return readTable(path, kRoads, sink); }
+std::vector<LaneInfo> readLanesFromCSV(const std::string& path, MessageSink& sink) { return readTable(path, kLanes, sink); }
+std::vector<SignalInfo> readSignalsFromCSV(const std::string& path, MessageSink& sink) { return readTable(path, kSignals, sink); }
+std::vector<StoplineInfo> readStopLinesFromCSV(const std::string& path, MessageSink& sink) { return readTable(path, kStopLines, sink); }
+std::vector<ArrowInfo> readArrowsFromCSV(const std::string& path, MessageSink& sink) { return readTable(path, kArrows, sink); }
+
+}  // namespace egomap

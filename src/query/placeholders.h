@@ -1,9 +1,12 @@
 // What a query returns when it has nothing to return: the placeholder record that stands in
-// for "no match" when the table had records, and the line written to standard error when
-// the table yielded none. The driver tells placeholders apart by their ids (k × 10000).
+// for "no match" when the table had records, and the message the query sends when
+// the table yielded none. The annotation tells placeholders apart by their ids
+// (egomap/query/rules.h).
 #pragma once
 
-#include "map/records.h"
+#include "egomap/map/records.h"
+
+namespace egomap {
 
 inline constexpr char kNoIntersectionsRead[] = "没有读取到路口信息。";
 inline constexpr char kNoCrosswalksRead[] = "没有读取到人行横道信息。";
@@ -22,3 +25,5 @@ LaneInfo lanePlaceholder();                  // id 50000, speeds 180 and 0, poin
 SignalInfo signPlaceholder();                // id 60000, point (6, 6)
 ArrowInfo arrowPlaceholder();                // id 70000, point (7, 7)
 StoplineInfo stoplinePlaceholder();          // id 80000, point (8, 8)
+
+}  // namespace egomap

@@ -6,10 +6,13 @@
 #include <map>
 #include <memory>
 
-#include "geometry/planar.h"
-#include "geometry/polyline.h"
+#include "egomap/geometry/planar.h"
+#include "egomap/geometry/polyline.h"
+#include "egomap/query/rules.h"
 #include "query/placeholders.h"
 #include "query/touch_test.h"
+
+namespace egomap {
 
 namespace {
 
@@ -24,9 +27,6 @@ std::vector<Record> selectTouched(const std::vector<const Record*>& candidates, 
     return result;
 }
 
-constexpr double kSearchDistance = 10.0;
-constexpr double kDistanceWeight = 1.0;
-
 template <typename Record>
 std::vector<Record> selectBestMatch(const std::vector<const Record*>& candidates, const Point& position,
                                     std::vector<Point> Record::*polyline, double headingWeight,
@@ -36,7 +36,7 @@ std::vector<Record> selectBestMatch(const std::vector<const Record*>& candidates
     for (const Record* r : candidates) {
         const std::vector<Point>& line = r->*polyline;
         const double d = computeBazierDistanceToCurve(position, line);
-        if (!(d <= kSearchDistance)) continue;  // a distance that is not a number fails too
+        if (!(d <= kMatchDistance)) continue;  // a distance that is not a number fails too
         const double h = computeRoadHeadingAtClosestPoint(position, line);
         const double mismatch = std::fabs(normalizeAngle(h - position.heading));
         const double cost = headingWeight * mismatch + kDistanceWeight * d;
@@ -85,26 +85,11 @@ std::vector<TrafficlightInfo> selectTrafficlights(
 }
 
 std::vector<RoadInfo> selectLink(const std::vector<const RoadInfo*>& candidatesInFileOrder, const Point& position) {
-    return selectBestMatch(candidatesInFileOrder, position, &RoadInfo::link_coords, 100.0, linkPlaceholder);
+    return selectBestMatch(candidatesInFileOrder, position, &RoadInfo::link_coords, kLinkHeadingWeight, linkPlaceholder);
 }
 
 std::vector<LaneInfo> selectLane(const std::vector<const LaneInfo*>& candidatesInFileOrder, const Point& position) {
-    return selectBestMatch(candidatesInFileOrder, position, &LaneInfo::lane_coords, 10.0, lanePlaceholder);
-}
-
-SignIndex::SignIndex(const std::vector<SignalInfo>& signs) {
-    std::vector<std::unique_ptr<KDNode>> nodes;
-    for (const SignalInfo& sign : signs) {
-        if (sign.sign_coords.empty()) continue;
-        const Point c = calculateCentroid(sign.sign_coords);
-        // The build sorts by coordinate and needs finite positions; such a sign could never
-        // be within a finite radius anyway.
-        if (!std::isfinite(c.x) || !std::isfinite(c.y)) continue;
-        auto node = std::make_unique<KDNode>(KDNode{Point(c.x, c.y, 0.0)});
-        node->signal = &sign;
-        nodes.push_back(std::move(node));
-    }
-    tree = buildOwnedKDTree(std::move(nodes));
+    return selectBestMatch(candidatesInFileOrder, position, &LaneInfo::lane_coords, kLaneHeadingWeight, lanePlaceholder);
 }
 
 std::vector<SignalInfo> selectSigns(const SignIndex& index, const Point& ego, double radius) {
@@ -136,3 +121,5 @@ std::vector<SignalInfo> selectSigns(const SignIndex& index, const Point& ego, do
     for (const auto& entry : ahead) result.push_back(*entry.second);
     return result;
 }
+
+}  // namespace egomap

@@ -6,8 +6,10 @@
 
 #include <vector>
 
-#include "index/kd_tree.h"
-#include "map/records.h"
+#include "index/sign_index.h"
+#include "egomap/map/records.h"
+
+namespace egomap {
 
 // Every record of a list, in its order: the candidates of a whole table.
 template <typename Record>
@@ -33,20 +35,14 @@ std::vector<StoplineInfo> selectStoplines(const std::vector<const StoplineInfo*>
 std::vector<TrafficlightInfo> selectTrafficlights(
     const std::vector<const TrafficlightInfo*>& candidatesInFileOrder, const Point& position, double radius);
 
-// The one polyline within 10 m of least cost weight × |heading mismatch| + distance
-// (weights 100 for links, 10 for lanes); the first of equal costs.
+// The one polyline within kMatchDistance of least cost weight × |heading mismatch| + distance
+// (kLinkHeadingWeight for links, kLaneHeadingWeight for lanes); the first of equal costs.
 std::vector<RoadInfo> selectLink(const std::vector<const RoadInfo*>& candidatesInFileOrder, const Point& position);
 std::vector<LaneInfo> selectLane(const std::vector<const LaneInfo*>& candidatesInFileOrder, const Point& position);
-
-// The per-table work of the sign query: one KD node per sign, at the centroid of its points.
-// Signs without points, or whose centroid is not finite, get no node and are never reported.
-// The index refers into the signs it was built from, which must outlive it and stay in place.
-struct SignIndex {
-    explicit SignIndex(const std::vector<SignalInfo>& signs);
-    KDTreePtr tree;
-};
 
 // The signs within the radius of the ego (centroid, inclusive) and ahead of its heading
 // (strictly less than 90°), nearest first; of equal distances the one the search reports
 // last. The placeholder when none is within the radius; empty when all of those are behind.
 std::vector<SignalInfo> selectSigns(const SignIndex& index, const Point& ego, double radius);
+
+}  // namespace egomap

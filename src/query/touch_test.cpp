@@ -3,8 +3,10 @@
 
 #include <cstddef>
 
-#include "geometry/planar.h"
-#include "geometry/polyline.h"
+#include "egomap/geometry/planar.h"
+#include "egomap/geometry/polyline.h"
+
+namespace egomap {
 
 namespace {
 
@@ -42,3 +44,5 @@ bool touchesPolygon(const Point& position, double radius, const std::vector<Poin
     return hasVertexWithin(position, radius, polygon) || isDeepInside(position, radius, polygon) ||
            hasEdgeMeetingCircle(position, radius, polygon);
 }
+
+}  // namespace egomap

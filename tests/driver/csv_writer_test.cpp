@@ -1,4 +1,4 @@
-#include "csv_writer.h"
+#include "driver/csv_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -10,18 +10,20 @@
 
 #include "support/test_support.h"
 
-using egomap_test::readFile;
-using egomap_test::TempDir;
+namespace egomap {
+
+using test::readFile;
+using test::TempDir;
 
 TEST(CsvWriterHeader, FewerNamesLeaveEmptyCellsAtTheEnd) {
     TempDir dir;
-    { io::CSVWriter<3> w(dir.file("t.csv"), {"a", "b"}); }
+    { CSVWriter<3> w(dir.file("t.csv"), {"a", "b"}); }
     EXPECT_EQ(readFile(dir.file("t.csv")), "a,b,\n");
 }
 
 TEST(CsvWriterHeader, ExactNamesHaveNoTrailingComma) {
     TempDir dir;
-    { io::CSVWriter<3> w(dir.file("t.csv"), {"a", "b", "c"}); }
+    { CSVWriter<3> w(dir.file("t.csv"), {"a", "b", "c"}); }
     EXPECT_EQ(readFile(dir.file("t.csv")), "a,b,c\n");
 }
 
@@ -29,19 +31,19 @@ TEST(CsvWriterHeader, TooManyNamesThrowAndLeaveAnEmptyFile) {
     TempDir dir;
     std::vector<std::string> names(37, "n");
     try {
-        io::CSVWriter<36> w(dir.file("t.csv"), names);
+        CSVWriter<36> w(dir.file("t.csv"), names);
         FAIL() << "no exception";
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "Too many column names specified");
     }
-    EXPECT_TRUE(egomap_test::fileExists(dir.file("t.csv")));
+    EXPECT_TRUE(test::fileExists(dir.file("t.csv")));
     EXPECT_EQ(readFile(dir.file("t.csv")), "");
 }
 
 TEST(CsvWriterHeader, UnopenablePathThrows) {
     TempDir dir;
     try {
-        io::CSVWriter<2> w(dir.file("missing/t.csv"), {"a", "b"});
+        CSVWriter<2> w(dir.file("missing/t.csv"), {"a", "b"});
         FAIL() << "no exception";
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "Unable to open file");
@@ -51,7 +53,7 @@ TEST(CsvWriterHeader, UnopenablePathThrows) {
 TEST(CsvWriterRows, AnyNumberOfValuesInTheirTextForms) {
     TempDir dir;
     {
-        io::CSVWriter<3> w(dir.file("t.csv"), {"a", "b", "c"});
+        CSVWriter<3> w(dir.file("t.csv"), {"a", "b", "c"});
         w.write_row(-1, -1.0);
         w.write_row(0, 50000, 0.1, -1e-7, 1e20);
         w.write_row(std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity());
@@ -85,13 +87,13 @@ TEST(CsvWriterRows, DoubleTextMatchesPrintfOverManyValues) {
         char expected[400];
         std::snprintf(expected, sizeof expected, "%f", v);
         std::string got;
-        io::appendValue(got, v);
+        appendValue(got, v);
         ASSERT_EQ(got, expected) << "bits of " << v;
     }
 }
 
 TEST(CsvWriterClose, FailedWriteIsReportedWithThePath) {
-    io::CSVWriter<1> w("/dev/full", {"a"});
+    CSVWriter<1> w("/dev/full", {"a"});
     for (int i = 0; i < 100000; ++i) w.write_row(i);
     try {
         w.close();
@@ -100,3 +102,5 @@ TEST(CsvWriterClose, FailedWriteIsReportedWithThePath) {
         EXPECT_STREQ(e.what(), "Unable to write file: /dev/full");
     }
 }
+
+}  // namespace egomap

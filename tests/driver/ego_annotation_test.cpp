@@ -8,9 +8,11 @@
 
 #include "support/test_support.h"
 
-using egomap_test::CaptureStream;
-using egomap_test::readFile;
-using egomap_test::TempDir;
+namespace egomap {
+
+using test::CaptureStream;
+using test::readFile;
+using test::TempDir;
 
 namespace {
 
@@ -203,3 +205,5 @@ TEST(EgoFrame, NoLinkOrNoLaneWritesNothingAndKeepsTheExportState) {
         EXPECT_EQ(w.lastExportedLaneId, -1) << which;
     }
 }
+
+}  // namespace egomap

@@ -7,9 +7,11 @@
 
 #include "support/test_support.h"
 
-using egomap_test::CaptureStream;
-using egomap_test::readFile;
-using egomap_test::TempDir;
+namespace egomap {
+
+using test::CaptureStream;
+using test::readFile;
+using test::TempDir;
 
 namespace {
 
@@ -114,3 +116,5 @@ TEST(LaneExport, ALengthThatIsNotANumberStillWritesItsRow) {
     EXPECT_NE(e.rows.find("nan"), std::string::npos) << e.rows;
     EXPECT_EQ(e.rows.find('\n'), e.rows.size() - 1) << "one row";
 }
+
+}  // namespace egomap

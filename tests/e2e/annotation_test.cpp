@@ -5,12 +5,14 @@
 
 #include "support/test_support.h"
 
-using egomap_test::kEgoMapHeader;
-using egomap_test::kLaneMapHeader;
-using egomap_test::kObjStateHeader;
-using egomap_test::readFile;
-using egomap_test::runEgomap;
-using egomap_test::TempDir;
+namespace egomap {
+
+using test::kEgoMapHeader;
+using test::kLaneMapHeader;
+using test::kObjStateHeader;
+using test::readFile;
+using test::runEgomap;
+using test::TempDir;
 
 namespace {
 
@@ -51,7 +53,7 @@ std::map<std::string, std::string> fixtureMap() {
 
 struct FixtureRun {
     TempDir dir;
-    egomap_test::RunResult result;
+    test::RunResult result;
     FixtureRun(const std::map<std::string, std::string>& map, const std::string& objState, const std::string& x,
         const std::string& y) {
         for (const auto& [name, text] : map) dir.write("map/" + name, text);
@@ -188,3 +190,5 @@ TEST(Annotation, AnUnusableTableIsReportedOnEveryEgoFrame) {
         EXPECT_EQ(run.laneMap(), k.written ? kLaneMapHeader + lane7Rows(ego1) : kLaneMapHeader) << k.table;
     }
 }
+
+}  // namespace egomap

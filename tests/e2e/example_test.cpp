@@ -6,9 +6,11 @@
 
 #include "support/test_support.h"
 
-using egomap_test::readFile;
-using egomap_test::runEgomap;
-using egomap_test::TempDir;
+namespace egomap {
+
+using test::readFile;
+using test::runEgomap;
+using test::TempDir;
 
 namespace {
 
@@ -35,3 +37,5 @@ TEST(Example, RunsWithoutReportsAndWritesFullRows) {
     EXPECT_GT(linesWithCells(readFile(dir.file("data/EgoMap.csv")), 36), 100u);
     EXPECT_GT(linesWithCells(readFile(dir.file("data/LaneMap.csv")), 15), 10u);
 }
+
+}  // namespace egomap

@@ -8,13 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "driver/run.h"
+#include "egomap/driver/run.h"
 #include "support/test_support.h"
 #include "synthetic_city.h"
 
-using egomap_test::CaptureStream;
-using egomap_test::readFile;
-using egomap_test::TempDir;
+namespace egomap {
+
+using test::CaptureStream;
+using test::readFile;
+using test::TempDir;
 
 namespace {
 
@@ -38,7 +40,7 @@ Outcome referenceRun(const std::vector<std::string>& args) {
 }
 
 Outcome binaryRun(const std::vector<std::string>& args) {
-    const egomap_test::RunResult r = egomap_test::runEgomap(args);
+    const test::RunResult r = test::runEgomap(args);
     return Outcome{r.status, r.out, r.err, "", ""};
 }
 
@@ -93,3 +95,5 @@ TEST(FastRun, OffsetsThatAreNotPlainNumbersGiveTheReferenceBytes) {
 }
 
 }  // namespace
+
+}  // namespace egomap

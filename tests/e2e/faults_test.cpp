@@ -21,15 +21,17 @@
 #include <string>
 #include <vector>
 
-#include "driver/run.h"
+#include "egomap/driver/run.h"
 #include "e2e/small_map.h"
 #include "support/test_support.h"
 
+namespace egomap {
+
 namespace fs = std::filesystem;
-using egomap_test::fileExists;
-using egomap_test::readFile;
-using egomap_test::runEgomap;
-using egomap_test::TempDir;
+using test::fileExists;
+using test::readFile;
+using test::runEgomap;
+using test::TempDir;
 
 namespace {
 
@@ -110,7 +112,7 @@ TEST(Faults, StandardStreamsThatCannotBeWritten) {
     const std::string rows = kHeader + "\n0.1,1,1,10,0.5,0,0,0,0\n0.2,2,2,10,0.5,0,0,0,0\n";
     auto runRedirected = [](const Folders& r, const std::string& redirect) {
         const std::string script = "exec \"$0\" \"$@\" " + redirect;
-        return egomap_test::runProgram({"/bin/sh", "-c", script, EGOMAP_BINARY, r.map(), r.data(), "0", "0"});
+        return test::runProgram({"/bin/sh", "-c", script, EGOMAP_BINARY, r.map(), r.data(), "0", "0"});
     };
     {
         Folders r(rows);
@@ -192,11 +194,11 @@ std::string lanesRoadsCrosswalks(const std::string& egoMap) {
 }
 
 // The run on the reference path, in this process: every table read again in every frame.
-egomap_test::RunResult runReference(const Folders& f) {
+test::RunResult runReference(const Folders& f) {
     std::string program = "egomap", map = f.map(), data = f.data(), x = "0", y = "0";
     char* argv[] = {program.data(), map.data(), data.data(), x.data(), y.data(), nullptr};
-    egomap_test::RunResult r;
-    egomap_test::CaptureStream out(std::cout), err(std::cerr);
+    test::RunResult r;
+    test::CaptureStream out(std::cout), err(std::cerr);
     r.status = runEgomap(5, argv, MapLookup::reference);
     r.out = out.text();
     r.err = err.text();
@@ -475,3 +477,5 @@ TEST(Faults, MillionRowRecordingRunsInFlatMemory) {
               << ratio << ")\n";
     EXPECT_LT(ratio, 1.25);
 }
+
+}  // namespace egomap

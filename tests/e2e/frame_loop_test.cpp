@@ -5,13 +5,15 @@
 
 #include "support/test_support.h"
 
-using egomap_test::kEgoMapHeader;
-using egomap_test::kLaneMapHeader;
-using egomap_test::kObjStateHeader;
-using egomap_test::fileExists;
-using egomap_test::readFile;
-using egomap_test::runEgomap;
-using egomap_test::TempDir;
+namespace egomap {
+
+using test::kEgoMapHeader;
+using test::kLaneMapHeader;
+using test::kObjStateHeader;
+using test::fileExists;
+using test::readFile;
+using test::runEgomap;
+using test::TempDir;
 
 namespace {
 
@@ -163,3 +165,5 @@ TEST(FrameLoop, OutputThatCannotBeOpenedOrWrittenFails) {
         EXPECT_EQ(readFile(c.out("EgoMap.csv")), kEgoMapHeader);
     }
 }
+
+}  // namespace egomap

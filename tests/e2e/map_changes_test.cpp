@@ -22,16 +22,18 @@
 #include <thread>
 #include <vector>
 
-#include "driver/run.h"
+#include "egomap/driver/run.h"
 #include "e2e/small_map.h"
 #include "support/test_support.h"
 
-using egomap_test::readFile;
-using egomap_test::TempDir;
+namespace egomap {
+
+using test::readFile;
+using test::TempDir;
 
 namespace {
 
-const std::string kHeader = egomap_test::kObjStateHeader;
+const std::string kHeader = test::kObjStateHeader;
 
 // Ego frames 1, 2 and 3 at the same place on lane 101, each pair parted by a block of
 // `blockRows` rows of player 2, whose frame lines are "simFrame1000" and on.
@@ -272,3 +274,5 @@ TEST(MapChanges, TablesChangedBetweenFramesAreReadAsTheyAreNow) {
         }
     }
 }
+
+}  // namespace egomap

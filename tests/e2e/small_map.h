@@ -6,6 +6,8 @@
 #include <map>
 #include <string>
 
+namespace egomap {
+
 inline const std::map<std::string, std::string> kSmallMap = {
     {"hd_link.csv",
      "link_id,link_fc,link_type,link_speed_max,link_speed_min,link_direction,link_lanenum,link_coords\n"
@@ -29,3 +31,5 @@ inline const std::map<std::string, std::string> kSmallMap = {
      "4,10,\"[102]\",4,\"[3]\",\"[[40, -6], [41, -6], [41, -5], [40, -5]]\"\n"},
     {"hd_sign.csv", "sign_id,sign_type,sign_type1,sign_ref_link,sign_coords\n6,1,12,10,\"[[13, 2]]\"\n"},
 };
+
+}  // namespace egomap

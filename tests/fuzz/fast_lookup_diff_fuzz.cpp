@@ -13,11 +13,12 @@
 #include <vector>
 
 #include "driver/ego_annotation.h"
-#include "driver/fast_lookup.h"
+#include "egomap/cache/fast_lookup.h"
 #include "driver/lane_export.h"
 #include "fuzz_support.h"
 
-using namespace egomap_fuzz;
+using namespace egomap;
+using namespace egomap::fuzz;
 
 namespace {
 
@@ -66,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const MapPaths map = mapPathsIn(dir);
     Path reference(dir, "reference"), fast(dir, "fast");
     FastMapLookup lookup(map);
-    egomap_test::CaptureStream out(std::cout);
+    egomap::test::CaptureStream out(std::cout);
     ObjStateRow row;
     row.playerId = 1;
     for (const Point& p : positionsIn(sections[0])) {
@@ -75,12 +76,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         row.posY = p.y;
         row.posH = p.heading;
         {
-            egomap_test::CaptureStream errors(std::cerr);
+            egomap::test::CaptureStream errors(std::cerr);
             writeEgoFrame(row, lookUpFrame(map, p), reference.egoMap, reference.laneMap, reference.laneExport);
             reference.err += errors.text();
         }
         {
-            egomap_test::CaptureStream errors(std::cerr);
+            egomap::test::CaptureStream errors(std::cerr);
             writeEgoFrame(row, lookup.lookUp(p), fast.egoMap, fast.laneMap, fast.laneExport);
             fast.err += errors.text();
         }

@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "driver/run.h"
+#include "egomap/driver/run.h"
 #include "fuzz_support.h"
 
-using namespace egomap_fuzz;
+using namespace egomap;
+using namespace egomap::fuzz;
 
 namespace {
 
@@ -36,8 +37,8 @@ Outcome runWith(MapLookup lookup, const std::string& mapDir, const std::string& 
                     x.data(), y.data(), nullptr};
     Outcome o;
     {
-        egomap_test::CaptureStream out(std::cout);
-        egomap_test::CaptureStream errors(std::cerr);
+        egomap::test::CaptureStream out(std::cout);
+        egomap::test::CaptureStream errors(std::cerr);
         o.status = runEgomap(5, argv, lookup);
         o.out = out.text();
         o.err = errors.text();

@@ -12,7 +12,8 @@
 #include "driver/lane_export.h"
 #include "fuzz_support.h"
 
-using namespace egomap_fuzz;
+using namespace egomap;
+using namespace egomap::fuzz;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string& dir = scratchDir();
@@ -34,8 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     row.posY = xyh[1];
     row.posH = xyh[2];
 
-    egomap_test::CaptureStream out(std::cout);
-    egomap_test::CaptureStream errors(std::cerr);
+    egomap::test::CaptureStream out(std::cout);
+    egomap::test::CaptureStream errors(std::cerr);
     const FrameLookups found = lookUpFrame(mapPathsIn(dir), Point(row.posX, row.posY, row.posH));
     EgoMapWriter egoMap(dir + "/EgoMap.csv", {});
     LaneMapWriter laneMap(dir + "/LaneMap.csv", {});

@@ -12,10 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "driver/run.h"
+#include "egomap/driver/run.h"
 #include "fuzz_support.h"
 
-using namespace egomap_fuzz;
+using namespace egomap;
+using namespace egomap::fuzz;
 
 namespace {
 
@@ -56,8 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int status;
     std::string err;
     {
-        egomap_test::CaptureStream out(std::cout);
-        egomap_test::CaptureStream errors(std::cerr);
+        egomap::test::CaptureStream out(std::cout);
+        egomap::test::CaptureStream errors(std::cerr);
         status = runEgomap(5, argv);
         err = errors.text();
     }

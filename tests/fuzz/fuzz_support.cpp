@@ -6,17 +6,16 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <iostream>
 #include <sstream>
 #include <string_view>
 
+#include "egomap/map/table_names.h"
+
 namespace fs = std::filesystem;
 
-namespace egomap_fuzz {
-
-const char* const kMapTables[7] = {"hd_link.csv",      "hd_lane.csv",         "hd_intersections.csv",
-                                   "hd_crosswalks.csv", "hd_stopline.csv",     "hd_trafficlight.csv",
-                                   "hd_sign.csv"};
+namespace egomap::fuzz {
 
 namespace {
 
@@ -74,8 +73,8 @@ std::vector<std::string> splitSections(const uint8_t* data, size_t size) {
 }
 
 void writeMapTables(const std::vector<std::string>& sections, const std::string& folder) {
-    for (size_t i = 0; i < 7; ++i) {
-        const std::string path = folder + "/" + kMapTables[i];
+    for (size_t i = 0; i < std::size(kRunTables); ++i) {
+        const std::string path = folder + "/" + kRunTables[i];
         if (i + 1 < sections.size())
             writeFile(path, sections[i + 1]);
         else
@@ -92,4 +91,4 @@ const RunFolders& runFolders() {
     return folders;
 }
 
-}  // namespace egomap_fuzz
+}  // namespace egomap::fuzz

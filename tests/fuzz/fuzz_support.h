@@ -10,7 +10,7 @@
 
 #include "support/capture_stream.h"
 
-namespace egomap_fuzz {
+namespace egomap::fuzz {
 
 // A folder made once per process (on /dev/shm when there is one) and removed at exit.
 const std::string& scratchDir();
@@ -23,12 +23,8 @@ void removeFile(const std::string& path);
 // this form, so one input can carry several files.
 std::vector<std::string> splitSections(const uint8_t* data, size_t size);
 
-// The map tables a run reads, in the order in which an input's sections after the first
-// fill them; the file of a section the input lacks is absent.
-extern const char* const kMapTables[7];
-
-// Writes sections 1 to 7 of an input into the map tables of kMapTables in folder; the table
-// of a section the input lacks is removed.
+// Writes sections 1 to 7 of an input into the tables a run reads (kRunTables, in that order)
+// in folder; the table of a section the input lacks is removed.
 void writeMapTables(const std::vector<std::string>& sections, const std::string& folder);
 
 // A map folder and a data folder inside the scratch folder, made once.
@@ -38,4 +34,4 @@ struct RunFolders {
 };
 const RunFolders& runFolders();
 
-}  // namespace egomap_fuzz
+}  // namespace egomap::fuzz

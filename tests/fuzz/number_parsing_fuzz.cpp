@@ -8,6 +8,8 @@
 
 #include "map/number_parsing.h"
 
+using namespace egomap;
+
 namespace {
 
 bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }

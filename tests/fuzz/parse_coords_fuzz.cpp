@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "map/list_parsers.h"
+#include "egomap/map/list_parsers.h"
+
+using namespace egomap;
 
 namespace {
 

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "map/list_parsers.h"
+#include "egomap/map/list_parsers.h"
+
+using namespace egomap;
 
 namespace {
 
@@ -44,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     Outcome got;
     {
-        egomap_test::CaptureStream errors(std::cerr);
+        egomap::test::CaptureStream errors(std::cerr);
         try {
             got.ids = parseRef(text);
         } catch (const std::out_of_range& e) {

@@ -10,10 +10,11 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "map/point_reader.h"
-#include "map/table_readers.h"
+#include "egomap/map/point_reader.h"
+#include "egomap/map/table_readers.h"
 
-using namespace egomap_fuzz;
+using namespace egomap;
+using namespace egomap::fuzz;
 
 namespace {
 
@@ -48,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     writeFile(path, file);
     size_t records;
     {
-        egomap_test::CaptureStream errors(std::cerr);
+        egomap::test::CaptureStream errors(std::cerr);
         records = readWith(data[0], path);
     }
     const size_t lineFeeds = static_cast<size_t>(std::count(file.begin(), file.end(), '\n'));

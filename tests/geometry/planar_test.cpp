@@ -1,10 +1,12 @@
-#include "geometry/planar.h"
+#include "egomap/geometry/planar.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
+
+namespace egomap {
 
 namespace {
 
@@ -158,3 +160,5 @@ TEST(CalculateCentroid, MeanOfThePointsWithHeadingZero) {
 }
 
 }  // namespace
+
+}  // namespace egomap

@@ -1,11 +1,13 @@
-#include "geometry/polyline.h"
+#include "egomap/geometry/polyline.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "geometry/planar.h"
+#include "egomap/geometry/planar.h"
+
+namespace egomap {
 
 namespace {
 
@@ -91,3 +93,5 @@ TEST(GetTrafficlightDistance, LeastDistanceToAnyPoint) {
 }
 
 }  // namespace
+
+}  // namespace egomap

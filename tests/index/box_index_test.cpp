@@ -9,8 +9,10 @@
 #include <limits>
 #include <vector>
 
-#include "geometry/polyline.h"
+#include "egomap/geometry/polyline.h"
 #include "query/touch_test.h"
+
+namespace egomap {
 
 namespace {
 
@@ -84,3 +86,5 @@ TEST(BoxIndex, PositionsAndReachesThatAreNotPlainGiveTheWholeTable) {
 }
 
 }  // namespace
+
+}  // namespace egomap

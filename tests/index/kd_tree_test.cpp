@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace egomap {
+
 namespace {
 
 // Signs at the given positions; the sign id is its index, so results read as indices.
@@ -198,3 +200,5 @@ TEST(KDTreeSearch, FindsExactlyTheNodesWithinTheRadius) {
 }
 
 }  // namespace
+
+}  // namespace egomap

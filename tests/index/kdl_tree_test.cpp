@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace egomap {
+
 namespace {
 
 Point pt(double x, double y) { return Point(x, y, 0.0); }
@@ -127,3 +129,5 @@ TEST(FindClosestRoad, NearestWithinItsLinksWidth) {
 }
 
 }  // namespace
+
+}  // namespace egomap

@@ -5,10 +5,12 @@
 #include <iostream>
 #include <stdexcept>
 
-#include "map/list_parsers.h"
+#include "egomap/map/list_parsers.h"
 #include "support/test_support.h"
 
-using egomap_test::CaptureStream;
+namespace egomap {
+
+using test::CaptureStream;
 
 namespace {
 
@@ -96,3 +98,5 @@ TEST(ParseCoords, CellsGivePoints) {
     };
     for (const Case& c : cases) EXPECT_EQ(xyz(parseCoords(c.cell)), c.points) << c.cell;
 }
+
+}  // namespace egomap

@@ -9,6 +9,8 @@
 
 #include "map/number_parsing.h"
 
+namespace egomap {
+
 namespace {
 
 bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
@@ -104,3 +106,5 @@ TEST(NumberParsing, FastFormsMatchTheStandardConversions) {
     }
     EXPECT_EQ(mismatches, 0);
 }
+
+}  // namespace egomap

@@ -5,11 +5,13 @@
 #include <iostream>
 #include <stdexcept>
 
-#include "map/point_reader.h"
+#include "egomap/map/point_reader.h"
 #include "support/test_support.h"
 
-using egomap_test::CaptureStream;
-using egomap_test::TempDir;
+namespace egomap {
+
+using test::CaptureStream;
+using test::TempDir;
 
 namespace {
 
@@ -77,3 +79,5 @@ TEST(PointReader, AnUnreadableValueEndsTheCallWithTheDecimalFailure) {
         }
     }
 }
+
+}  // namespace egomap

@@ -5,11 +5,13 @@
 #include <functional>
 #include <iostream>
 
-#include "map/table_readers.h"
+#include "egomap/map/table_readers.h"
 #include "support/test_support.h"
 
-using egomap_test::CaptureStream;
-using egomap_test::TempDir;
+namespace egomap {
+
+using test::CaptureStream;
+using test::TempDir;
 
 namespace {
 
@@ -29,12 +31,12 @@ struct Read {
 };
 
 template <class Record>
-Read<Record> readText(std::vector<Record> (*reader)(const std::string&), const std::string& text) {
+Read<Record> readText(std::vector<Record> (*reader)(const std::string&, MessageSink&), const std::string& text) {
     TempDir dir;
     const std::string path = dir.write("table.csv", text);
     CaptureStream err(std::cerr);
     Read<Record> r;
-    r.records = reader(path);
+    r.records = reader(path, standardErrorSink());
     r.err = err.text();
     return r;
 }
@@ -52,7 +54,7 @@ TEST(TableReaders, UnusableFilesGiveTheTablesOwnMessageAndNoRecords) {
         const char* firstColumn;
     };
     auto count = [](auto reader) {
-        return [reader](const std::string& path) { return reader(path).size(); };
+        return [reader](const std::string& path) { return reader(path, standardErrorSink()).size(); };
     };
     const Reader readers[] = {
         {count(readIntersectionsFromCSV), "路口", "inter_id"},
@@ -341,3 +343,5 @@ TEST(TableReaders, LinkSpeedsAreDecimalsTruncatedTowardZero) {
         }
     }
 }
+
+}  // namespace egomap

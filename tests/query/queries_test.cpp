@@ -1,5 +1,5 @@
 // The queries as the driver calls them: each reads its table from a file.
-#include "query/queries.h"
+#include "egomap/query/queries.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,10 @@
 
 #include "support/test_support.h"
 
-using egomap_test::CaptureStream;
-using egomap_test::TempDir;
+namespace egomap {
+
+using test::CaptureStream;
+using test::TempDir;
 
 namespace {
 
@@ -127,3 +129,5 @@ TEST(Queries, TrafficlightsFromTheFileNearestFirst) {
 }
 
 }  // namespace
+
+}  // namespace egomap

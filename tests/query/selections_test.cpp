@@ -9,6 +9,8 @@
 
 #include "query/placeholders.h"
 
+namespace egomap {
+
 namespace {
 
 Point pt(double x, double y) { return Point(x, y, 0.0); }
@@ -268,3 +270,5 @@ TEST(Placeholders, EveryFieldAsTheDriverExpectsIt) {
 }
 
 }  // namespace
+
+}  // namespace egomap

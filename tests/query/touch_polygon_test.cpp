@@ -5,6 +5,8 @@
 
 #include "query/touch_test.h"
 
+namespace egomap {
+
 namespace {
 
 Point pt(double x, double y) { return Point(x, y, 0.0); }
@@ -47,3 +49,5 @@ TEST(TouchTest, TheClosedDiscMeetsThePolygon) {
 }
 
 }  // namespace
+
+}  // namespace egomap

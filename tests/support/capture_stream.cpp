@@ -3,7 +3,7 @@
 #include <ostream>
 #include <sstream>
 
-namespace egomap_test {
+namespace egomap::test {
 
 struct CaptureStream::Buffer {
     std::stringbuf buf;
@@ -20,4 +20,4 @@ CaptureStream::~CaptureStream() {
 
 std::string CaptureStream::text() const { return buffer_->buf.str(); }
 
-}  // namespace egomap_test
+}  // namespace egomap::test

@@ -4,7 +4,7 @@
 #include <iosfwd>
 #include <string>
 
-namespace egomap_test {
+namespace egomap::test {
 
 // Captures what the calling code writes to std::cerr (or std::cout) while it lives.
 class CaptureStream {
@@ -22,4 +22,4 @@ private:
     Buffer* buffer_;
 };
 
-}  // namespace egomap_test
+}  // namespace egomap::test

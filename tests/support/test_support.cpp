@@ -14,7 +14,7 @@
 
 namespace fs = std::filesystem;
 
-namespace egomap_test {
+namespace egomap::test {
 
 TempDir::TempDir() {
     std::string pattern = (fs::temp_directory_path() / "egomap-test-XXXXXX").string();
@@ -85,4 +85,4 @@ RunResult runEgomap(const std::vector<std::string>& args) {
     return runProgram(all);
 }
 
-}  // namespace egomap_test
+}  // namespace egomap::test

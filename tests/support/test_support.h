@@ -6,7 +6,7 @@
 
 #include "support/capture_stream.h"
 
-namespace egomap_test {
+namespace egomap::test {
 
 // The header lines a run writes, and the header of a recording with exactly the nine columns.
 inline const std::string kEgoMapHeader =
@@ -50,4 +50,4 @@ RunResult runEgomap(const std::vector<std::string>& args);
 // Runs any program; args[0] is the path of the program.
 RunResult runProgram(const std::vector<std::string>& args);
 
-}  // namespace egomap_test
+}  // namespace egomap::test

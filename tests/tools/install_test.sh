@@ -13,7 +13,7 @@ for file in bin/egomap bin/egomap-plot bin/egomap-batch; do
   [ -x "$tmp/prefix/$file" ] || fail "$file not installed"
 done
 for file in share/man/man1/egomap.1 share/man/man1/egomap-batch.1 include/egomap/map/table_readers.h \
-            include/egomap/query/queries.h include/egomap/csv_writer.h; do
+            include/egomap/query/queries.h include/egomap/driver/run.h; do
   [ -f "$tmp/prefix/$file" ] || fail "$file not installed"
 done
 # The installed batch script finds the installed egomap beside it.

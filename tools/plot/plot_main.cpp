@@ -9,16 +9,19 @@
 #include <string>
 #include <vector>
 
-#include "map/records.h"
-#include "map/table_readers.h"
+#include "egomap/map/records.h"
+#include "egomap/map/table_names.h"
+#include "egomap/map/table_readers.h"
+#include "egomap/query/rules.h"
 #include "run_outputs.h"
 #include "svg.h"
+
+using namespace egomap;
 
 namespace {
 
 constexpr int kUsage = 1;
 constexpr int kFailed = 2;
-constexpr int kLanePlaceholder = 50000;  // the lane a run writes when no lane is near
 
 // Picture layout in pixels.
 constexpr double kDrawSize = 900;  // the longer side of the map area
@@ -130,24 +133,24 @@ struct MapTables {
 };
 
 template <class Reader>
-auto readIfPresent(const std::string& path, Reader reader) -> decltype(reader(path)) {
+auto readIfPresent(const std::string& path, Reader reader) -> decltype(reader(path, standardErrorSink())) {
     if (!std::ifstream(path)) {
         std::cerr << "egomap-plot: no table " << path << ", not drawn" << std::endl;
         return {};
     }
-    return reader(path);
+    return reader(path, standardErrorSink());
 }
 
 MapTables readMap(const std::string& dir) {
     MapTables m;
-    m.links = readIfPresent(dir + "/hd_link.csv", readRoadsFromCSV);
-    m.lanes = readIfPresent(dir + "/hd_lane.csv", readLanesFromCSV);
-    m.inters = readIfPresent(dir + "/hd_intersections.csv", readIntersectionsFromCSV);
-    m.crosswalks = readIfPresent(dir + "/hd_crosswalks.csv", readCrosswalksFromCSV);
-    m.stoplines = readIfPresent(dir + "/hd_stopline.csv", readStopLinesFromCSV);
-    m.trafficlights = readIfPresent(dir + "/hd_trafficlight.csv", readTrafficlightsFromCSV);
-    m.signs = readIfPresent(dir + "/hd_sign.csv", readSignalsFromCSV);
-    m.arrows = readIfPresent(dir + "/hd_arrow.csv", readArrowsFromCSV);
+    m.links = readIfPresent(dir + "/" + kLinkTable, readRoadsFromCSV);
+    m.lanes = readIfPresent(dir + "/" + kLaneTable, readLanesFromCSV);
+    m.inters = readIfPresent(dir + "/" + kIntersectionTable, readIntersectionsFromCSV);
+    m.crosswalks = readIfPresent(dir + "/" + kCrosswalkTable, readCrosswalksFromCSV);
+    m.stoplines = readIfPresent(dir + "/" + kStoplineTable, readStopLinesFromCSV);
+    m.trafficlights = readIfPresent(dir + "/" + kTrafficlightTable, readTrafficlightsFromCSV);
+    m.signs = readIfPresent(dir + "/" + kSignTable, readSignalsFromCSV);
+    m.arrows = readIfPresent(dir + "/" + kArrowTable, readArrowsFromCSV);
     return m;
 }
 
@@ -172,7 +175,7 @@ class LaneColours {
 public:
     const std::string& of(int laneId) {
         static const std::string kOffMap = "#000000";
-        if (laneId == kLanePlaceholder) return kOffMap;
+        if (isLanePlaceholder(laneId)) return kOffMap;
         auto found = index_.find(laneId);
         if (found == index_.end()) {
             found = index_.emplace(laneId, order_.size()).first;
@@ -351,7 +354,7 @@ void drawEgoPath(svg::Writer& out, const View& view, const EgoPath& path, LaneCo
                                     svg::number(path.frames[start].simFrame) + " to " + svg::number(path.frames[end].simFrame));
         svg::Attributes style = {{"fill", "none"}, {"stroke", colours.of(laneId)}, {"stroke-width", "3.5"},
                                  {"stroke-linecap", "round"}, {"stroke-linejoin", "round"}};
-        if (laneId == kLanePlaceholder) style.push_back({"stroke-dasharray", "2 5"});
+        if (isLanePlaceholder(laneId)) style.push_back({"stroke-dasharray", "2 5"});
         polyline(out, p, style);
         out.close();
         start = end + 1;
@@ -448,7 +451,7 @@ std::vector<LegendEntry> legendEntries(const EgoPath& path, const std::vector<La
     }
     if (shown > kLegendLanes)
         entries.push_back({LegendEntry::Line, "#ffffff", "ego on " + plural(shown - kLegendLanes, "more lane")});
-    for (const EgoFrame& f : path.frames) offMap = offMap || f.laneId == kLanePlaceholder;
+    for (const EgoFrame& f : path.frames) offMap = offMap || isLanePlaceholder(f.laneId);
     if (offMap) entries.push_back({LegendEntry::DashedLine, "#000000", "ego with no lane near (50000)"});
     if (!exports.empty()) entries.push_back({LegendEntry::DashedLine, "#555555", "LaneMap.csv boundaries"});
     entries.push_back({LegendEntry::Dot, "#000000", "ego end (start: ring)"});

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <map>
 
+namespace egomap {
+
 namespace {
 
 // The outputs of a run have no quoting: cells are split at every comma.
@@ -140,3 +142,5 @@ OutputProblem readLaneExports(const std::string& path, std::vector<LaneExport>& 
     }
     return table.finish();
 }
+
+}  // namespace egomap

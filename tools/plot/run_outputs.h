@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace egomap {
+
 struct PlanePoint {
     double x;
     double y;
@@ -43,3 +45,5 @@ struct OutputProblem {
 
 OutputProblem readEgoPath(const std::string& path, EgoPath& path_out);
 OutputProblem readLaneExports(const std::string& path, std::vector<LaneExport>& exports);
+
+}  // namespace egomap

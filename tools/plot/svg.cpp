@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace svg {
+namespace egomap::svg {
 
 std::string escape(const std::string& text) {
     std::string out;
@@ -77,4 +77,4 @@ void Writer::finish() {
     while (!open_.empty()) close();
 }
 
-}  // namespace svg
+}  // namespace egomap::svg

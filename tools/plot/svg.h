@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-namespace svg {
+namespace egomap::svg {
 
 // A point in picture coordinates (pixels, y down).
 struct Pixel {
@@ -48,4 +48,4 @@ private:
     std::vector<std::string> open_;
 };
 
-}  // namespace svg
+}  // namespace egomap::svg

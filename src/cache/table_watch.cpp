@@ -1,4 +1,4 @@
-#include "driver/table_watch.h"
+#include "cache/table_watch.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cerrno>
+
+namespace egomap {
 
 namespace {
 
@@ -148,3 +150,5 @@ bool TableWatch::mayHaveChanged() {
     }
     return changed;
 }
+
+}  // namespace egomap

@@ -4,7 +4,9 @@
 
 #include <vector>
 
-#include "map/records.h"
+#include "egomap/map/point.h"
+
+namespace egomap {
 
 // The angle constants every heading computation uses, exactly as written.
 inline constexpr double kPi = 3.141592653589793;
@@ -44,3 +46,5 @@ bool isPointInBoundingBox(const Point& p, const BoundingBox& box);
 
 // Mean x and y (heading 0); NaN coordinates for an empty list.
 Point calculateCentroid(const std::vector<Point>& points);
+
+}  // namespace egomap

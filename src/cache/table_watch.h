@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace egomap {
+
 class TableWatch {
 public:
     TableWatch(const std::string& folder, std::vector<std::string> tableNames);
@@ -36,3 +38,5 @@ private:
     std::vector<int> tableWatches_;
     bool first_ = true;
 };
+
+}  // namespace egomap

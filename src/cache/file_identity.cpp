@@ -1,9 +1,9 @@
-#include "driver/kept_table.h"
+#include "cache/file_identity.h"
 
 #include <sys/stat.h>
 #include <ctime>
 
-#include <iostream>
+namespace egomap {
 
 namespace {
 
@@ -52,8 +52,4 @@ bool keepable(const FileIdentity& before, const FileIdentity& after, long long s
            nanos(after.changedSeconds, after.changedNanos) < settled;
 }
 
-void replayToCerr(const std::string& text) {
-    if (text.empty()) return;
-    std::cerr.write(text.data(), static_cast<std::streamsize>(text.size()));
-    std::cerr.flush();
-}
+}  // namespace egomap

@@ -1,7 +1,7 @@
 // The fast path of the frame lookups against the reference (every query reading its table):
 // the same records, bit for bit, and the same bytes on standard error, on generated maps
 // (hostile ones included) and on tables that change between frames.
-#include "driver/fast_lookup.h"
+#include "egomap/cache/fast_lookup.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -20,9 +20,11 @@
 #include "support/test_support.h"
 #include "synthetic_city.h"
 
-using egomap_test::CaptureStream;
-using egomap_test::readFile;
-using egomap_test::TempDir;
+namespace egomap {
+
+using test::CaptureStream;
+using test::readFile;
+using test::TempDir;
 
 namespace {
 
@@ -233,3 +235,5 @@ TEST(FastLookup, TablesThatChangeVanishOrAppearAreReadAgain) {
 }
 
 }  // namespace
+
+}  // namespace egomap

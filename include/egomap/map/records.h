@@ -1,15 +1,12 @@
-// Point and the map records: plain values that carry one table row each.
+// The map records: plain values that carry one table row each.
 // Every field is named after the CSV column that fills it; lists are held by value.
 #pragma once
 
 #include <vector>
 
-struct Point {
-    Point(double x, double y, double heading) : x(x), y(y), heading(heading) {}
-    double x;
-    double y;
-    double heading;  // radians; the ego carries posH, map vertices 0
-};
+#include "egomap/map/point.h"
+
+namespace egomap {
 
 // A road link (hd_link.csv). A default link has every number 0.
 struct RoadInfo {
@@ -87,3 +84,5 @@ struct ArrowInfo {
     std::vector<int> arrow_direction;
     std::vector<Point> arrow_coords;
 };
+
+}  // namespace egomap

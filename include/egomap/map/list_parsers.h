@@ -5,13 +5,18 @@
 #include <string>
 #include <vector>
 
-#include "map/records.h"
+#include "egomap/map/message_sink.h"
+#include "egomap/map/point.h"
+
+namespace egomap {
 
 // Comma-separated ids, outer brackets optional. An element without a number is reported
-// on standard error ("Invalid ref value: <element>") and skipped; an id outside the int
+// to the sink ("Invalid ref value: <element>") and skipped; an id outside the int
 // range throws std::out_of_range("stoi").
-std::vector<int> parseRef(const std::string& text);
+std::vector<int> parseRef(const std::string& text, MessageSink& sink = standardErrorSink());
 
 // Points as "[x, y]" pieces inside one outer pair of brackets, each with heading 0.
 // Never fails: malformed pieces give no point or zero coordinates.
-std::vector<Point> parseCoords(const std::string& text);
+std::vector<Point> parseCoords(const std::string& text, MessageSink& sink = standardErrorSink());
+
+}  // namespace egomap

@@ -4,7 +4,9 @@
 #include <cstddef>
 #include <vector>
 
-#include "map/records.h"
+#include "egomap/map/point.h"
+
+namespace egomap {
 
 // The no-distance value: every minimum search starts from it, and a distance function
 // returns it when there is nothing to measure.
@@ -15,3 +17,5 @@ double computeMinDistanceCurve(const Point& p, const std::vector<Point>& polylin
 double computeMinDistanceToCurve(const Point& p, const std::vector<Point>& polyline, std::size_t w);
 double computeRoadHeadingAtClosestPoint(const Point& p, const std::vector<Point>& polyline);
 double getTrafficlightDistance(const std::vector<Point>& points, const Point& p);
+
+}  // namespace egomap

@@ -1,8 +1,10 @@
 // When a kept table may be trusted: the file's identity must not change during the read,
 // and its last change must lie clearly before the read, beyond one tick of the file clock.
-#include "driver/kept_table.h"
+#include "cache/file_identity.h"
 
 #include <gtest/gtest.h>
+
+namespace egomap {
 
 namespace {
 
@@ -41,22 +43,6 @@ TEST(KeptTable, KeptOnlyWhenTheFileIsRegularStillAndSettled) {
     for (const Case& c : cases) EXPECT_EQ(keepable(c.before, c.after, start), c.keep) << c.what;
 }
 
-TEST(KeptTable, CaptureKeepsTheStateOfStandardError) {
-    std::cerr.setstate(std::ios_base::badbit);  // as after a failed write
-    std::string collected;
-    {
-        CerrCapture capture;
-        std::cerr << "lost" << std::endl;
-        collected = capture.text();
-    }
-    const bool stillBad = std::cerr.bad();
-    std::cerr.clear();
-    EXPECT_EQ(collected, "");
-    EXPECT_TRUE(stillBad);
-
-    CerrCapture capture;
-    std::cerr << "kept" << std::endl;
-    EXPECT_EQ(capture.text(), "kept\n");
-}
-
 }  // namespace
+
+}  // namespace egomap

@@ -1,0 +1,57 @@
+// The fast path of the frame lookups: every table is read once and kept while its file
+// stays the same, and each query's own rule runs on the candidates of a spatial index only.
+// The results, and every message, equal those of lookUpFrame.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "egomap/map/message_sink.h"
+#include "egomap/map/table_names.h"
+#include "egomap/query/frame_lookup.h"
+
+namespace egomap {
+
+// The seven tables of one map as read, with their indexes and messages: immutable, so that
+// any number of threads may look up one loaded map at once.
+struct LoadedMap;
+
+// What one lookup needs to work in; each thread has its own.
+struct LookupScratch {
+    std::vector<std::size_t> indices;
+};
+
+// Reads the seven tables of the map once.
+std::shared_ptr<const LoadedMap> loadMap(const MapPaths& map);
+
+// What lookUpFrame(map, ego, sink) returns for the tables as loaded, sending the kept
+// messages of each table to the sink in query order.
+FrameLookups lookUpLoaded(const LoadedMap& map, const Point& ego, LookupScratch& scratch,
+                          MessageSink& sink = standardErrorSink());
+
+// The fast path of one run: the loaded map kept up to date with the files.
+class FastMapLookup {
+public:
+    explicit FastMapLookup(MapPaths map);
+    ~FastMapLookup();
+    FastMapLookup(const FastMapLookup&) = delete;
+    FastMapLookup& operator=(const FastMapLookup&) = delete;
+
+    // What lookUpFrame(map, ego, sink) returns, sending what it sends to the sink (the kept
+    // messages of each table, in query order); a table whose file changed, appeared or
+    // vanished is read again first.
+    FrameLookups lookUp(const Point& ego, MessageSink& sink = standardErrorSink());
+
+    // The tables brought up to date as lookUp does, without a lookup or a message.
+    std::shared_ptr<const LoadedMap> current();
+
+    // How many times a table was read so far.
+    std::size_t tableReads() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace egomap

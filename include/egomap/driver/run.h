@@ -1,0 +1,55 @@
+// The whole run of egomap: command line, frame loop and both outputs.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+
+#include "egomap/map/message_sink.h"
+
+namespace egomap {
+
+// The map lookups of a frame come from the fast path by default: tables kept while their
+// files stay the same, queries run on index candidates. The reference path reads every table
+// again in every frame; both give the same bytes, on every output and stream.
+enum class MapLookup { fast, reference };
+
+struct LoadedMap;  // egomap/cache/fast_lookup.h
+
+// Where a run writes. Two runs with contexts of their own, on two threads, do not touch each
+// other's output.
+struct RunContext {
+    std::ostream& out;      // the frame lines ("simFrame<n>") and the lane export's warnings, flushed one by one
+    MessageSink& messages;  // the readers' and queries' messages, and the run's own error lines
+    // Where the two tables go instead of EgoMap.csv and LaneMap.csv in the data folder, which
+    // the run then leaves untouched; none: the files.
+    std::ostream* egoMap = nullptr;
+    std::ostream* laneMap = nullptr;
+};
+
+// What the four command-line words give.
+struct RunRequest {
+    std::string mapDir;
+    std::string dataDir;
+    double xOffset = 0;
+    double yOffset = 0;
+};
+
+// Annotates the recording in request.dataDir with the map in request.mapDir; returns the exit
+// status: 0 after the whole input, 2 when an input error or an output error stopped the run
+// (its message went to context.messages).
+int runRecording(const RunRequest& request, RunContext& context, MapLookup lookup = MapLookup::fast);
+
+// The same over a map loaded already (loadMap), used as loaded: its tables are not read
+// again, whatever becomes of their files, and request.mapDir is not used. Any number of runs
+// may share one loaded map, on any threads.
+int runRecording(const RunRequest& request, RunContext& context, const LoadedMap& map);
+
+// Runs egomap on the command line words and returns the exit status: 0 after the whole
+// input, 1 for too few arguments, 2 when a bad offset, an input error or an output error
+// stopped the run (its message went to context.messages).
+int runEgomap(int argc, char** argv, RunContext& context, MapLookup lookup = MapLookup::fast);
+
+// The command: frame lines on standard output, messages on standard error.
+int runEgomap(int argc, char** argv, MapLookup lookup = MapLookup::fast);
+
+}  // namespace egomap

@@ -1,0 +1,137 @@
+#include "egomap/cache/fast_lookup.h"
+
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "cache/loaded_map.h"
+#include "cache/table_watch.h"
+#include "egomap/map/table_readers.h"
+#include "egomap/query/rules.h"
+#include "query/placeholders.h"
+#include "query/selections.h"
+
+namespace egomap {
+
+namespace {
+
+// The folder that holds all seven tables, and their file names; no folder when they are not
+// all in one.
+std::string tableFolder(const MapPaths& map, std::vector<std::string>& names) {
+    const std::string* paths[] = {&map.link, &map.lane, &map.inters, &map.crosswalks,
+                                  &map.stopline, &map.trafficlight, &map.sign};
+    const std::size_t slash = map.link.rfind('/');
+    if (slash == std::string::npos) return "";
+    std::string folder = map.link.substr(0, slash);  // not const: returned by move
+    for (const std::string* path : paths) {
+        if (path->rfind('/') != slash || path->compare(0, slash, folder) != 0) return "";
+        names.push_back(path->substr(slash + 1));
+    }
+    return folder;
+}
+
+TableWatch watchOf(const MapPaths& map) {
+    std::vector<std::string> names;
+    const std::string folder = tableFolder(map, names);
+    return TableWatch(folder, names);
+}
+
+template <typename Record>
+auto boxIndexOver(std::vector<Point> Record::*points, bool closed) {
+    return [points, closed](const std::vector<Record>& records) {
+        return std::make_unique<const BoxIndex>(indexRecords(records, points, closed));
+    };
+}
+
+auto signIndex() {
+    return [](const std::vector<SignalInfo>& signs) { return std::make_unique<const SignIndex>(signs); };
+}
+
+// Brings every table of the map up to date, in query order; returns how many were read.
+// Polylines (links, lanes) have no closing segment; polygons (areas, stop lines, lights) do.
+std::size_t refreshAll(LoadedMap& tables, const MapPaths& map, TableWatch* watch, bool changed) {
+    std::size_t reads = 0;
+    reads += refreshTable(tables.links, map.link, readRoadsFromCSV, kNoLinksRead,
+                          boxIndexOver(&RoadInfo::link_coords, false), watch, changed);
+    reads += refreshTable(tables.lanes, map.lane, readLanesFromCSV, kNoLanesRead,
+                          boxIndexOver(&LaneInfo::lane_coords, false), watch, changed);
+    reads += refreshTable(tables.inters, map.inters, readIntersectionsFromCSV, kNoIntersectionsRead,
+                          boxIndexOver(&InterInfo::inter_coords, true), watch, changed);
+    reads += refreshTable(tables.crosswalks, map.crosswalks, readCrosswalksFromCSV, kNoCrosswalksRead,
+                          boxIndexOver(&CrosswalkInfo::cross_coords, true), watch, changed);
+    reads += refreshTable(tables.stoplines, map.stopline, readStopLinesFromCSV, kNoStoplinesRead,
+                          boxIndexOver(&StoplineInfo::stopline_coords, true), watch, changed);
+    reads += refreshTable(tables.trafficlights, map.trafficlight, readTrafficlightsFromCSV, kNoTrafficlightsRead,
+                          boxIndexOver(&TrafficlightInfo::trafficlight_coords, true), watch, changed);
+    reads += refreshTable(tables.signs, map.sign, readSignalsFromCSV, kNoSignsRead, signIndex(), watch, changed);
+    return reads;
+}
+
+// One query of the fast path: write the table's kept messages, and run the rule on the
+// candidates near the position (nothing for a table without records).
+template <typename Record, typename Select>
+std::vector<Record> lookUpIn(const KeptTable<Record, BoxIndex>& table, const Point& position, double reach,
+                             LookupScratch& scratch, MessageSink& sink, Select select) {
+    sink.writeAll(table.messages);
+    if (table.records.empty()) return {};
+    std::vector<const Record*> candidates;
+    candidateRecords(*table.index, table.records, position, reach, scratch.indices, candidates);
+    return select(candidates);
+}
+
+}  // namespace
+
+std::shared_ptr<const LoadedMap> loadMap(const MapPaths& map) {
+    auto tables = std::make_shared<LoadedMap>();
+    refreshAll(*tables, map, nullptr, true);
+    return tables;
+}
+
+FrameLookups lookUpLoaded(const LoadedMap& map, const Point& ego, LookupScratch& scratch, MessageSink& sink) {
+    FrameLookups found;
+    // Links and lanes can match within the match distance; the others within their radius.
+    found.links = lookUpIn(*map.links, ego, kMatchDistance, scratch, sink,
+                           [&](const auto& c) { return selectLink(c, ego); });
+    found.lanes = lookUpIn(*map.lanes, ego, kMatchDistance, scratch, sink,
+                           [&](const auto& c) { return selectLane(c, ego); });
+    found.inters = lookUpIn(*map.inters, ego, kIntersectionRadius, scratch, sink,
+                            [&](const auto& c) { return selectInters(c, ego, kIntersectionRadius); });
+    found.crosswalks = lookUpIn(*map.crosswalks, ego, kCrosswalkRadius, scratch, sink,
+                                [&](const auto& c) { return selectCrosswalks(c, ego, kCrosswalkRadius); });
+    found.stoplines = lookUpIn(*map.stoplines, ego, kStoplineRadius, scratch, sink,
+                               [&](const auto& c) { return selectStoplines(c, ego, kStoplineRadius); });
+    found.trafficlights = lookUpIn(*map.trafficlights, ego, kTrafficlightRadius, scratch, sink,
+                                   [&](const auto& c) { return selectTrafficlights(c, ego, kTrafficlightRadius); });
+    // Signs: the KD tree of the sign query.
+    sink.writeAll(map.signs->messages);
+    if (!map.signs->records.empty()) found.signs = selectSigns(*map.signs->index, ego, kSignRadius);
+    return found;
+}
+
+struct FastMapLookup::State {
+    explicit State(MapPaths paths) : map(std::move(paths)), watch(watchOf(map)) {}
+    MapPaths map;
+    TableWatch watch;
+    LoadedMap tables;
+    std::size_t tableReads = 0;
+    LookupScratch scratch;
+
+    void refresh() { tableReads += refreshAll(tables, map, &watch, watch.mayHaveChanged()); }
+};
+
+FastMapLookup::FastMapLookup(MapPaths map) : state_(std::make_unique<State>(std::move(map))) {}
+FastMapLookup::~FastMapLookup() = default;
+
+FrameLookups FastMapLookup::lookUp(const Point& ego, MessageSink& sink) {
+    state_->refresh();
+    return lookUpLoaded(state_->tables, ego, state_->scratch, sink);
+}
+
+std::shared_ptr<const LoadedMap> FastMapLookup::current() {
+    state_->refresh();
+    return std::make_shared<const LoadedMap>(state_->tables);
+}
+
+std::size_t FastMapLookup::tableReads() const { return state_->tableReads; }
+
+}  // namespace egomap
