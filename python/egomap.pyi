@@ -13,7 +13,7 @@ class Error(Exception):
     """Bad input, with the message the egomap command prints."""
 
 class MapWarning(UserWarning):
-    """What the map table readers report: the lines the egomap command prints."""
+    """What the map gives cause to report: the lines the egomap command prints for it."""
 
 class Link:
     """A road link: one row of hd_link.csv."""

@@ -20,8 +20,9 @@ void registerErrors(py::module_& m) {
     error.doc() = "Bad input to egomap (an unreadable recording, an output that cannot be written); "
                   "the message is the one the egomap command prints.";
     mapWarning = PyErr_NewExceptionWithDoc("egomap.MapWarning",
-                                           "What the map table readers report (bad rows, missing columns or "
-                                           "tables): the lines the egomap command prints on standard error.",
+                                           "What the map's tables give cause to report (bad rows, missing "
+                                           "columns or tables, lanes with segments of length 0): the lines "
+                                           "the egomap command prints for them.",
                                            PyExc_UserWarning, nullptr);
     m.attr("MapWarning") = py::reinterpret_borrow<py::object>(mapWarning);
     // pybind11 takes a translator of exactly this signature, the pointer by value.

@@ -51,3 +51,13 @@ def test_offsets_shift_the_ego_as_the_command_does(example, tmp_path):
     ego, lanes = egomap.annotate(example / "map", moved_dir, x_offset=1000, y_offset=-500.0, write=False)
     pdt.assert_frame_equal(ego, pd.read_csv(moved_dir / "EgoMap.csv"), check_exact=True)
     pdt.assert_frame_equal(lanes, pd.read_csv(moved_dir / "LaneMap.csv"), check_exact=True)
+
+
+def test_the_lane_exports_warning_comes_as_a_map_warning(example, command_run):
+    lanes = example / "map" / "hd_lane.csv"
+    lanes.write_text(lanes.read_text().replace('"[[-100, -5.25], ', '"[[-100, -5.25], [-100, -5.25], ', 1))
+    status, stdout, _ = run_command(example / "map", command_run)
+    assert status == 0 and "Warning: Zero length segment between points" in stdout
+    with pytest.warns(egomap.MapWarning, match="Zero length segment between points"):
+        ego, lanes_written = egomap.annotate(example / "map", example / "data", write=False)
+    pdt.assert_frame_equal(lanes_written, pd.read_csv(command_run / "LaneMap.csv"), check_exact=True)
