@@ -54,7 +54,8 @@ void warnLines(const std::vector<std::string>& lines, const std::string& about) 
     if (lines.empty()) return;
     std::string text = about;
     for (const std::string& line : lines) text += "\n" + line;
-    if (PyErr_WarnEx(mapWarning, text.c_str(), 2) != 0) throw py::error_already_set();
+    // Level 1: the warning names the Python line that called the module.
+    if (PyErr_WarnEx(mapWarning, text.c_str(), 1) != 0) throw py::error_already_set();
 }
 
 }  // namespace egomap_python

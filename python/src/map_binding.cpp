@@ -224,6 +224,7 @@ py::object lookupMany(const MapHandle& handle, const py::object& xs, const py::o
     }
     std::size_t threads = coreCount();
     if (!threadsArg.is_none()) {
+        if (!py::isinstance<py::int_>(threadsArg)) throw py::type_error("threads must be an int or None");
         const long long wanted = threadsArg.cast<long long>();
         if (wanted < 1) throw py::value_error("threads must be at least 1, not " + std::to_string(wanted));
         threads = static_cast<std::size_t>(wanted);
