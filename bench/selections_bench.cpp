@@ -45,7 +45,7 @@ void BM_SelectInters(benchmark::State& state) {
     }
     const auto all = allRecords(inters);
     const Point ego(1000.0, 1000.0, 0.0);
-    for (auto _ : state) benchmark::DoNotOptimize(selectInters(all, ego, 1.0));
+    for (auto _ : state) benchmark::DoNotOptimize(selectIntersections(all, ego, 1.0));
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_SelectInters)->Arg(1000)->Arg(20000);

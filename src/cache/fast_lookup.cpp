@@ -95,7 +95,7 @@ FrameLookups lookUpLoaded(const LoadedMap& map, const Point& ego, LookupScratch&
     found.lanes = lookUpIn(*map.lanes, ego, kMatchDistance, scratch, sink,
                            [&](const auto& c) { return selectLane(c, ego); });
     found.inters = lookUpIn(*map.inters, ego, kIntersectionRadius, scratch, sink,
-                            [&](const auto& c) { return selectInters(c, ego, kIntersectionRadius); });
+                            [&](const auto& c) { return selectIntersections(c, ego, kIntersectionRadius); });
     found.crosswalks = lookUpIn(*map.crosswalks, ego, kCrosswalkRadius, scratch, sink,
                                 [&](const auto& c) { return selectCrosswalks(c, ego, kCrosswalkRadius); });
     found.stoplines = lookUpIn(*map.stoplines, ego, kStoplineRadius, scratch, sink,

@@ -6,14 +6,15 @@
 #include <stdexcept>
 #include <string>
 
+#include "driver/command_words.h"
 #include "driver/csv_writer.h"
 #include "driver/ego_annotation.h"
-#include "egomap/cache/fast_lookup.h"
-#include "egomap/query/frame_lookup.h"
 #include "driver/frame.h"
 #include "driver/lane_export.h"
 #include "driver/objstate_input.h"
+#include "egomap/cache/fast_lookup.h"
 #include "egomap/map/records.h"
+#include "egomap/query/frame_lookup.h"
 
 namespace egomap {
 
@@ -111,9 +112,15 @@ void report(RunContext& context, const std::string& text) { context.messages.wri
 
 // The command line: usage and offsets, then the run.
 int runWords(int argc, char** argv, RunContext& context, MapLookup lookup) {
+    const std::string program = argc > 0 ? argv[0] : "egomap";
+    // Only as the one argument: with two to four words the usage stands, with more the run.
+    if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "--version")) {
+        context.out << (std::string(argv[1]) == "--help" ? helpText(program) : versionLine() + "\n") << std::flush;
+        if (!context.out.good()) throw std::runtime_error("Unable to write standard output");
+        return 0;
+    }
     if (argc < 5) {
-        report(context, std::string("Usage: ") + (argc > 0 ? argv[0] : "egomap") +
-                            " <mapCsv_path> <csv_data_path> <X_OFFSET> <Y_OFFSET>");
+        report(context, usageLine(program));
         return 1;
     }
     RunRequest request;

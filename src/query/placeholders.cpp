@@ -7,7 +7,7 @@
 
 namespace egomap {
 
-InterInfo interPlaceholder() {
+InterInfo intersectionPlaceholder() {
     InterInfo r;
     r.inter_id = kIntersectionPlaceholderId;
     r.inter_ref_link = {kIntersectionPlaceholderId + 1};

@@ -17,7 +17,7 @@ inline constexpr char kNoLinksRead[] = "没有读取到道路信息。";
 inline constexpr char kNoLanesRead[] = "没有读取到车道信息。";
 inline constexpr char kNoSignsRead[] = "没有读取到交通标识牌信息。";
 
-InterInfo interPlaceholder();                // id 10000, point (1, 1)
+InterInfo intersectionPlaceholder();         // id 10000, point (1, 1)
 CrosswalkInfo crosswalkPlaceholder();        // id 20000, point (2, 2)
 TrafficlightInfo trafficlightPlaceholder();  // id 30000, point (3, 3)
 RoadInfo linkPlaceholder();                  // id 40000, speeds 180 and 0, point (4, 4)

@@ -27,7 +27,7 @@ std::vector<Record> readAndSelect(const std::vector<Record>& records, const char
 
 std::vector<InterInfo> getInters(const std::string& path, const Point& position, double radius, MessageSink& sink) {
     return readAndSelect(readIntersectionsFromCSV(path, sink), kNoIntersectionsRead, sink,
-                         [&](const auto& all) { return selectInters(all, position, radius); });
+                         [&](const auto& all) { return selectIntersections(all, position, radius); });
 }
 
 std::vector<CrosswalkInfo> getCrosswalks(const std::string& path, const Point& position, double radius,

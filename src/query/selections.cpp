@@ -50,9 +50,9 @@ std::vector<Record> selectBestMatch(const std::vector<const Record*>& candidates
 
 }  // namespace
 
-std::vector<InterInfo> selectInters(const std::vector<const InterInfo*>& candidatesInFileOrder,
-                                    const Point& position, double radius) {
-    return selectTouched(candidatesInFileOrder, position, radius, &InterInfo::inter_coords, interPlaceholder);
+std::vector<InterInfo> selectIntersections(const std::vector<const InterInfo*>& candidatesInFileOrder,
+                                           const Point& position, double radius) {
+    return selectTouched(candidatesInFileOrder, position, radius, &InterInfo::inter_coords, intersectionPlaceholder);
 }
 
 std::vector<CrosswalkInfo> selectCrosswalks(const std::vector<const CrosswalkInfo*>& candidatesInFileOrder,

@@ -21,8 +21,8 @@ std::vector<const Record*> allRecords(const std::vector<Record>& records) {
 }
 
 // The touched records (touchesPolygon on their coordinate list), in candidate order.
-std::vector<InterInfo> selectInters(const std::vector<const InterInfo*>& candidatesInFileOrder,
-                                    const Point& position, double radius);
+std::vector<InterInfo> selectIntersections(const std::vector<const InterInfo*>& candidatesInFileOrder,
+                                           const Point& position, double radius);
 std::vector<CrosswalkInfo> selectCrosswalks(const std::vector<const CrosswalkInfo*>& candidatesInFileOrder,
                                             const Point& position, double radius);
 std::vector<ArrowInfo> selectArrows(const std::vector<const ArrowInfo*>& candidatesInFileOrder,

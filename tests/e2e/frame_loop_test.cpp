@@ -46,6 +46,67 @@ TEST(CommandLine, TooFewArgumentsPrintUsageAndCreateNothing) {
     }
 }
 
+TEST(CommandLine, HelpAndVersionOnlyAsTheOneArgument) {
+    const std::string usage =
+        std::string("Usage: ") + EGOMAP_BINARY + " <mapCsv_path> <csv_data_path> <X_OFFSET> <Y_OFFSET>\n";
+    struct {
+        std::vector<std::string> args;
+        int status;
+        const char* out;  // "help": the usage line first, then the help; "": nothing
+    } cases[] = {
+        {{"--help"}, 0, "help"},
+        {{"--version"}, 0, "egomap " EGOMAP_VERSION "\n"},
+        {{"--help", "extra"}, 1, ""},
+        {{"--version", "--help"}, 1, ""},
+        {{"--help", "a", "b"}, 1, ""},
+        {{"--version", "--help", "x"}, 1, ""},
+        {{"-h"}, 1, ""},
+        {{"--HELP"}, 1, ""},
+        {{"--help "}, 1, ""},
+        {{"--versions"}, 1, ""},
+        {{"help"}, 1, ""},
+    };
+    for (const auto& k : cases) {
+        const std::string what = k.args.front() + " and " + std::to_string(k.args.size() - 1) + " more";
+        auto r = runEgomap(k.args);
+        EXPECT_EQ(r.status, k.status) << what;
+        if (k.status == 1) {
+            EXPECT_EQ(r.err, usage) << what;
+            EXPECT_EQ(r.out, "") << what;
+        } else if (std::string(k.out) == "help") {
+            EXPECT_EQ(r.err, "") << what;
+            EXPECT_EQ(r.out.rfind(usage, 0), 0u) << r.out;
+            for (const char* word : {"mapCsv_path", "csv_data_path", "X_OFFSET", "EgoMap.csv", "LaneMap.csv",
+                                     "ObjState.csv", "--version", "man egomap", "README"}) {
+                EXPECT_NE(r.out.find(word), std::string::npos) << word;
+            }
+        } else {
+            EXPECT_EQ(r.err, "") << what;
+            EXPECT_EQ(r.out, k.out) << what;
+        }
+    }
+}
+
+// With five words or more, --help is a map folder like any other: the run goes ahead.
+TEST(CommandLine, HelpAmongFourArgumentsIsARun) {
+    Case c(kObjStateHeader);
+    auto r = runEgomap({"--help", c.data(), "0", "0"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(readFile(c.out("EgoMap.csv")), kEgoMapHeader);
+    r = runEgomap({"--version", c.dir.file("none"), "0", "0"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(c.dir.file("none/ObjState.csv")), std::string::npos) << r.err;
+}
+
+TEST(CommandLine, HelpAndVersionThatCannotBeWrittenFail) {
+    for (const char* option : {"--help", "--version"}) {
+        auto r = test::runProgram({"/bin/sh", "-c", "exec \"$0\" \"$1\" >/dev/full", EGOMAP_BINARY, option});
+        EXPECT_EQ(r.status, 2) << option;
+        EXPECT_EQ(r.err, "Unable to write standard output\n") << option;
+    }
+}
+
 TEST(CommandLine, HeaderOnlyInputWritesHeadersOnly) {
     Case c(kObjStateHeader);
     auto r = runEgomap({c.map(), c.data(), "0", "0", "extra", "args"});

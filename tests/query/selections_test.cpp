@@ -36,12 +36,12 @@ TEST(AreaSelections, TouchedRecordsInFileOrderElseThePlaceholder) {
     const InterInfo far = inter(2, {pt(5, 0)});
     const InterInfo around = inter(3, {pt(-9, -9), pt(9, -9), pt(9, 9), pt(-9, 9)});
     // A record listed twice comes back twice; copies carry every field.
-    const auto taken = selectInters({&around, &far, &near, &around}, p, 1.0);
+    const auto taken = selectIntersections({&around, &far, &near, &around}, p, 1.0);
     EXPECT_EQ(ids(taken, &InterInfo::inter_id), (std::vector<int>{3, 1, 3}));
     EXPECT_EQ(taken[1].inter_ref_link, std::vector<int>{2});
 
-    EXPECT_EQ(ids(selectInters({&far}, p, 1.0), &InterInfo::inter_id), std::vector<int>{10000});
-    EXPECT_EQ(ids(selectInters({}, p, 1.0), &InterInfo::inter_id), std::vector<int>{10000});
+    EXPECT_EQ(ids(selectIntersections({&far}, p, 1.0), &InterInfo::inter_id), std::vector<int>{10000});
+    EXPECT_EQ(ids(selectIntersections({}, p, 1.0), &InterInfo::inter_id), std::vector<int>{10000});
 
     CrosswalkInfo cross;
     cross.cross_id = 5;
@@ -231,7 +231,7 @@ TEST(SignSelection, CentroidsThatAreNotNumbersAreLeftOut) {
 }
 
 TEST(Placeholders, EveryFieldAsTheDriverExpectsIt) {
-    const InterInfo i = interPlaceholder();
+    const InterInfo i = intersectionPlaceholder();
     EXPECT_EQ(std::make_tuple(i.inter_id, i.inter_ref_link, i.inter_type, i.inter_in_shape),
               std::make_tuple(10000, std::vector<int>{10001}, 10002, 10003));
     const CrosswalkInfo c = crosswalkPlaceholder();

@@ -1,9 +1,13 @@
 #!/bin/sh
 # Installs this build into a temporary prefix and builds and runs a small consumer project
-# that finds the egomap package and calls its readers and queries.
-# Arguments: the build folder, the consumer project, the C++ compiler, extra compiler flags.
+# that finds the egomap package and calls its readers and queries. The installed headers are
+# exactly those of the source tree's include/ (the public API), each compiles on its own with
+# only the prefix on the include path, and none pulls in a private dependency (the CSV reader
+# library, Boost's R-tree, Eigen).
+# Arguments: the build folder, the consumer project, the C++ compiler, extra compiler flags,
+# the source tree's include folder.
 set -eu
-build=$1 consumer=$2 compiler=$3 flags=${4:-}
+build=$1 consumer=$2 compiler=$3 flags=${4:-} public=$5
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -16,6 +20,20 @@ for file in share/man/man1/egomap.1 share/man/man1/egomap-batch.1 include/egomap
             include/egomap/query/queries.h include/egomap/driver/run.h; do
   [ -f "$tmp/prefix/$file" ] || fail "$file not installed"
 done
+# The installed include tree, file by file, is the public one.
+(cd "$public" && find . -type f | sort) >"$tmp/public.list"
+(cd "$tmp/prefix/include" && find . -type f | sort) >"$tmp/installed.list"
+diff -u "$tmp/public.list" "$tmp/installed.list" >&2 || fail "installed headers differ from include/ (- missing, + extra)"
+[ -s "$tmp/installed.list" ] || fail "no header installed"
+while read -r header; do
+  # shellcheck disable=SC2086 # the flags are words
+  "$compiler" -std=c++17 $flags -fsyntax-only -M -I "$tmp/prefix/include" -x c++ "$tmp/prefix/include/$header" \
+    >"$tmp/deps" 2>"$tmp/deps.err" || { cat "$tmp/deps.err" >&2; fail "$header does not compile on its own"; }
+  if tr ' \\' '\n\n' <"$tmp/deps" | grep -E '/(libfccp|boost|eigen3)/' >&2; then
+    fail "$header pulls in a private dependency"
+  fi
+done <"$tmp/installed.list"
+
 # The installed batch script finds the installed egomap beside it.
 "$tmp/prefix/bin/egomap-batch" "$tmp" </dev/null | grep -qx "egomap-batch: 0 recordings, 0 succeeded, 0 failed" ||
   fail "installed egomap-batch"
@@ -25,6 +43,9 @@ cmake -S "$consumer" -B "$tmp/consumer" -DCMAKE_PREFIX_PATH="$tmp/prefix" -DCMAK
   -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" >"$tmp/configure.log" 2>&1 ||
   { cat "$tmp/configure.log"; fail "consumer configure"; }
 cmake --build "$tmp/consumer" >"$tmp/build.log" 2>&1 || { cat "$tmp/build.log"; fail "consumer build"; }
+# The consumer's include path is the installed prefix and nothing else.
+includes=$(sed -n 's/^CXX_INCLUDES = //p' "$tmp/consumer/CMakeFiles/lane_at.dir/flags.make")
+[ "$includes" = "-isystem $tmp/prefix/include" ] || fail "consumer include path: '$includes'"
 
 cat >"$tmp/hd_lane.csv" <<'CSV'
 lane_id,lane_length,lane_type,lane_width,lane_turn,lane_ref_link,lane_speed_max,lane_speed_min,lane_coords
