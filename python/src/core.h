@@ -5,6 +5,7 @@
 #include "cache/loaded_map.h"
 #include "driver/ego_columns.h"
 #include "driver/objstate_input.h"
+#include "driver/pose_lookups.h"
 #include "egomap/cache/fast_lookup.h"
 #include "egomap/driver/run.h"
 #include "egomap/map/message_sink.h"
@@ -16,12 +17,5 @@
 namespace egomap_python {
 
 using namespace egomap;  // NOLINT(google-build-using-namespace): the module is a thin layer over it
-
-// Takes every message and keeps none: for lookups whose tables' messages were reported once
-// already, when the map was read.
-struct DiscardedMessages : MessageSink {
-    void write(const Message&) override {}
-    void writeAll(const std::vector<Message>&) override {}
-};
 
 }  // namespace egomap_python

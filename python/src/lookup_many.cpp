@@ -4,10 +4,7 @@
 #include <sched.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
-#include <exception>
-#include <mutex>
 #include <string>
 #include <thread>
 
@@ -17,12 +14,10 @@ namespace egomap_python {
 
 namespace {
 
-// The values of one pose's row.
+// The values of one pose's row: the pose and its columns.
 struct PoseValues {
     double x = 0, y = 0, heading = 0;
-    FrameColumns frame;
-    std::int64_t lights = 0;
-    TrafficlightColumns nearest;
+    PoseColumns columns;
 };
 
 // A column of the frame: its EgoMap.csv name and how to take its value (an integer or a double).
@@ -40,55 +35,42 @@ const Column kColumns[] = {
     EGOMAP_REAL("posX", v.x),
     EGOMAP_REAL("posY", v.y),
     EGOMAP_REAL("posH", v.heading),
-    EGOMAP_INT("lane_id", v.frame.lane.id),
-    EGOMAP_INT("lane_type", v.frame.lane.type),
-    EGOMAP_REAL("lane_width", v.frame.lane.width),
-    EGOMAP_INT("lane_turn", v.frame.lane.turn),
-    EGOMAP_INT("road_id", v.frame.link.id),
-    EGOMAP_INT("road_fc", v.frame.link.fc),
-    EGOMAP_INT("road_type", v.frame.link.type),
-    EGOMAP_INT("road_speed_max", v.frame.link.speedMax),
-    EGOMAP_INT("road_speed_min", v.frame.link.speedMin),
-    EGOMAP_INT("interid", v.frame.interId),
-    EGOMAP_INT("crossid", v.frame.crossId),
-    EGOMAP_INT("stopline_id", v.frame.stopline.id),
-    EGOMAP_INT("stopline_type", v.frame.stopline.type),
-    EGOMAP_INT("stopline_ref_link", v.frame.stopline.refLink),
-    EGOMAP_INT("stopline_ref_lane", v.frame.stopline.refLane),
-    EGOMAP_REAL("stopline_x1", v.frame.stopline.x1),
-    EGOMAP_REAL("stopline_y1", v.frame.stopline.y1),
-    EGOMAP_REAL("stopline_x2", v.frame.stopline.x2),
-    EGOMAP_REAL("stopline_y2", v.frame.stopline.y2),
-    EGOMAP_INT("trafficlight_count", v.lights),
-    EGOMAP_INT("trafficlight_id", v.nearest.id),
-    EGOMAP_INT("traffic_light_type", v.nearest.type),
-    EGOMAP_INT("trafficlight_ref_link", v.nearest.refLink),
-    EGOMAP_INT("traffic_head", v.nearest.head),
-    EGOMAP_REAL("traffic_light_x", v.nearest.x),
-    EGOMAP_REAL("traffic_light_y", v.nearest.y),
-    EGOMAP_INT("sign_id", v.frame.sign.id),
-    EGOMAP_INT("sign_type1", v.frame.sign.type1),
-    EGOMAP_INT("sign_ref_link", v.frame.sign.refLink),
-    EGOMAP_REAL("sign_x", v.frame.sign.x),
-    EGOMAP_REAL("sign_y", v.frame.sign.y),
+    EGOMAP_INT("lane_id", v.columns.frame.lane.id),
+    EGOMAP_INT("lane_type", v.columns.frame.lane.type),
+    EGOMAP_REAL("lane_width", v.columns.frame.lane.width),
+    EGOMAP_INT("lane_turn", v.columns.frame.lane.turn),
+    EGOMAP_INT("road_id", v.columns.frame.link.id),
+    EGOMAP_INT("road_fc", v.columns.frame.link.fc),
+    EGOMAP_INT("road_type", v.columns.frame.link.type),
+    EGOMAP_INT("road_speed_max", v.columns.frame.link.speedMax),
+    EGOMAP_INT("road_speed_min", v.columns.frame.link.speedMin),
+    EGOMAP_INT("interid", v.columns.frame.interId),
+    EGOMAP_INT("crossid", v.columns.frame.crossId),
+    EGOMAP_INT("stopline_id", v.columns.frame.stopline.id),
+    EGOMAP_INT("stopline_type", v.columns.frame.stopline.type),
+    EGOMAP_INT("stopline_ref_link", v.columns.frame.stopline.refLink),
+    EGOMAP_INT("stopline_ref_lane", v.columns.frame.stopline.refLane),
+    EGOMAP_REAL("stopline_x1", v.columns.frame.stopline.x1),
+    EGOMAP_REAL("stopline_y1", v.columns.frame.stopline.y1),
+    EGOMAP_REAL("stopline_x2", v.columns.frame.stopline.x2),
+    EGOMAP_REAL("stopline_y2", v.columns.frame.stopline.y2),
+    EGOMAP_INT("trafficlight_count", static_cast<std::int64_t>(v.columns.lights)),
+    EGOMAP_INT("trafficlight_id", v.columns.nearest.id),
+    EGOMAP_INT("traffic_light_type", v.columns.nearest.type),
+    EGOMAP_INT("trafficlight_ref_link", v.columns.nearest.refLink),
+    EGOMAP_INT("traffic_head", v.columns.nearest.head),
+    EGOMAP_REAL("traffic_light_x", v.columns.nearest.x),
+    EGOMAP_REAL("traffic_light_y", v.columns.nearest.y),
+    EGOMAP_INT("sign_id", v.columns.frame.sign.id),
+    EGOMAP_INT("sign_type1", v.columns.frame.sign.type1),
+    EGOMAP_INT("sign_ref_link", v.columns.frame.sign.refLink),
+    EGOMAP_REAL("sign_x", v.columns.frame.sign.x),
+    EGOMAP_REAL("sign_y", v.columns.frame.sign.y),
 };
 constexpr std::size_t kColumnCount = sizeof kColumns / sizeof kColumns[0];
 
 #undef EGOMAP_INT
 #undef EGOMAP_REAL
-
-PoseValues poseValues(const LoadedMap& map, double x, double y, double heading, LookupScratch& scratch) {
-    PoseValues v;
-    v.x = x;
-    v.y = y;
-    v.heading = heading;
-    DiscardedMessages reported;  // reported once, when the map was read
-    const FrameLookups found = lookUpLoaded(map, Point(x, y, heading), scratch, reported);
-    v.frame = frameColumns(found);
-    v.lights = static_cast<std::int64_t>(trafficlightCount(found.trafficlights));
-    v.nearest = trafficlightRows(found.trafficlights).front();
-    return v;
-}
 
 // The column buffers, one per column of kColumns, n values each.
 struct Outputs {
@@ -103,43 +85,6 @@ struct Outputs {
         }
     }
 };
-
-// Poses are handed out in blocks: few enough to keep every thread busy to the end, large
-// enough that taking one costs nothing against its lookups.
-constexpr std::size_t kBlock = 256;
-
-void lookUpAll(const LoadedMap& map, const double* x, const double* y, const double* h, std::size_t n,
-               std::size_t threads, const Outputs& out) {
-    std::atomic<std::size_t> next{0};
-    std::atomic<bool> failed{false};
-    std::exception_ptr failure;
-    std::mutex failureMutex;
-    auto work = [&] {
-        try {
-            LookupScratch scratch;
-            for (;;) {
-                const std::size_t begin = next.fetch_add(kBlock);
-                if (begin >= n || failed.load()) return;
-                const std::size_t end = std::min(n, begin + kBlock);
-                for (std::size_t i = begin; i < end; ++i) out.write(i, poseValues(map, x[i], y[i], h[i], scratch));
-            }
-        } catch (...) {
-            const std::lock_guard<std::mutex> lock(failureMutex);
-            if (!failure) failure = std::current_exception();
-            failed = true;
-        }
-    };
-    threads = std::max<std::size_t>(1, std::min(threads, (n + kBlock - 1) / kBlock));
-    if (threads == 1) {
-        work();
-    } else {
-        std::vector<std::thread> pool;
-        pool.reserve(threads);
-        for (std::size_t t = 0; t < threads; ++t) pool.emplace_back(work);
-        for (std::thread& t : pool) t.join();
-    }
-    if (failure) std::rethrow_exception(failure);
-}
 
 // The cores this process may run on.
 std::size_t coreCount() {
@@ -199,7 +144,10 @@ py::object lookupMany(const MapHandle& handle, const py::object& xs, const py::o
     }
     {
         py::gil_scoped_release release;
-        lookUpAll(*handle.map, x.data(), y.data(), h.data(), n, threads, out);
+        const PoseArrays poses{x.data(), y.data(), h.data(), n};
+        lookUpPoses(*handle.map, poses, threads, [&](std::size_t i, const PoseColumns& found) {
+            out.write(i, PoseValues{poses.x[i], poses.y[i], poses.heading[i], found});
+        });
     }
     return dataFrame(columns);
 }
