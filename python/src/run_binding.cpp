@@ -137,12 +137,15 @@ py::object readObjState(const py::object& pathArg) {
     std::error_code error;
     if (std::filesystem::is_directory(path, error)) path += "/ObjState.csv";
     std::vector<ObjStateRow> rows;
-    readingObjState(path, [&] {
-        ObjStateReader reader(path);
-        readObjStateHeader(reader);
-        ObjStateRow row;
-        while (readObjStateRow(reader, row)) rows.push_back(row);
-    });
+    {
+        py::gil_scoped_release release;
+        readingObjState(path, [&] {
+            ObjStateReader reader(path);
+            readObjStateHeader(reader);
+            ObjStateRow row;
+            while (readObjStateRow(reader, row)) rows.push_back(row);
+        });
+    }
     const auto n = static_cast<py::ssize_t>(rows.size());
     auto reals = [&](double ObjStateRow::*field) {
         py::array_t<double> a(n);
