@@ -122,10 +122,16 @@ py::object lookupMany(const MapHandle& handle, const py::object& xs, const py::o
     }
     std::size_t threads = coreCount();
     if (!threadsArg.is_none()) {
-        if (!py::isinstance<py::int_>(threadsArg)) throw py::type_error("threads must be an int or None");
-        const long long wanted = threadsArg.cast<long long>();
-        if (wanted < 1) throw py::value_error("threads must be at least 1, not " + std::to_string(wanted));
-        threads = static_cast<std::size_t>(wanted);
+        if (!py::isinstance<py::int_>(threadsArg) || py::isinstance<py::bool_>(threadsArg)) {
+            throw py::type_error("threads must be an int or None");
+        }
+        int overflow = 0;
+        const long long wanted = PyLong_AsLongLongAndOverflow(threadsArg.ptr(), &overflow);
+        if (overflow < 0 || (overflow == 0 && wanted < 1)) {
+            throw py::value_error("threads must be at least 1, not " + py::str(threadsArg).cast<std::string>());
+        }
+        // More threads than blocks of poses would find nothing to do: lookUpPoses starts no more.
+        threads = overflow > 0 ? SIZE_MAX : static_cast<std::size_t>(wanted);
     }
 
     py::dict columns;

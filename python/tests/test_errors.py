@@ -60,6 +60,7 @@ def test_an_output_that_cannot_be_written(example):
     (np.zeros((2, 2)), [1, 2], [0, 0], None),    # not one-dimensional
     (3.0, [1], [0], None),                       # a scalar
     ([1], [1], [0], 0),                          # no thread
+    ([1], [1], [0], -2**70),                     # far fewer
 ])
 def test_bad_arrays_raise_value_error(example, x, y, heading, threads):
     m = egomap.Map(example / "map")

@@ -72,7 +72,7 @@ def test_threads_give_the_frame_of_one_thread(example):
     y = np.tile(ego.posY.to_numpy(), 40) + rng.normal(0, 3, n)
     h = rng.uniform(-4, 4, n)
     one = m.lookup_many(x, y, h, threads=1)
-    for threads in (3, 16, None):
+    for threads in (3, 16, 2**70, None):  # more threads than blocks of poses start no more
         pdt.assert_frame_equal(m.lookup_many(x, y, h, threads=threads), one, check_exact=True)
     # Any numeric dtype, lists too; nothing in, nothing out.
     pdt.assert_frame_equal(m.lookup_many(list(x[:5]), y[:5].astype(np.float32).astype(float), h[:5]), one[:5])
