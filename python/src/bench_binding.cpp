@@ -1,11 +1,12 @@
 // What the benchmark of lookup_many measures it against: the command's own per-frame lookup.
+#include "bench_binding.h"
+
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
 #include <chrono>
 #include <string>
 
-#include "bench_binding.h"
 #include "core.h"
 #include "errors.h"
 
@@ -35,8 +36,7 @@ double timeFrameLookups(const std::string& mapDir, const py::array_t<double, py:
 }  // namespace
 
 void bindBench(py::module_& m) {
-    m.def("_time_frame_lookups", &timeFrameLookups, py::arg("map_dir"), py::arg("x"), py::arg("y"),
-          py::arg("heading"),
+    m.def("_time_frame_lookups", &timeFrameLookups, py::arg("map_dir"), py::arg("x"), py::arg("y"), py::arg("heading"),
           "For the benchmark: seconds the egomap command's per-frame lookup takes for the poses.");
 }
 

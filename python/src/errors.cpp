@@ -17,8 +17,9 @@ PyObject* mapWarning = nullptr;
 
 void registerErrors(py::module_& m) {
     static py::exception<InputError> error(m, "Error");
-    error.doc() = "Bad input to egomap (an unreadable recording, an output that cannot be written); "
-                  "the message is the one the egomap command prints.";
+    error.doc() =
+        "Bad input to egomap (an unreadable recording, an output that cannot be written); "
+        "the message is the one the egomap command prints.";
     mapWarning = PyErr_NewExceptionWithDoc("egomap.MapWarning",
                                            "What the map's tables give cause to report (bad rows, missing "
                                            "columns or tables, lanes with segments of length 0): the lines "

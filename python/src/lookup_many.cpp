@@ -27,8 +27,14 @@ struct Column {
     double (*real)(const PoseValues&);
 };
 
-#define EGOMAP_INT(name, expr) Column{name, [](const PoseValues& v) -> std::int64_t { return (expr); }, nullptr}
-#define EGOMAP_REAL(name, expr) Column{name, nullptr, [](const PoseValues& v) -> double { return (expr); }}
+#define EGOMAP_INT(name, expr)                                                    \
+    Column {                                                                      \
+        name, [](const PoseValues& v) -> std::int64_t { return (expr); }, nullptr \
+    }
+#define EGOMAP_REAL(name, expr)                                             \
+    Column {                                                                \
+        name, nullptr, [](const PoseValues& v) -> double { return (expr); } \
+    }
 
 // In the order of EgoMap.csv; trafficlight_count comes before the nearest light's columns.
 const Column kColumns[] = {
@@ -102,8 +108,7 @@ py::array_t<double, py::array::c_style> poseArray(const py::object& values, cons
     }
     const char kind = a.dtype().kind();
     if (kind != 'f' && kind != 'i' && kind != 'u') {
-        throw py::value_error(std::string(name) + " must hold numbers, not " +
-                              py::str(a.dtype()).cast<std::string>());
+        throw py::value_error(std::string(name) + " must hold numbers, not " + py::str(a.dtype()).cast<std::string>());
     }
     return py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(a);
 }
@@ -117,8 +122,8 @@ py::object lookupMany(const MapHandle& handle, const py::object& xs, const py::o
     const auto h = poseArray(hs, "heading");
     const auto n = static_cast<std::size_t>(x.shape(0));
     if (static_cast<std::size_t>(y.shape(0)) != n || static_cast<std::size_t>(h.shape(0)) != n) {
-        throw py::value_error("x, y and heading must have the same length, not " + std::to_string(x.shape(0)) +
-                              ", " + std::to_string(y.shape(0)) + " and " + std::to_string(h.shape(0)));
+        throw py::value_error("x, y and heading must have the same length, not " + std::to_string(x.shape(0)) + ", " +
+                              std::to_string(y.shape(0)) + " and " + std::to_string(h.shape(0)));
     }
     std::size_t threads = coreCount();
     if (!threadsArg.is_none()) {

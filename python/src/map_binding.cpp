@@ -76,8 +76,8 @@ py::dict tableFrames(MapHandle& handle) {
 std::string mapRepr(const MapHandle& handle) {
     const LoadedMap& m = *handle.map;
     return "<egomap.Map " + py::repr(py::str(handle.dir)).cast<std::string>() + ": " +
-           std::to_string(m.links->records.size()) + " links, " + std::to_string(m.lanes->records.size()) +
-           " lanes, " + std::to_string(m.trafficlights->records.size()) + " traffic lights, " +
+           std::to_string(m.links->records.size()) + " links, " + std::to_string(m.lanes->records.size()) + " lanes, " +
+           std::to_string(m.trafficlights->records.size()) + " traffic lights, " +
            std::to_string(handle.messages.size()) + " message lines>";
 }
 
@@ -94,9 +94,8 @@ std::shared_ptr<MapHandle> openMap(const std::string& dir) {
         handle->arrows = readArrowsFromCSV(dir + "/" + kArrowTable, arrowMessages);
     }
     const LoadedMap& m = *handle->map;
-    for (const auto* messages : {&m.links->messages, &m.lanes->messages, &m.inters->messages,
-                                 &m.crosswalks->messages, &m.stoplines->messages, &m.trafficlights->messages,
-                                 &m.signs->messages}) {
+    for (const auto* messages : {&m.links->messages, &m.lanes->messages, &m.inters->messages, &m.crosswalks->messages,
+                                 &m.stoplines->messages, &m.trafficlights->messages, &m.signs->messages}) {
         appendLines(*messages, handle->messages);
     }
     appendLines(arrowMessages.messages, handle->arrowMessages);
@@ -125,8 +124,7 @@ its not-found values or a placeholder (nothing within reach, or the table unusab
                       "The first stop line within 5 m, in file order (egomap.StopLine), or None.")
         .def_readonly("trafficlights", &LookupResult::trafficlights,
                       "Every traffic light within 90 m, nearest first (a list of egomap.TrafficLight).")
-        .def_readonly("sign", &LookupResult::sign,
-                      "The nearest sign ahead within 5 m (egomap.Sign), or None.")
+        .def_readonly("sign", &LookupResult::sign, "The nearest sign ahead within 5 m (egomap.Sign), or None.")
         .def("__repr__", [](const LookupResult& r) {
             return "Lookup(link=" + py::repr(r.link).cast<std::string>() +
                    ", lane=" + py::repr(r.lane).cast<std::string>() +
@@ -146,7 +144,8 @@ number of lookups, on any number of threads, ask the same loaded map.
 What the readers report goes to Map.messages, and once to Python's warnings as one
 egomap.MapWarning. Raises FileNotFoundError when map_dir is not there.)")
         .def(py::init([](const py::object& mapDir) { return openMap(pathText(mapDir)); }), py::arg("map_dir"))
-        .def_property_readonly("map_dir", [](const MapHandle& h) { return h.dir; }, "The folder read.")
+        .def_property_readonly(
+            "map_dir", [](const MapHandle& h) { return h.dir; }, "The folder read.")
         .def_property_readonly(
             "messages", [](const MapHandle& h) { return h.messages; },
             R"(The lines the egomap command prints on standard error for this map on an ego frame
@@ -160,7 +159,8 @@ for tables without records. Empty for a clean map.)")
 crosswalk, stopline, trafficlight, sign and arrow. One row per record in file order, one
 column per record field; point lists are lists of (x, y) tuples, id lists lists of ints.)")
         .def(
-            "lookup", [](const MapHandle& h, double x, double y, double heading) { return lookupOne(h, x, y, heading); },
+            "lookup",
+            [](const MapHandle& h, double x, double y, double heading) { return lookupOne(h, x, y, heading); },
             py::arg("x"), py::arg("y"), py::arg("heading"),
             R"(Looks up one pose (map coordinates in metres, heading in radians counter-clockwise
 from +x) and returns an egomap.Lookup.)")

@@ -22,7 +22,8 @@ struct Field {
 template <typename Record>
 struct Fields;
 
-#define EGOMAP_FIELD(record, field) Field<record>{#field, &record::field}
+#define EGOMAP_FIELD(record, field) \
+    Field<record> { #field, &record::field }
 
 template <>
 struct Fields<RoadInfo> {
@@ -50,9 +51,8 @@ struct Fields<InterInfo> {
     static constexpr const char* python = "Intersection";
     static constexpr const char* doc = "An intersection area: one row of hd_intersections.csv.";
     static inline const std::vector<Field<InterInfo>> list = {
-        EGOMAP_FIELD(InterInfo, inter_id), EGOMAP_FIELD(InterInfo, inter_ref_link),
-        EGOMAP_FIELD(InterInfo, inter_type), EGOMAP_FIELD(InterInfo, inter_in_shape),
-        EGOMAP_FIELD(InterInfo, inter_coords)};
+        EGOMAP_FIELD(InterInfo, inter_id), EGOMAP_FIELD(InterInfo, inter_ref_link), EGOMAP_FIELD(InterInfo, inter_type),
+        EGOMAP_FIELD(InterInfo, inter_in_shape), EGOMAP_FIELD(InterInfo, inter_coords)};
 };
 template <>
 struct Fields<CrosswalkInfo> {
@@ -66,18 +66,18 @@ struct Fields<StoplineInfo> {
     static constexpr const char* python = "StopLine";
     static constexpr const char* doc = "A stop line: one row of hd_stopline.csv.";
     static inline const std::vector<Field<StoplineInfo>> list = {
-        EGOMAP_FIELD(StoplineInfo, stopline_id),    EGOMAP_FIELD(StoplineInfo, stopline_ref_link),
+        EGOMAP_FIELD(StoplineInfo, stopline_id),       EGOMAP_FIELD(StoplineInfo, stopline_ref_link),
         EGOMAP_FIELD(StoplineInfo, stopline_ref_lane), EGOMAP_FIELD(StoplineInfo, stopline_color),
-        EGOMAP_FIELD(StoplineInfo, stopline_type),  EGOMAP_FIELD(StoplineInfo, stopline_coords)};
+        EGOMAP_FIELD(StoplineInfo, stopline_type),     EGOMAP_FIELD(StoplineInfo, stopline_coords)};
 };
 template <>
 struct Fields<TrafficlightInfo> {
     static constexpr const char* python = "TrafficLight";
     static constexpr const char* doc = "A traffic light: one row of hd_trafficlight.csv.";
     static inline const std::vector<Field<TrafficlightInfo>> list = {
-        EGOMAP_FIELD(TrafficlightInfo, trafficlight_id),   EGOMAP_FIELD(TrafficlightInfo, trafficlight_ref_link),
+        EGOMAP_FIELD(TrafficlightInfo, trafficlight_id),       EGOMAP_FIELD(TrafficlightInfo, trafficlight_ref_link),
         EGOMAP_FIELD(TrafficlightInfo, trafficlight_ref_lane), EGOMAP_FIELD(TrafficlightInfo, trafficlight_type),
-        EGOMAP_FIELD(TrafficlightInfo, trafficlight_head), EGOMAP_FIELD(TrafficlightInfo, trafficlight_coords)};
+        EGOMAP_FIELD(TrafficlightInfo, trafficlight_head),     EGOMAP_FIELD(TrafficlightInfo, trafficlight_coords)};
 };
 template <>
 struct Fields<SignalInfo> {
@@ -193,8 +193,7 @@ void bindRecord(py::module_& m) {
         for (std::size_t i = 0; i < Fields<Record>::list.size(); ++i) names[i] = Fields<Record>::list[i].name;
         return names;
     }();
-    c.def(py::pickle([](const Record& r) { return asDict(r); },
-                     [](const py::dict& d) { return fromDict<Record>(d); }));
+    c.def(py::pickle([](const Record& r) { return asDict(r); }, [](const py::dict& d) { return fromDict<Record>(d); }));
 }
 
 // One DataFrame column of a field over all records.

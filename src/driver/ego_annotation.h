@@ -10,7 +10,7 @@ namespace egomap {
 
 // Writes the frame: nothing when links or lanes is empty; otherwise the lane export first
 // (its warnings to out), then one EgoMap row per traffic light (one row when there is none).
-void writeEgoFrame(const ObjStateRow& row, const FrameLookups& found, EgoMapWriter& egoMap,
-                   LaneMapWriter& laneMap, LaneExportState& laneExport, std::ostream& out = std::cout);
+void writeEgoFrame(const ObjStateRow& row, const FrameLookups& found, EgoMapWriter& egoMap, LaneMapWriter& laneMap,
+                   LaneExportState& laneExport, std::ostream& out = std::cout);
 
 }  // namespace egomap

@@ -1,15 +1,14 @@
 #include "driver/lane_export.h"
 
+#include <Eigen/Core>
 #include <cmath>
 #include <ostream>
 #include <vector>
 
-#include <Eigen/Core>
-
 namespace egomap {
 
-void exportLaneBoundaries(LaneExportState& state, const ObjStateRow& row, const LaneInfo& lane,
-                          LaneMapWriter& laneMap, std::ostream& out) {
+void exportLaneBoundaries(LaneExportState& state, const ObjStateRow& row, const LaneInfo& lane, LaneMapWriter& laneMap,
+                          std::ostream& out) {
     if (lane.lane_id == state.lastExportedLaneId) return;
 
     std::vector<Eigen::Vector2d> vertices;

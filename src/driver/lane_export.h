@@ -15,7 +15,7 @@ struct LaneExportState {
 
 // Writes the rows of the lane to LaneMap.csv when its id differs from the last exported one;
 // the warning for a segment of length 0 goes to out (the run's frame line stream).
-void exportLaneBoundaries(LaneExportState& state, const ObjStateRow& row, const LaneInfo& lane,
-                          LaneMapWriter& laneMap, std::ostream& out = std::cout);
+void exportLaneBoundaries(LaneExportState& state, const ObjStateRow& row, const LaneInfo& lane, LaneMapWriter& laneMap,
+                          std::ostream& out = std::cout);
 
 }  // namespace egomap

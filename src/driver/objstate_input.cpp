@@ -71,8 +71,8 @@ void parseField(const ObjStateReader& reader, const char* column, char* field, T
 }  // namespace
 
 void readObjStateHeader(ObjStateReader& reader) {
-    reader.read_header(io::ignore_extra_column, "simTime", "simFrame", "playerId", "posX", "posY", "posH",
-                       "speedX", "speedY", "speedH");
+    reader.read_header(io::ignore_extra_column, "simTime", "simFrame", "playerId", "posX", "posY", "posH", "speedX",
+                       "speedY", "speedH");
 }
 
 bool readObjStateRow(ObjStateReader& reader, ObjStateRow& row) {
