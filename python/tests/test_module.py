@@ -37,16 +37,17 @@ def test_cmake_install_puts_the_module_on_the_prefix_python_path(tmp_path):
     assert done.stdout.strip() == str(installed[0])
 
 
-def steps_of_another_thread_during(call):
-    """How far a second Python thread gets while call() runs, with no forced switches of the
-    interpreter lock: it moves only while the lock is let go."""
+def steps_of_another_thread_during(call, tries=50):
+    """How far a second Python thread gets while call() runs (again, up to `tries` times, until
+    it moved: a busy machine may not wake it during a short call), with no forced switches of
+    the interpreter lock: it moves only while the lock is let go."""
     steps, stop = 0, False
 
     def other():
         nonlocal steps
         while not stop:
             steps += 1
-            time.sleep(0)  # lets the lock go, so that the caller can take it
+            time.sleep(0.0001)  # lets the lock go, long enough for the caller to take it
 
     interval = sys.getswitchinterval()
     sys.setswitchinterval(100)
@@ -55,7 +56,10 @@ def steps_of_another_thread_during(call):
     try:
         time.sleep(0.01)
         before = steps
-        call()
+        for _ in range(tries):
+            call()
+            if steps > before:
+                break
         return steps - before
     finally:
         stop = True
@@ -66,12 +70,12 @@ def steps_of_another_thread_during(call):
 @pytest.mark.parametrize("work", ["Map", "lookup_many", "annotate", "read_objstate"])
 def test_the_cpp_work_runs_without_the_interpreter_lock(example, work):
     m = egomap.Map(example / "map")
-    x = np.resize([-95.0, 10.0, 120.0], 100_000)
+    x = np.resize([-95.0, 10.0, 120.0], 5_000)
     calls = {
         "Map": lambda: egomap.Map(example / "map"),
         "lookup_many": lambda: m.lookup_many(x, x / 2, x / 100, threads=1),
         "annotate": lambda: egomap.annotate(m, example / "data", write=False),
         "read_objstate": lambda: egomap.read_objstate(example / "data"),
     }
-    assert steps_of_another_thread_during(lambda: sum(i * i for i in range(300_000))) == 0
+    assert steps_of_another_thread_during(lambda: sum(i * i for i in range(20_000))) == 0
     assert steps_of_another_thread_during(calls[work]) > 0

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -51,15 +52,20 @@ void lookUpPoses(const LoadedMap& map, const PoseArrays& poses, std::size_t thre
             failed = true;
         }
     };
+    // The calling thread works too. A thread the system will not start leaves its share to
+    // the others.
     threads = std::max<std::size_t>(1, std::min(threads, (n + kBlock - 1) / kBlock));
-    if (threads == 1) {
-        work();
-    } else {
-        std::vector<std::thread> pool;
-        pool.reserve(threads);
-        for (std::size_t t = 0; t < threads; ++t) pool.emplace_back(work);
-        for (std::thread& t : pool) t.join();
+    std::vector<std::thread> helpers;
+    helpers.reserve(threads - 1);
+    for (std::size_t t = 1; t < threads; ++t) {
+        try {
+            helpers.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;
+        }
     }
+    work();
+    for (std::thread& t : helpers) t.join();
     if (failure) std::rethrow_exception(failure);
 }
 
