@@ -9,12 +9,7 @@
 // - speed-up over the reference path (every table read again in every frame) on the small
 //   city (lookups, and the whole run) and on the big one (lookups), from a subset of frames.
 // The cities are generated into the work folder (default bench-city) when not there yet.
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <fcntl.h>
-#include <unistd.h>
-
+// Every run is on one thread (EGOMAP_THREADS=1).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -29,89 +24,17 @@
 #include "driver/ego_annotation.h"
 #include "egomap/cache/fast_lookup.h"
 #include "egomap/map/table_names.h"
-#include "synthetic_city.h"
+#include "support/whole_run.h"
 
 using namespace egomap;
 
 namespace {
 
+using bench::Child;
+using bench::City;
 using Clock = std::chrono::steady_clock;
 
 double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
-
-struct City {
-    std::string map, data;
-    std::uint64_t tableBytes = 0;
-    double offsetX = 0, offsetY = 0;
-};
-
-bool exists(const std::string& path) {
-    struct stat info;
-    return ::stat(path.c_str(), &info) == 0;
-}
-
-std::uint64_t tableBytes(const std::string& map) {
-    std::uint64_t total = 0;
-    for (const char* name : kRunTables) {
-        struct stat info;
-        if (::stat((map + "/" + name).c_str(), &info) == 0) total += static_cast<std::uint64_t>(info.st_size);
-    }
-    return total;
-}
-
-City prepare(const std::string& work, const std::string& preset) {
-    synth::CityConfig config;
-    if (!synth::presetConfig(preset, config)) {
-        std::cerr << "unknown preset " << preset << "\n";
-        std::exit(1);
-    }
-    City city{work + "/" + preset + "/map", work + "/" + preset + "/data", 0, config.originX, config.originY};
-    if (!exists(city.data + "/ObjState.csv")) {
-        ::mkdir(work.c_str(), 0777);
-        ::mkdir((work + "/" + preset).c_str(), 0777);
-        ::mkdir(city.map.c_str(), 0777);
-        ::mkdir(city.data.c_str(), 0777);
-        std::cerr << "generating the " << preset << " city in " << work << "\n";
-        synth::writeCity(city.map, city.data, config);
-    }
-    city.tableBytes = tableBytes(city.map);
-    return city;
-}
-
-struct Child {
-    double seconds = 0;
-    long peakKiB = 0;
-};
-
-// Runs a program with standard output and error going to files; wall time and peak memory.
-Child run(const std::vector<std::string>& args, const std::string& out, const std::string& err) {
-    const auto start = Clock::now();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ::dup2(o, 1), ::dup2(e, 2);
-        std::vector<char*> argv;
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
-        std::_Exit(127);
-    }
-    int status = 0;
-    struct rusage usage;
-    ::wait4(pid, &status, 0, &usage);
-    Child c{seconds(start, Clock::now()), usage.ru_maxrss};
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::cerr << args[0] << " failed\n";
-        std::exit(1);
-    }
-    return c;
-}
-
-long long countLines(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n');
-}
 
 std::vector<Point> egoPositions(const City& city) {
     std::vector<Point> out;
@@ -167,31 +90,27 @@ int main(int argc, char** argv) {
     const std::string work = argc > 1 ? argv[1] : "bench-city";
     const std::string bigPreset = argc > 2 ? argv[2] : "city";
     const std::string smallPreset = argc > 3 ? argv[3] : "medium";
-    const City big = prepare(work, bigPreset);
-    const City small = prepare(work, smallPreset);
+    const City big = bench::prepareCity(work, bigPreset);
+    const City small = bench::prepareCity(work, smallPreset);
     // Tables whose times lie within a clock tick of the read are read again, not kept.
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
 
     // Whole runs, interleaved with the floor, best of three each.
     const std::string out = work + "/stdout.txt", err = work + "/stderr.txt";
-    const auto offset = [](double v) {
-        std::ostringstream s;
-        s.precision(17);
-        s << v;
-        return s.str();
-    };
-    const std::vector<std::string> egomapArgs{EGOMAP_BINARY, big.map, big.data, offset(big.offsetX), offset(big.offsetY)};
+    const std::vector<std::string> egomapArgs = bench::egomapArguments(big);
+    // The figures of one thread; egomap_threads_bench has those of the parallel run.
+    const std::vector<std::pair<std::string, std::string>> oneThread{{"EGOMAP_THREADS", "1"}};
     Child bestRun{1e300, 0}, bestFloor{1e300, 0};
     long long rows = 0;
     for (int i = 0; i < 3; ++i) {
-        const Child r = run(egomapArgs, out, err);
-        if (i == 0) rows = countLines(big.data + "/EgoMap.csv") - 1;
-        const Child f = run({EGOMAP_FLOOR_BINARY, big.data, std::to_string(rows)}, out, err);
+        const Child r = bench::runChild(egomapArgs, out, err, oneThread);
+        if (i == 0) rows = bench::countLines(big.data + "/EgoMap.csv") - 1;
+        const Child f = bench::runChild({EGOMAP_FLOOR_BINARY, big.data, std::to_string(rows)}, out, err);
         if (r.seconds < bestRun.seconds) bestRun.seconds = r.seconds;
         bestRun.peakKiB = std::max(bestRun.peakKiB, r.peakKiB);
         if (f.seconds < bestFloor.seconds) bestFloor = f;
     }
-    const Child smallRun = run({EGOMAP_BINARY, small.map, small.data, offset(small.offsetX), offset(small.offsetY)}, out, err);
+    const Child smallRun = bench::runChild(bench::egomapArguments(small), out, err, oneThread);
 
     const std::vector<Point> bigEgos = egoPositions(big), smallEgos = egoPositions(small);
     const LookupFigures bigLookups = fastLookups(big, bigEgos);

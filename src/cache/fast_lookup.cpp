@@ -67,12 +67,11 @@ std::size_t refreshAll(LoadedMap& tables, const MapPaths& map, TableWatch* watch
     return reads;
 }
 
-// One query of the fast path: write the table's kept messages, and run the rule on the
-// candidates near the position (nothing for a table without records).
+// One query of the fast path: the rule on the candidates near the position (nothing for a
+// table without records).
 template <typename Record, typename Select>
 std::vector<Record> lookUpIn(const KeptTable<Record, BoxIndex>& table, const Point& position, double reach,
-                             LookupScratch& scratch, MessageSink& sink, Select select) {
-    sink.writeAll(table.messages);
+                             LookupScratch& scratch, Select select) {
     if (table.records.empty()) return {};
     std::vector<const Record*> candidates;
     candidateRecords(*table.index, table.records, position, reach, scratch.indices, candidates);
@@ -87,23 +86,32 @@ std::shared_ptr<const LoadedMap> loadMap(const MapPaths& map) {
     return tables;
 }
 
+void sendKeptMessages(const LoadedMap& map, MessageSink& sink) {
+    sink.writeAll(map.links->messages);
+    sink.writeAll(map.lanes->messages);
+    sink.writeAll(map.inters->messages);
+    sink.writeAll(map.crosswalks->messages);
+    sink.writeAll(map.stoplines->messages);
+    sink.writeAll(map.trafficlights->messages);
+    sink.writeAll(map.signs->messages);
+}
+
 FrameLookups lookUpLoaded(const LoadedMap& map, const Point& ego, LookupScratch& scratch, MessageSink& sink) {
+    // The rules write nothing: all of a frame's messages are the kept ones, in query order.
+    sendKeptMessages(map, sink);
     FrameLookups found;
     // Links and lanes can match within the match distance; the others within their radius.
-    found.links = lookUpIn(*map.links, ego, kMatchDistance, scratch, sink,
-                           [&](const auto& c) { return selectLink(c, ego); });
-    found.lanes = lookUpIn(*map.lanes, ego, kMatchDistance, scratch, sink,
-                           [&](const auto& c) { return selectLane(c, ego); });
-    found.inters = lookUpIn(*map.inters, ego, kIntersectionRadius, scratch, sink,
+    found.links = lookUpIn(*map.links, ego, kMatchDistance, scratch, [&](const auto& c) { return selectLink(c, ego); });
+    found.lanes = lookUpIn(*map.lanes, ego, kMatchDistance, scratch, [&](const auto& c) { return selectLane(c, ego); });
+    found.inters = lookUpIn(*map.inters, ego, kIntersectionRadius, scratch,
                             [&](const auto& c) { return selectIntersections(c, ego, kIntersectionRadius); });
-    found.crosswalks = lookUpIn(*map.crosswalks, ego, kCrosswalkRadius, scratch, sink,
+    found.crosswalks = lookUpIn(*map.crosswalks, ego, kCrosswalkRadius, scratch,
                                 [&](const auto& c) { return selectCrosswalks(c, ego, kCrosswalkRadius); });
-    found.stoplines = lookUpIn(*map.stoplines, ego, kStoplineRadius, scratch, sink,
+    found.stoplines = lookUpIn(*map.stoplines, ego, kStoplineRadius, scratch,
                                [&](const auto& c) { return selectStoplines(c, ego, kStoplineRadius); });
-    found.trafficlights = lookUpIn(*map.trafficlights, ego, kTrafficlightRadius, scratch, sink,
+    found.trafficlights = lookUpIn(*map.trafficlights, ego, kTrafficlightRadius, scratch,
                                    [&](const auto& c) { return selectTrafficlights(c, ego, kTrafficlightRadius); });
     // Signs: the KD tree of the sign query.
-    sink.writeAll(map.signs->messages);
     if (!map.signs->records.empty()) found.signs = selectSigns(*map.signs->index, ego, kSignRadius);
     return found;
 }
@@ -113,10 +121,16 @@ struct FastMapLookup::State {
     MapPaths map;
     TableWatch watch;
     LoadedMap tables;
+    std::shared_ptr<const LoadedMap> snapshot;  // of tables, made again when a table was read
     std::size_t tableReads = 0;
     LookupScratch scratch;
 
-    void refresh() { tableReads += refreshAll(tables, map, &watch, watch.mayHaveChanged()); }
+    // Returns whether a table was read.
+    bool refresh() {
+        const std::size_t reads = refreshAll(tables, map, &watch, watch.mayHaveChanged());
+        tableReads += reads;
+        return reads > 0;
+    }
 };
 
 FastMapLookup::FastMapLookup(MapPaths map) : state_(std::make_unique<State>(std::move(map))) {}
@@ -128,8 +142,8 @@ FrameLookups FastMapLookup::lookUp(const Point& ego, MessageSink& sink) {
 }
 
 std::shared_ptr<const LoadedMap> FastMapLookup::current() {
-    state_->refresh();
-    return std::make_shared<const LoadedMap>(state_->tables);
+    if (state_->refresh() || !state_->snapshot) state_->snapshot = std::make_shared<const LoadedMap>(state_->tables);
+    return state_->snapshot;
 }
 
 std::size_t FastMapLookup::tableReads() const { return state_->tableReads; }

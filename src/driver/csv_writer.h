@@ -30,7 +30,8 @@ public:
     LineWriter(const LineWriter&) = delete;
     LineWriter& operator=(const LineWriter&) = delete;
 
-    void write(const std::string& text) { out_->write(text.data(), static_cast<std::streamsize>(text.size())); }
+    void write(const std::string& text) { write(text.data(), text.size()); }
+    void write(const char* text, std::size_t size) { out_->write(text, static_cast<std::streamsize>(size)); }
 
     // Closes the file now (flushes the caller's stream). A write or the final flush that
     // failed (a full disk, say) must not pass for success, so it is reported here rather
@@ -99,10 +100,21 @@ public:
     template <class... Values>
     void write_row(Values... values) {
         std::string line;
-        write_row_helper(line, values...);
-        line += '\n';
+        append_row(line, values...);
         file_.write(line);
     }
+
+    // Appends the line write_row writes for the values to text, so that rows can be
+    // formatted on any thread and written later with write_rows.
+    template <class... Values>
+    static void append_row(std::string& text, Values... values) {
+        write_row_helper(text, values...);
+        text += '\n';
+    }
+
+    // Writes lines as append_row formats them.
+    void write_rows(const char* text, std::size_t size) { file_.write(text, size); }
+    void write_rows(const std::string& text) { file_.write(text); }
 
     void close() { file_.close(); }
 

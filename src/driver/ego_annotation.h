@@ -1,6 +1,9 @@
 // The annotation of one ego frame: the seven map queries, then the rows of both outputs.
 #pragma once
 
+#include <iostream>
+#include <string>
+
 #include "driver/frame.h"
 #include "driver/lane_export.h"
 #include "egomap/map/records.h"
@@ -8,8 +11,12 @@
 
 namespace egomap {
 
+// Appends the frame's EgoMap.csv rows to rows: one per traffic light (one when there is
+// none); nothing when links or lanes is empty.
+void appendEgoMapRows(std::string& rows, const ObjStateRow& row, const FrameLookups& found);
+
 // Writes the frame: nothing when links or lanes is empty; otherwise the lane export first
-// (its warnings to out), then one EgoMap row per traffic light (one row when there is none).
+// (its warnings to out), then the EgoMap rows.
 void writeEgoFrame(const ObjStateRow& row, const FrameLookups& found, EgoMapWriter& egoMap, LaneMapWriter& laneMap,
                    LaneExportState& laneExport, std::ostream& out = std::cout);
 

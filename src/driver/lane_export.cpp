@@ -7,26 +7,20 @@
 
 namespace egomap {
 
-void exportLaneBoundaries(LaneExportState& state, const ObjStateRow& row, const LaneInfo& lane, LaneMapWriter& laneMap,
-                          std::ostream& out) {
-    if (lane.lane_id == state.lastExportedLaneId) return;
-
+int appendLaneBoundaries(std::string& rows, const ObjStateRow& row, const LaneInfo& lane) {
     std::vector<Eigen::Vector2d> vertices;
     vertices.reserve(lane.lane_coords.size());
     for (const Point& p : lane.lane_coords) vertices.emplace_back(p.x, p.y);
 
-    // Set before any row, whatever the rows turn out to be: a lane with one vertex (such as
-    // the placeholder lane) writes nothing and still counts as exported.
-    state.lastExportedLaneId = lane.lane_id;
-
     // Every segment, the last one included, gives one row at its start vertex.
+    int zeroLength = 0;
     for (std::size_t i = 0; i + 1 < vertices.size(); ++i) {
         const Eigen::Vector2d& p = vertices[i];
         const Eigen::Vector2d& q = vertices[i + 1];
         Eigen::Vector2d d = q - p;
         const double length = std::sqrt(d.x() * d.x() + d.y() * d.y());
         if (length == 0.0) {
-            out << "Warning: Zero length segment between points" << std::endl;
+            ++zeroLength;
             continue;
         }
         d /= length;
@@ -36,10 +30,25 @@ void exportLaneBoundaries(LaneExportState& state, const ObjStateRow& row, const 
         const Eigen::Vector2d right = p - h * n;
         const double centreX = (left.x() + right.x()) / 2;
         const double centreY = (left.y() + right.y()) / 2;
-        laneMap.write_row(row.simTime, row.simFrame, row.playerId, row.posX, row.posY, row.posH, lane.lane_id,
-                          lane.lane_width, lane.lane_type, centreX, centreY, left.x(), left.y(), right.x(),
-                          right.y());
+        LaneMapWriter::append_row(rows, row.simTime, row.simFrame, row.playerId, row.posX, row.posY, row.posH,
+                                  lane.lane_id, lane.lane_width, lane.lane_type, centreX, centreY, left.x(), left.y(),
+                                  right.x(), right.y());
     }
+    return zeroLength;
+}
+
+void exportLaneBoundaries(LaneExportState& state, const ObjStateRow& row, const LaneInfo& lane, LaneMapWriter& laneMap,
+                          std::ostream& out) {
+    if (lane.lane_id == state.lastExportedLaneId) return;
+    // Set whatever the rows turn out to be: a lane with one vertex (such as the placeholder
+    // lane) writes nothing and still counts as exported.
+    state.lastExportedLaneId = lane.lane_id;
+    std::string rows;
+    const int zeroLength = appendLaneBoundaries(rows, row, lane);
+    // The warnings go to standard output, the rows to their file: the order between the two
+    // cannot be seen.
+    for (int i = 0; i < zeroLength; ++i) out << kZeroLengthWarning << std::endl;
+    laneMap.write_rows(rows);
 }
 
 }  // namespace egomap

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <iostream>
+#include <string>
 
 #include "driver/frame.h"
 #include "egomap/map/records.h"
@@ -13,8 +14,15 @@ struct LaneExportState {
     int lastExportedLaneId = -1;
 };
 
-// Writes the rows of the lane to LaneMap.csv when its id differs from the last exported one;
-// the warning for a segment of length 0 goes to out (the run's frame line stream).
+// The line written to standard output, without its line end, for each segment of length 0.
+inline constexpr const char* kZeroLengthWarning = "Warning: Zero length segment between points";
+
+// Appends the LaneMap.csv rows of the lane's segments to rows; returns the number of
+// segments of length 0, which give a warning each instead of a row.
+int appendLaneBoundaries(std::string& rows, const ObjStateRow& row, const LaneInfo& lane);
+
+// Writes the rows of the lane to LaneMap.csv, and its warnings to out, when its id differs
+// from the last exported one.
 void exportLaneBoundaries(LaneExportState& state, const ObjStateRow& row, const LaneInfo& lane, LaneMapWriter& laneMap,
                           std::ostream& out = std::cout);
 

@@ -1,8 +1,8 @@
 #include "egomap/driver/run.h"
 
+#include <algorithm>
 #include <exception>
 #include <iostream>
-#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -12,6 +12,8 @@
 #include "driver/frame.h"
 #include "driver/lane_export.h"
 #include "driver/objstate_input.h"
+#include "driver/parallel_run.h"
+#include "driver/thread_count.h"
 #include "egomap/cache/fast_lookup.h"
 #include "egomap/map/records.h"
 #include "egomap/query/frame_lookup.h"
@@ -63,10 +65,26 @@ Writer openTable(std::ostream* stream, const std::string& path, const std::vecto
     return openWriter<Writer>(path, names);
 }
 
-// The run itself; input and output errors are thrown. makeLookUp() gives the function that
-// looks up each ego frame, once the input and both outputs are open.
-template <typename MakeLookUp>
-int runFrames(const RunRequest& request, RunContext& context, MakeLookUp makeLookUp) {
+// The frame loop on this thread alone: each row read, its frame line written, and an ego
+// frame looked up (lookUp(ego)) and written, before the next row is read.
+template <typename LookUp>
+void runFramesInOrder(ObjStateReader& reader, const RunRequest& request, RunContext& context, EgoMapWriter& egoMap,
+                      LaneMapWriter& laneMap, LookUp lookUp) {
+    LaneExportState laneExport;
+    ObjStateRow row;
+    while (readObjStateRow(reader, row)) {
+        context.out << "simFrame" << row.simFrame << std::endl;
+        if (row.playerId != 1) continue;
+        row.posX += request.xOffset;
+        row.posY += request.yOffset;
+        writeEgoFrame(row, lookUp(Point(row.posX, row.posY, row.posH)), egoMap, laneMap, laneExport, context.out);
+    }
+}
+
+// The run itself: the input and both outputs opened, frameLoop(reader, egoMap, laneMap), the
+// outputs closed; input and output errors are thrown.
+template <typename FrameLoop>
+int runChecked(const RunRequest& request, RunContext& context, FrameLoop frameLoop) {
     // Frame lines that never reached the output stream are a failure too (a full disk, a
     // closed descriptor); a stream that was already failing is not this run's doing.
     const bool outWasGood = context.out.good();
@@ -78,16 +96,7 @@ int runFrames(const RunRequest& request, RunContext& context, MakeLookUp makeLoo
     LaneMapWriter laneMap =
         openTable<LaneMapWriter>(context.laneMap, request.dataDir + "/LaneMap.csv", kLaneMapColumns);
 
-    auto lookUp = makeLookUp();
-    LaneExportState laneExport;
-    ObjStateRow row;
-    while (readObjStateRow(reader, row)) {
-        context.out << "simFrame" << row.simFrame << std::endl;
-        if (row.playerId != 1) continue;
-        row.posX += request.xOffset;
-        row.posY += request.yOffset;
-        writeEgoFrame(row, lookUp(Point(row.posX, row.posY, row.posH)), egoMap, laneMap, laneExport, context.out);
-    }
+    frameLoop(reader, egoMap, laneMap);
 
     // The LaneMap writer goes first, then the EgoMap writer; a failed close is an error.
     laneMap.close();
@@ -97,14 +106,21 @@ int runFrames(const RunRequest& request, RunContext& context, MakeLookUp makeLoo
     return 0;
 }
 
+// The run over the map folder: the fast path, on threads when more than one is asked for,
+// or the reference path.
 int runChecked(const RunRequest& request, RunContext& context, MapLookup lookup) {
+    const unsigned threads = request.threads != 0 ? std::min(request.threads, kMostThreads) : threadsFromEnvironment();
     const MapPaths map = mapPathsIn(request.mapDir);
-    std::unique_ptr<FastMapLookup> fast;
-    return runFrames(request, context, [&] {
-        if (lookup == MapLookup::fast) fast = std::make_unique<FastMapLookup>(map);
-        return [&](const Point& ego) {
-            return fast ? fast->lookUp(ego, context.messages) : lookUpFrame(map, ego, context.messages);
-        };
+    return runChecked(request, context, [&](ObjStateReader& reader, EgoMapWriter& egoMap, LaneMapWriter& laneMap) {
+        FastMapLookup fast(map);
+        if (lookup == MapLookup::fast && threads > 1) {
+            runFramesInParallel(reader, request, fast, context, egoMap, laneMap, threads);
+            return;
+        }
+        runFramesInOrder(reader, request, context, egoMap, laneMap, [&](const Point& ego) {
+            return lookup == MapLookup::fast ? fast.lookUp(ego, context.messages)
+                                             : lookUpFrame(map, ego, context.messages);
+        });
     });
 }
 
@@ -150,9 +166,11 @@ int runRecording(const RunRequest& request, RunContext& context, MapLookup looku
 
 int runRecording(const RunRequest& request, RunContext& context, const LoadedMap& map) {
     try {
-        LookupScratch scratch;
-        return runFrames(request, context, [&] {
-            return [&](const Point& ego) { return lookUpLoaded(map, ego, scratch, context.messages); };
+        return runChecked(request, context, [&](ObjStateReader& reader, EgoMapWriter& egoMap, LaneMapWriter& laneMap) {
+            LookupScratch scratch;
+            runFramesInOrder(reader, request, context, egoMap, laneMap, [&](const Point& ego) {
+                return lookUpLoaded(map, ego, scratch, context.messages);
+            });
         });
     } catch (const std::exception& e) {
         report(context, e.what());

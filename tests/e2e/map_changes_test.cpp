@@ -1,7 +1,8 @@
 // Map tables that change while a run goes on: deleted, emptied, cut off, rewritten in place,
 // replaced or made unreadable between two ego frames, and put back before a third. The run
 // goes on with the readers' and queries' messages, and the built binary (fast path) writes
-// the same bytes as the reference path, which reads every table again in every frame.
+// the same bytes as the reference path, which reads every table again in every frame, at
+// any number of threads: each frame sees the tables as they are when its turn comes.
 //
 // A run is held between two frames through its standard output: a pipe of one page, which
 // the frame lines of a block of other players' rows overfill, keeps the run inside that
@@ -54,9 +55,10 @@ struct Outcome {
 };
 
 // Starts a run on dir's map and data with its standard output on a small pipe, and calls
-// change(0) while it is held after ego frame 1 and change(1) while held after frame 2.
+// change(0) while it is held after ego frame 1 and change(1) while held after frame 2. The
+// built binary runs with EGOMAP_THREADS set to `threads` (left as it is for 0).
 template <class Change>
-Outcome runWithChanges(const TempDir& dir, bool fastBinary, Change change) {
+Outcome runWithChanges(const TempDir& dir, bool fastBinary, Change change, int threads = 0) {
     int fds[2];
     if (::pipe(fds) != 0) return {};
     const int capacity = ::fcntl(fds[1], F_SETPIPE_SZ, 4096);
@@ -80,6 +82,7 @@ Outcome runWithChanges(const TempDir& dir, bool fastBinary, Change change) {
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
         if (fastBinary) {
+            if (threads > 0) ::setenv("EGOMAP_THREADS", std::to_string(threads).c_str(), 1);
             ::execv(argv[0], argv.data());
             _exit(127);
         }
@@ -241,36 +244,49 @@ TEST(MapChanges, TablesChangedBetweenFramesAreReadAsTheyAreNow) {
                 std::cout << "[ SKIPPED  ] " << k.name << ": permissions do not bind root\n";
                 continue;
             }
-            Outcome outcomes[2];
-            for (int fast = 0; fast < 2; ++fast) {
+            // The reference path, then the built binary: with its default thread count, and in
+            // the temporary folder also sequentially and on small pools.
+            std::vector<int> runs{-1, 0};
+            if (base.empty()) runs.insert(runs.end(), {1, 2, 3});
+            std::vector<Outcome> outcomes;
+            for (int threads : runs) {
+                const bool fast = threads >= 0;
                 TempDir dir;
                 for (const auto& [name, text] : kSmallMap) dir.write("map/" + name, text);
                 const std::string map = dir.file("map");
-                outcomes[fast] = runWithChanges(dir, fast == 1, [&](int pause) {
-                    if (pause == 0) {
-                        k.change(map);
-                        return;
-                    }
-                    // Back as it was before frame 3.
-                    ::chmod((map + "/hd_lane.csv").c_str(), 0644);
-                    ::rmdir((map + "/hd_lane.csv").c_str());
-                    writeFile(map + "/hd_lane.csv", lanes);
-                    writeFile(map + "/hd_link.csv", links);
-                });
-                Outcome& o = outcomes[fast];
+                Outcome o = runWithChanges(
+                    dir, fast,
+                    [&](int pause) {
+                        if (pause == 0) {
+                            k.change(map);
+                            return;
+                        }
+                        // Back as it was before frame 3.
+                        ::chmod((map + "/hd_lane.csv").c_str(), 0644);
+                        ::rmdir((map + "/hd_lane.csv").c_str());
+                        writeFile(map + "/hd_lane.csv", lanes);
+                        writeFile(map + "/hd_link.csv", links);
+                    },
+                    threads);
                 replaceAll(o.err, map, "@");
                 replaceAll(o.egoMap, map, "@");
-                const std::string where = std::string(k.name) + ", " + (fast ? "fast path" : "reference path") +
+                const std::string where = std::string(k.name) + ", " +
+                                          (!fast          ? "reference path"
+                                           : threads == 0 ? "fast path"
+                                                          : "fast path on " + std::to_string(threads) + " threads") +
                                           " in " + (base.empty() ? "the temporary folder" : base);
                 EXPECT_EQ(o.status, 0) << where << ": " << o.err;
                 EXPECT_EQ(o.err, k.err) << where;
                 EXPECT_EQ(lanesAndRoadsOfFrame(o.egoMap, "2.000000"), k.frame2) << where;
                 for (const char* frame : {"1.000000", "3.000000"})
                     EXPECT_EQ(lanesAndRoadsOfFrame(o.egoMap, frame), "101/10,101/10") << where << ", frame " << frame;
+                if (!outcomes.empty()) {
+                    EXPECT_EQ(o.out, outcomes[0].out) << where;
+                    EXPECT_EQ(o.egoMap, outcomes[0].egoMap) << where;
+                    EXPECT_EQ(o.laneMap, outcomes[0].laneMap) << where;
+                }
+                outcomes.push_back(std::move(o));
             }
-            EXPECT_EQ(outcomes[1].out, outcomes[0].out) << k.name << " " << base;
-            EXPECT_EQ(outcomes[1].egoMap, outcomes[0].egoMap) << k.name << " " << base;
-            EXPECT_EQ(outcomes[1].laneMap, outcomes[0].laneMap) << k.name << " " << base;
         }
     }
 }

@@ -6,6 +6,8 @@
 #include <map>
 #include <string>
 
+#include "support/test_support.h"
+
 namespace egomap {
 
 inline const std::map<std::string, std::string> kSmallMap = {
@@ -31,5 +33,19 @@ inline const std::map<std::string, std::string> kSmallMap = {
      "4,10,\"[102]\",4,\"[3]\",\"[[40, -6], [41, -6], [41, -5], [40, -5]]\"\n"},
     {"hd_sign.csv", "sign_id,sign_type,sign_type1,sign_ref_link,sign_coords\n6,1,12,10,\"[[13, 2]]\"\n"},
 };
+
+// A recording of `rows` rows on the small map: every third row another player's, the ego
+// driving along the road and changing between lanes 101 and 102 every few frames.
+inline std::string smallMapRecording(int rows) {
+    std::string text = test::kObjStateHeader;
+    for (int i = 0; i < rows; ++i) {
+        const int player = i % 3 == 2 ? 2 : 1;
+        const double x = (i % 400) * 0.25;
+        const char* y = i % 10 < 6 ? ",0.5" : ",3.5";
+        text += std::to_string(i * 0.01) + "," + std::to_string(i) + "," + std::to_string(player) + "," +
+                std::to_string(x) + y + ",0,0,0,0\n";
+    }
+    return text;
+}
 
 }  // namespace egomap

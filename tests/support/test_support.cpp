@@ -53,17 +53,18 @@ bool fileExists(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-RunResult runProgram(const std::vector<std::string>& args) {
+RunResult runProgram(const std::vector<std::string>& args, const RunSettings& settings) {
     TempDir capture;
     const std::string outPath = capture.file("stdout"), errPath = capture.file("stderr");
     pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
         int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int err = settings.streamsInOneFile ? out : ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (out < 0 || err < 0) _exit(127);
         ::dup2(out, 1);
         ::dup2(err, 2);
+        for (const auto& [name, value] : settings.environment) ::setenv(name.c_str(), value.c_str(), 1);
         std::vector<char*> argv;
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
@@ -79,10 +80,10 @@ RunResult runProgram(const std::vector<std::string>& args) {
     return r;
 }
 
-RunResult runEgomap(const std::vector<std::string>& args) {
+RunResult runEgomap(const std::vector<std::string>& args, const RunSettings& settings) {
     std::vector<std::string> all{EGOMAP_BINARY};
     all.insert(all.end(), args.begin(), args.end());
-    return runProgram(all);
+    return runProgram(all, settings);
 }
 
 }  // namespace egomap::test

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/capture_stream.h"
@@ -45,9 +46,16 @@ struct RunResult {
     std::string err;  // standard error
 };
 
+// How a program is run: variables set in its environment, and whether its standard output
+// and error go to one file (then RunResult::out holds both, interleaved as written).
+struct RunSettings {
+    std::vector<std::pair<std::string, std::string>> environment;
+    bool streamsInOneFile = false;
+};
+
 // Runs the built egomap with the given arguments (argv[0] is the binary path).
-RunResult runEgomap(const std::vector<std::string>& args);
+RunResult runEgomap(const std::vector<std::string>& args, const RunSettings& settings = {});
 // Runs any program; args[0] is the path of the program.
-RunResult runProgram(const std::vector<std::string>& args);
+RunResult runProgram(const std::vector<std::string>& args, const RunSettings& settings = {});
 
 }  // namespace egomap::test

@@ -37,6 +37,17 @@ grep -qx "egomap-batch: 3 recordings, 3 succeeded, 0 failed" "$tmp/out.txt" || f
 grep -q "listed twice" "$tmp/err.txt" || fail "duplicate folder not reported"
 cmp -s "$tmp/reference/EgoMap.csv" "$tmp/rec1/EgoMap.csv" || fail "EgoMap.csv after the second batch"
 
+# Each run gets its share of the processors as EGOMAP_THREADS, unless the caller set it.
+printf '#!/bin/sh\necho "threads $EGOMAP_THREADS"\n' >"$tmp/show-threads"
+chmod +x "$tmp/show-threads"
+share=$(( $(nproc) / 2 )); [ $share -ge 1 ] || share=1
+"$batch" -j 2 -e "$tmp/show-threads" "$examples/map" "$tmp/rec1" "$tmp/rec2" "$tmp/rec3" >/dev/null 2>&1
+grep -qx "threads $share" "$tmp/rec1/egomap.log" || fail "share of 2 runs at once: $(cat "$tmp/rec1/egomap.log")"
+"$batch" -j 4 -e "$tmp/show-threads" "$examples/map" "$tmp/rec1" >/dev/null 2>&1
+grep -qx "threads $(nproc)" "$tmp/rec1/egomap.log" || fail "share of one recording: $(cat "$tmp/rec1/egomap.log")"
+EGOMAP_THREADS=3 "$batch" -j 2 -e "$tmp/show-threads" "$examples/map" "$tmp/rec1" "$tmp/rec2" >/dev/null 2>&1
+grep -qx "threads 3" "$tmp/rec1/egomap.log" || fail "EGOMAP_THREADS of the caller: $(cat "$tmp/rec1/egomap.log")"
+
 # Usage errors.
 for args in "" "-j 0 $examples/map" "-j x $examples/map" "$tmp/no-map $tmp/rec1"; do
   # shellcheck disable=SC2086

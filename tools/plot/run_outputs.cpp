@@ -8,9 +8,6 @@
 
 namespace egomap {
 
-namespace {
-
-// The outputs of a run have no quoting: cells are split at every comma.
 std::vector<std::string> splitCells(const std::string& line) {
     std::vector<std::string> cells;
     std::string::size_type start = 0;
@@ -21,6 +18,8 @@ std::vector<std::string> splitCells(const std::string& line) {
         start = comma + 1;
     }
 }
+
+namespace {
 
 bool toDouble(const std::string& cell, double& value) {
     char* end = nullptr;

@@ -43,6 +43,9 @@ struct OutputProblem {
     std::string note;
 };
 
+// The cells of one line of an output table; the outputs have no quoting, so every comma splits.
+std::vector<std::string> splitCells(const std::string& line);
+
 OutputProblem readEgoPath(const std::string& path, EgoPath& path_out);
 OutputProblem readLaneExports(const std::string& path, std::vector<LaneExport>& exports);
 

@@ -25,6 +25,10 @@ struct LookupScratch {
 // Reads the seven tables of the map once.
 std::shared_ptr<const LoadedMap> loadMap(const MapPaths& map);
 
+// Sends the kept messages of the seven tables to the sink, in query order: what a lookup in
+// the loaded map sends.
+void sendKeptMessages(const LoadedMap& map, MessageSink& sink);
+
 // What lookUpFrame(map, ego, sink) returns for the tables as loaded, sending the kept
 // messages of each table to the sink in query order.
 FrameLookups lookUpLoaded(const LoadedMap& map, const Point& ego, LookupScratch& scratch,
@@ -43,7 +47,8 @@ public:
     // vanished is read again first.
     FrameLookups lookUp(const Point& ego, MessageSink& sink = standardErrorSink());
 
-    // The tables brought up to date as lookUp does, without a lookup or a message.
+    // The tables brought up to date as lookUp does, without a lookup or a message; the same
+    // pointer as last time unless a table was read since.
     std::shared_ptr<const LoadedMap> current();
 
     // How many times a table was read so far.

@@ -32,6 +32,10 @@ struct RunRequest {
     std::string dataDir;
     double xOffset = 0;
     double yOffset = 0;
+    // Threads that look up and format frames; 0: EGOMAP_THREADS when set, else the number of
+    // processors the process may run on; more than 1024 are taken as 1024. 1 is the
+    // sequential run; the reference path always is.
+    unsigned threads = 0;
 };
 
 // Annotates the recording in request.dataDir with the map in request.mapDir; returns the exit
@@ -40,8 +44,9 @@ struct RunRequest {
 int runRecording(const RunRequest& request, RunContext& context, MapLookup lookup = MapLookup::fast);
 
 // The same over a map loaded already (loadMap), used as loaded: its tables are not read
-// again, whatever becomes of their files, and request.mapDir is not used. Any number of runs
-// may share one loaded map, on any threads.
+// again, whatever becomes of their files, and request.mapDir and request.threads are not
+// used (the frames are looked up in order on the calling thread). Any number of runs may
+// share one loaded map, on any threads.
 int runRecording(const RunRequest& request, RunContext& context, const LoadedMap& map);
 
 // Runs egomap on the command line words and returns the exit status: 0 after the whole

@@ -1,0 +1,62 @@
+#include "driver/frame_batch.h"
+
+#include "driver/ego_annotation.h"
+#include "driver/lane_export.h"
+
+namespace egomap {
+
+BatchFormatter::BatchFormatter(const std::ostream& out) : lines_(&appender_) {
+    lines_.copyfmt(out);
+    lines_.exceptions(std::ios::goodbit);
+    lines_.tie(nullptr);
+    lines_.width(0);
+}
+
+std::streambuf::int_type BatchFormatter::Appender::overflow(int_type c) {
+    if (!traits_type::eq_int_type(c, traits_type::eof())) text->push_back(traits_type::to_char_type(c));
+    return traits_type::not_eof(c);
+}
+
+std::streamsize BatchFormatter::Appender::xsputn(const char* s, std::streamsize n) {
+    text->append(s, static_cast<std::size_t>(n));
+    return n;
+}
+
+void BatchFormatter::format(FrameBatch& batch, const MapGeneration& map) {
+    batch.generation = map.number;
+    batch.frameLines.clear();
+    batch.frameLineEnds.clear();
+    batch.egoFrames.clear();
+    batch.egoMapRows.clear();
+    batch.laneMapRows.clear();
+    appender_.text = &batch.frameLines;
+    DiscardingSink noMessages;
+    bool anyWritten = false;
+    int previousLane = 0;
+    for (const ObjStateRow& row : batch.rows) {
+        lines_ << "simFrame" << row.simFrame << '\n';
+        batch.frameLineEnds.push_back(batch.frameLines.size());
+        if (row.playerId != 1) continue;
+        EgoFrameText frame;
+        if (map.map) {
+            const FrameLookups found =
+                lookUpLoaded(*map.map, Point(row.posX, row.posY, row.posH), scratch_, noMessages);
+            frame.written = !found.links.empty() && !found.lanes.empty();
+            if (frame.written) {
+                const LaneInfo& lane = found.lanes.front();
+                frame.laneId = lane.lane_id;
+                frame.exportIfNew = !anyWritten;
+                frame.exported = !anyWritten || lane.lane_id != previousLane;
+                if (frame.exported) frame.zeroLengthWarnings = appendLaneBoundaries(batch.laneMapRows, row, lane);
+                appendEgoMapRows(batch.egoMapRows, row, found);
+                anyWritten = true;
+                previousLane = lane.lane_id;
+            }
+        }
+        frame.laneMapEnd = batch.laneMapRows.size();
+        frame.egoMapEnd = batch.egoMapRows.size();
+        batch.egoFrames.push_back(frame);
+    }
+}
+
+}  // namespace egomap

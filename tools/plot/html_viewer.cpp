@@ -1,0 +1,301 @@
+#include "html_viewer.h"
+
+#include <cmath>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "arrow_glyph.h"
+#include "egomap/map/table_names.h"
+#include "egomap/query/rules.h"
+#include "json_text.h"
+#include "lane_colours.h"
+#include "run_outputs.h"
+#include "table_columns.h"
+#include "viewer_assets.h"
+
+namespace egomap {
+
+namespace {
+
+constexpr double kCentimetres = 100;  // geometry is embedded in whole centimetres
+constexpr double kFarAway = 1e9;      // metres from the origin beyond which a point is not drawn
+
+// Where the embedded geometry is measured from: whole metres near the run (or the map), so
+// that the numbers stay short and the browser's single-precision canvas stays exact enough.
+struct Origin {
+    double x = 0, y = 0;
+};
+
+Origin originOf(const EgoPath& path, const MapTables& map) {
+    Box b;
+    for (const EgoFrame& f : path.frames) b.add(f.position.x, f.position.y);
+    if (b.empty()) b = wholeMap(map);
+    if (b.empty()) return {};
+    return {std::round((b.minX + b.maxX) / 2), std::round((b.minY + b.maxY) / 2)};
+}
+
+std::string listText(const std::vector<int>& ids) {
+    std::string text = "[";
+    for (std::size_t i = 0; i < ids.size(); ++i) text += (i ? ", " : "") + std::to_string(ids[i]);
+    return text + "]";
+}
+
+// One row value: a number or a text.
+struct Cell {
+    double number = 0;
+    std::string text;
+    bool isText = false;
+    Cell(int v) : number(v) {}     // NOLINT(google-explicit-constructor): rows are brace lists
+    Cell(double v) : number(v) {}  // NOLINT(google-explicit-constructor)
+    Cell(const std::vector<int>& ids) : text(listText(ids)), isText(true) {}  // NOLINT(google-explicit-constructor)
+};
+
+// A point list as [x0, y0, dx1, dy1, ...] in centimetres from the origin; points that are
+// not finite or far beyond any map are left out.
+void writePoints(std::ostream& out, const std::vector<Point>& points, const Origin& origin) {
+    out << '[';
+    long long lastX = 0, lastY = 0;
+    bool first = true;
+    for (const Point& p : points) {
+        const double x = (p.x - origin.x), y = (p.y - origin.y);
+        if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > kFarAway || std::fabs(y) > kFarAway) continue;
+        const long long cx = std::llround(x * kCentimetres), cy = std::llround(y * kCentimetres);
+        out << (first ? "" : ",") << cx - lastX << ',' << cy - lastY;
+        lastX = cx, lastY = cy, first = false;
+    }
+    out << ']';
+}
+
+// One feature kind: its column names, and per record its values and its points.
+// The columns of a table as its reader takes them, but the point list (the last), which is drawn.
+template <std::size_t N>
+std::vector<std::string> rowColumns(const char* const (&names)[N]) {
+    return std::vector<std::string>(names, names + N - 1);
+}
+
+template <class Record, class RowFn, class PointsFn>
+void writeKind(std::ostream& out, const char* name, const char* table, const std::vector<std::string>& columns,
+               const std::vector<Record>& records, RowFn row, PointsFn points, const Origin& origin) {
+    out << '"' << name << "\":{\"table\":";
+    json::string(out, table);
+    out << ",\"columns\":[";
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        out << (i ? "," : "");
+        json::string(out, columns[i]);
+    }
+    out << "],\"rows\":[";
+    for (std::size_t r = 0; r < records.size(); ++r) {
+        out << (r ? ",[" : "[");
+        const std::vector<Cell> cells = row(records[r]);
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            out << (i ? "," : "");
+            if (cells[i].isText) {
+                json::string(out, cells[i].text);
+            } else {
+                json::number(out, cells[i].number);
+            }
+        }
+        out << ']';
+    }
+    out << "],\"points\":[";
+    for (std::size_t r = 0; r < records.size(); ++r) {
+        out << (r ? "," : "");
+        writePoints(out, points(records[r]), origin);
+    }
+    out << "]}";
+}
+
+void writeMap(std::ostream& out, const MapTables& m, const Origin& o) {
+    out << '{';
+    writeKind(
+        out, "lane", kLaneTable, rowColumns(kLaneColumns), m.lanes,
+        [](const LaneInfo& r) -> std::vector<Cell> {
+            return {r.lane_id,   r.lane_length,   r.lane_type,      r.lane_width,
+                    r.lane_turn, r.lane_ref_link, r.lane_speed_max, r.lane_speed_min};
+        },
+        [](const LaneInfo& r) { return r.lane_coords; }, o);
+    out << ',';
+    writeKind(
+        out, "link", kLinkTable, rowColumns(kLinkColumns), m.links,
+        [](const RoadInfo& r) -> std::vector<Cell> {
+            return {r.link_id,        r.link_fc,        r.link_type,   r.link_speed_max,
+                    r.link_speed_min, r.link_direction, r.link_lanenum};
+        },
+        [](const RoadInfo& r) { return r.link_coords; }, o);
+    out << ',';
+    writeKind(
+        out, "intersection", kIntersectionTable, rowColumns(kIntersectionColumns), m.inters,
+        [](const InterInfo& r) -> std::vector<Cell> {
+            return {r.inter_id, r.inter_type, r.inter_in_shape, r.inter_ref_link};
+        },
+        [](const InterInfo& r) { return r.inter_coords; }, o);
+    out << ',';
+    writeKind(
+        out, "crosswalk", kCrosswalkTable, rowColumns(kCrosswalkColumns), m.crosswalks,
+        [](const CrosswalkInfo& r) -> std::vector<Cell> { return {r.cross_id}; },
+        [](const CrosswalkInfo& r) { return r.cross_coords; }, o);
+    out << ',';
+    writeKind(
+        out, "stopline", kStoplineTable, rowColumns(kStoplineColumns), m.stoplines,
+        [](const StoplineInfo& r) -> std::vector<Cell> {
+            return {r.stopline_id, r.stopline_ref_link, r.stopline_ref_lane, r.stopline_color, r.stopline_type};
+        },
+        [](const StoplineInfo& r) { return r.stopline_coords; }, o);
+    out << ',';
+    writeKind(
+        out, "trafficlight", kTrafficlightTable, rowColumns(kTrafficlightColumns), m.trafficlights,
+        [](const TrafficlightInfo& r) -> std::vector<Cell> {
+            return {r.trafficlight_id, r.trafficlight_ref_link, r.trafficlight_ref_lane, r.trafficlight_type,
+                    r.trafficlight_head};
+        },
+        [](const TrafficlightInfo& r) { return r.trafficlight_coords; }, o);
+    out << ',';
+    writeKind(
+        out, "sign", kSignTable, rowColumns(kSignColumns), m.signs,
+        [](const SignalInfo& r) -> std::vector<Cell> {
+            return {r.sign_id, r.sign_type, r.sign_type1, r.sign_ref_link};
+        },
+        [](const SignalInfo& r) { return r.sign_coords; }, o);
+    out << ',';
+    // Arrows are embedded as their glyphs, pointing the way their lane runs.
+    std::map<int, const LaneInfo*> laneById;
+    for (const LaneInfo& lane : m.lanes) laneById.emplace(lane.lane_id, &lane);
+    writeKind(
+        out, "arrow", kArrowTable, rowColumns(kArrowColumns), m.arrows,
+        [](const ArrowInfo& r) -> std::vector<Cell> {
+            return {r.arrow_id, r.arrow_ref_lane, r.arrow_direction};
+        },
+        [&laneById](const ArrowInfo& r) {
+            const auto lane = laneById.find(r.arrow_ref_lane);
+            return arrowGlyph(r, lane == laneById.end() ? nullptr : lane->second);
+        },
+        o);
+    out << '}';
+}
+
+// The groups of EgoMap.csv columns that one lookup fills, each with the id cells that mean
+// "nothing found": the placeholder's id, or -1 where the run writes -1.
+struct ColumnGroup {
+    const char* idColumn;
+    std::vector<std::string> notFound;
+    std::vector<std::string> columns;
+};
+
+std::vector<ColumnGroup> columnGroups() {
+    const std::string none = std::to_string(kMissingInt);
+    return {
+        {"lane_id", {std::to_string(kLanePlaceholderId)}, {"lane_id", "lane_type", "lane_width", "lane_turn"}},
+        {"road_id",
+         {std::to_string(kLinkPlaceholderId)},
+         {"road_id", "road_fc", "road_type", "road_speed_max", "road_speed_min"}},
+        {"interid", {std::to_string(kIntersectionPlaceholderId), none}, {"interid"}},
+        {"crossid", {std::to_string(kCrosswalkPlaceholderId), none}, {"crossid"}},
+        {"stopline_id",
+         {none},
+         {"stopline_id", "stopline_type", "stopline_ref_link", "stopline_ref_lane", "stopline_x1", "stopline_y1",
+          "stopline_x2", "stopline_y2"}},
+        {"trafficlight_id",
+         {none},
+         {"trafficlight_id", "traffic_light_type", "trafficlight_ref_link", "traffic_head", "traffic_light_x",
+          "traffic_light_y"}},
+        {"sign_id", {none}, {"sign_id", "sign_type1", "sign_ref_link", "sign_x", "sign_y"}},
+    };
+}
+
+void writeStrings(std::ostream& out, const std::vector<std::string>& texts) {
+    out << '[';
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        out << (i ? "," : "");
+        json::string(out, texts[i]);
+    }
+    out << ']';
+}
+
+std::vector<Point> points(const std::vector<PlanePoint>& p) {
+    std::vector<Point> q;
+    q.reserve(p.size());
+    for (const PlanePoint& x : p) q.emplace_back(x.x, x.y, 0.0);
+    return q;
+}
+
+void writeExports(std::ostream& out, const std::vector<LaneExport>& exports, const Origin& o) {
+    out << '[';
+    for (std::size_t i = 0; i < exports.size(); ++i) {
+        const LaneExport& e = exports[i];
+        out << (i ? "," : "") << "{\"simFrame\":";
+        json::number(out, e.simFrame);
+        out << ",\"lane\":" << e.laneId << ",\"centre\":";
+        writePoints(out, points(e.centre), o);
+        out << ",\"left\":";
+        writePoints(out, points(e.left), o);
+        out << ",\"right\":";
+        writePoints(out, points(e.right), o);
+        out << '}';
+    }
+    out << ']';
+}
+
+void writeData(std::ostream& out, const MapTables& map, const std::string& dataDir) {
+    EgoPath path;
+    std::vector<LaneExport> exports;
+    for (const OutputProblem& p :
+         {readEgoPath(dataDir + "/EgoMap.csv", path), readLaneExports(dataDir + "/LaneMap.csv", exports)}) {
+        if (!p.note.empty()) std::cerr << "egomap-plot: " << p.note << std::endl;
+    }
+    const Origin origin = originOf(path, map);
+    const LaneColours colours(path, exports);
+
+    out << "{\"origin\":[";
+    json::number(out, origin.x);
+    out << ',';
+    json::number(out, origin.y);
+    out << "],\"dataDir\":";
+    json::string(out, dataDir);
+    out << ",\"palette\":";
+    writeStrings(out, kLanePalette);
+    out << ",\"offMapColour\":";
+    json::string(out, kOffMapColour);
+    out << ",\"lanePlaceholder\":" << kLanePlaceholderId << ",\"laneColours\":[";
+    for (std::size_t i = 0; i < colours.order().size(); ++i) {
+        const int lane = colours.order()[i];
+        out << (i ? "," : "") << lane << ',';
+        json::string(out, colours.of(lane));
+    }
+    out << "],\"notFound\":[";
+    const std::vector<ColumnGroup> groups = columnGroups();
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        out << (i ? "," : "") << "{\"id\":";
+        json::string(out, groups[i].idColumn);
+        out << ",\"values\":";
+        writeStrings(out, groups[i].notFound);
+        out << ",\"columns\":";
+        writeStrings(out, groups[i].columns);
+        out << '}';
+    }
+    out << "],\"map\":";
+    writeMap(out, map, origin);
+    out << ",\"ego\":";
+    writeEncodedTable(out, encodeTable(dataDir + "/EgoMap.csv"));
+    out << ",\"exports\":";
+    writeExports(out, exports, origin);
+    out << '}';
+}
+
+}  // namespace
+
+// The page is the template with the data and the script put in at their markers.
+void writeHtmlViewer(std::ostream& out, const MapTables& map, const std::string& dataDir) {
+    const std::string page = kViewerHtml;
+    const std::string dataMarker = "@EGOMAP_DATA@", scriptMarker = "@EGOMAP_SCRIPT@";
+    const std::size_t data = page.find(dataMarker), script = page.find(scriptMarker);
+    out << page.substr(0, data);
+    writeData(out, map, dataDir);
+    out << page.substr(data + dataMarker.size(), script - data - dataMarker.size());
+    out << kViewerJs;
+    out << page.substr(script + scriptMarker.size());
+}
+
+}  // namespace egomap

@@ -1,0 +1,46 @@
+// The map tables a picture draws, and the boxes it uses to pick what lies in view.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "egomap/map/records.h"
+
+namespace egomap {
+
+// Each table read only when its file is there (a run needs seven of the eight; the pictures
+// draw whatever the folder holds).
+struct MapTables {
+    std::vector<RoadInfo> links;
+    std::vector<LaneInfo> lanes;
+    std::vector<InterInfo> inters;
+    std::vector<CrosswalkInfo> crosswalks;
+    std::vector<StoplineInfo> stoplines;
+    std::vector<TrafficlightInfo> trafficlights;
+    std::vector<SignalInfo> signs;
+    std::vector<ArrowInfo> arrows;
+};
+
+// Reads the tables of a map folder; a missing table is noted on standard error.
+MapTables readMap(const std::string& dir);
+
+struct Box {
+    double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL;
+    bool empty() const { return minX > maxX; }
+    void add(double x, double y) {
+        if (!std::isfinite(x) || !std::isfinite(y)) return;
+        minX = std::min(minX, x), maxX = std::max(maxX, x);
+        minY = std::min(minY, y), maxY = std::max(maxY, y);
+    }
+    bool meets(const Box& o) const {
+        return !empty() && !o.empty() && minX <= o.maxX && o.minX <= maxX && minY <= o.maxY && o.minY <= maxY;
+    }
+};
+
+Box boxOf(const std::vector<Point>& points);
+// The box of every point of every table.
+Box wholeMap(const MapTables& m);
+
+}  // namespace egomap
