@@ -168,9 +168,8 @@ int runRecording(const RunRequest& request, RunContext& context, const LoadedMap
     try {
         return runChecked(request, context, [&](ObjStateReader& reader, EgoMapWriter& egoMap, LaneMapWriter& laneMap) {
             LookupScratch scratch;
-            runFramesInOrder(reader, request, context, egoMap, laneMap, [&](const Point& ego) {
-                return lookUpLoaded(map, ego, scratch, context.messages);
-            });
+            runFramesInOrder(reader, request, context, egoMap, laneMap,
+                             [&](const Point& ego) { return lookUpLoaded(map, ego, scratch, context.messages); });
         });
     } catch (const std::exception& e) {
         report(context, e.what());
