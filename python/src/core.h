@@ -6,6 +6,7 @@
 #include "driver/ego_columns.h"
 #include "driver/objstate_input.h"
 #include "driver/pose_lookups.h"
+#include "driver/thread_count.h"
 #include "egomap/cache/fast_lookup.h"
 #include "egomap/driver/run.h"
 #include "egomap/map/message_sink.h"

@@ -1,12 +1,9 @@
 #include "lookup_many.h"
 
 #include <pybind11/numpy.h>
-#include <sched.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <string>
-#include <thread>
 
 #include "records.h"
 
@@ -92,13 +89,6 @@ struct Outputs {
     }
 };
 
-// The cores this process may run on.
-std::size_t coreCount() {
-    cpu_set_t set;
-    if (::sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<std::size_t>(CPU_COUNT(&set));
-    return std::max(1u, std::thread::hardware_concurrency());
-}
-
 // A one-dimensional array of numbers as doubles, or ValueError.
 py::array_t<double, py::array::c_style> poseArray(const py::object& values, const char* name) {
     py::array a = py::module_::import("numpy").attr("asarray")(values);
@@ -125,7 +115,7 @@ py::object lookupMany(const MapHandle& handle, const py::object& xs, const py::o
         throw py::value_error("x, y and heading must have the same length, not " + std::to_string(x.shape(0)) + ", " +
                               std::to_string(y.shape(0)) + " and " + std::to_string(h.shape(0)));
     }
-    std::size_t threads = coreCount();
+    std::size_t threads = processorsAvailable();
     if (!threadsArg.is_none()) {
         if (!py::isinstance<py::int_>(threadsArg) || py::isinstance<py::bool_>(threadsArg)) {
             throw py::type_error("threads must be an int or None");
