@@ -9,11 +9,12 @@ include(CMakePackageConfigHelpers)
 
 set(EGOMAP_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/egomap)
 
-install(TARGETS egomap egomap-plot RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS egomap egomap-plot egomap-import egomap-check RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(PROGRAMS ${PROJECT_SOURCE_DIR}/scripts/egomap-batch DESTINATION ${CMAKE_INSTALL_BINDIR})
 # egomap-plot(1) and egomap-batch(1) lead to egomap(1), which covers all three.
 install(FILES ${PROJECT_SOURCE_DIR}/man/egomap.1 ${PROJECT_SOURCE_DIR}/man/egomap-plot.1
-  ${PROJECT_SOURCE_DIR}/man/egomap-batch.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  ${PROJECT_SOURCE_DIR}/man/egomap-batch.1 ${PROJECT_SOURCE_DIR}/man/egomap-import.1
+  ${PROJECT_SOURCE_DIR}/man/egomap-check.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 set_target_properties(egomap_core PROPERTIES EXPORT_NAME core OUTPUT_NAME egomap)
 install(TARGETS egomap_core EXPORT egomapTargets

@@ -6,6 +6,7 @@
 // - per-frame lookup cost on the big city and on the small one (about a tenth of its map);
 // - map load: the table bytes over the time of the first lookup, which reads all seven;
 // - peak resident memory of the egomap run against the size of the tables;
+// - egomap-check of the big city and its recording against the run, in time and memory;
 // - speed-up over the reference path (every table read again in every frame) on the small
 //   city (lookups, and the whole run) and on the big one (lookups), from a subset of frames.
 // The cities are generated into the work folder (default bench-city) when not there yet.
@@ -110,6 +111,17 @@ int main(int argc, char** argv) {
         bestRun.peakKiB = std::max(bestRun.peakKiB, r.peakKiB);
         if (f.seconds < bestFloor.seconds) bestFloor = f;
     }
+    // The check of the same map and recording: with the right offsets (nothing found), and
+    // with offsets 30 m and -12 m off (the search for the right ones, status 3).
+    Child bestCheck{1e300, 0}, bestShiftedCheck{1e300, 0};
+    for (int i = 0; i < 3; ++i) {
+        const Child c = bench::runChild(bench::checkArguments(big, 0, 0), out, err);
+        const Child s = bench::runChild(bench::checkArguments(big, 30, -12), out, err, {}, 3);
+        if (c.seconds < bestCheck.seconds) bestCheck.seconds = c.seconds;
+        bestCheck.peakKiB = std::max(bestCheck.peakKiB, c.peakKiB);
+        if (s.seconds < bestShiftedCheck.seconds) bestShiftedCheck.seconds = s.seconds;
+        bestShiftedCheck.peakKiB = std::max(bestShiftedCheck.peakKiB, s.peakKiB);
+    }
     const Child smallRun = bench::runChild(bench::egomapArguments(small), out, err, oneThread);
 
     const std::vector<Point> bigEgos = egoPositions(big), smallEgos = egoPositions(small);
@@ -133,6 +145,13 @@ int main(int argc, char** argv) {
     std::printf("  peak resident memory %.1f MB; 3 x tables + 50 MB = %.1f MB: ratio %.2f (target at most 1)\n",
                 bestRun.peakKiB * 1024.0 / mb, (3.0 * big.tableBytes + 50 * mb) / mb,
                 bestRun.peakKiB * 1024.0 / (3.0 * big.tableBytes + 50 * mb));
+    std::printf(
+        "  egomap-check %.3f s, %.1f MB: %.2f x the run's time, %.2f x its memory (targets at most 1);\n"
+        "  with offsets off by (30, -12) m %.3f s, %.1f MB: %.2f x, %.2f x\n",
+        bestCheck.seconds, bestCheck.peakKiB * 1024.0 / mb, bestCheck.seconds / bestRun.seconds,
+        static_cast<double>(bestCheck.peakKiB) / bestRun.peakKiB, bestShiftedCheck.seconds,
+        bestShiftedCheck.peakKiB * 1024.0 / mb, bestShiftedCheck.seconds / bestRun.seconds,
+        static_cast<double>(bestShiftedCheck.peakKiB) / bestRun.peakKiB);
     std::printf("  map load %.3f s: %.0f MB/s (target at least 50)\n", bigLookups.loadSeconds,
                 big.tableBytes / mb / bigLookups.loadSeconds);
     std::printf("per-frame lookup: %s %.2f us, %s (%.1f MB of tables) %.2f us: ratio %.2f (target at most 1.5)\n",

@@ -69,8 +69,12 @@ std::vector<std::string> egomapArguments(const City& city) {
     return {EGOMAP_BINARY, city.map, city.data, exact(city.offsetX), exact(city.offsetY)};
 }
 
+std::vector<std::string> checkArguments(const City& city, double shiftX, double shiftY) {
+    return {EGOMAP_CHECK_BINARY, city.map, city.data, exact(city.offsetX + shiftX), exact(city.offsetY + shiftY)};
+}
+
 Child runChild(const std::vector<std::string>& args, const std::string& out, const std::string& err,
-               const std::vector<std::pair<std::string, std::string>>& environment) {
+               const std::vector<std::pair<std::string, std::string>>& environment, int okStatus) {
     std::vector<std::string> variables;
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string entry = *e;
@@ -102,7 +106,7 @@ Child runChild(const std::vector<std::string>& args, const std::string& out, con
     struct rusage usage {};
     ::wait4(pid, &status, 0, &usage);
     const Child c{std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), usage.ru_maxrss};
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != okStatus) {
         std::cerr << args[0] << " failed (see " << err << ")\n";
         std::exit(1);
     }

@@ -16,7 +16,8 @@ namespace egomap {
 
 using ObjStateReader = io::CSVReader<9>;
 
-// Reads the header line: the nine columns in any order, other columns ignored.
+// Reads the header: the nine columns of a row in the order readObjStateRow fills them, any
+// other column ignored. Errors are the library's (a missing or repeated column, no header).
 void readObjStateHeader(ObjStateReader& reader);
 
 // Reads the next row into the nine values, in the column order of the header call; returns

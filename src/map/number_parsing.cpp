@@ -146,6 +146,15 @@ NumberStatus parseDecimal(std::string_view text, double& value) {
     return reference::parseDecimal(text, value);
 }
 
+NumberStatus parseTruncatedDecimal(std::string_view text, int& value) {
+    double decimal = 0.0;
+    const NumberStatus status = parseDecimal(text, decimal);
+    if (status != NumberStatus::ok) return status;
+    if (!(decimal > -2147483649.0 && decimal < 2147483648.0)) return NumberStatus::out_of_range;
+    value = static_cast<int>(decimal);
+    return NumberStatus::ok;
+}
+
 CoordinatePair readCoordinatePair(std::string_view text) {
     CoordinatePair point;
     std::size_t pos = 0;

@@ -21,6 +21,10 @@ NumberStatus parseInteger(std::string_view text, int& value);
 // out_of_range when the magnitude overflows or underflows.
 NumberStatus parseDecimal(std::string_view text, double& value);
 
+// A decimal (parseDecimal) truncated toward zero into an int: out_of_range when infinity,
+// not-a-number or a truncation outside the int range.
+NumberStatus parseTruncatedDecimal(std::string_view text, int& value);
+
 // Reads the first two numbers of a point the way `std::istringstream(s) >> x >> y` does,
 // where s is text with every comma replaced by a blank. A number that cannot be read is
 // 0 (an overflowing one is the largest finite double of its sign), and once x fails y is

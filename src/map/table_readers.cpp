@@ -45,15 +45,10 @@ Failure decimal(std::string_view cell, RecordOf<Field>& record, const RowSource&
     return parseDecimal(cell, record.*Field) == NumberStatus::ok ? Failure::none : Failure::stod;
 }
 
-// A decimal truncated toward zero. Infinity, not-a-number and values whose truncation
-// leaves the int range fail like an unreadable decimal.
+// A decimal truncated toward zero; one outside the int range fails like an unreadable decimal.
 template <auto Field>
 Failure truncatedDecimal(std::string_view cell, RecordOf<Field>& record, const RowSource&) {
-    double value = 0.0;
-    if (parseDecimal(cell, value) != NumberStatus::ok) return Failure::stod;
-    if (!(value > -2147483649.0 && value < 2147483648.0)) return Failure::stod;
-    record.*Field = static_cast<int>(value);
-    return Failure::none;
+    return parseTruncatedDecimal(cell, record.*Field) == NumberStatus::ok ? Failure::none : Failure::stod;
 }
 
 template <auto Field>

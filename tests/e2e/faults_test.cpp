@@ -423,8 +423,7 @@ Measured runMeasured(const std::vector<std::string>& args) {
         const char* asan = std::getenv("ASAN_OPTIONS");
         // AddressSanitizer keeps freed memory aside, also on every thread of its own: without
         // that, the peak grows with what a run holds, not with the memory it frees.
-        std::string options =
-            std::string(asan ? asan : "") + ":quarantine_size_mb=0:thread_local_quarantine_size_kb=0";
+        std::string options = std::string(asan ? asan : "") + ":quarantine_size_mb=0:thread_local_quarantine_size_kb=0";
         ::setenv("ASAN_OPTIONS", options.c_str(), 1);
         std::vector<char*> argv;
         for (const std::string& a : all) argv.push_back(const_cast<char*>(a.c_str()));

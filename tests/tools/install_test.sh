@@ -13,11 +13,11 @@ trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 cmake --install "$build" --prefix "$tmp/prefix" >"$tmp/install.log" || { cat "$tmp/install.log"; fail "install"; }
-for file in bin/egomap bin/egomap-plot bin/egomap-batch; do
+for file in bin/egomap bin/egomap-plot bin/egomap-batch bin/egomap-import bin/egomap-check; do
   [ -x "$tmp/prefix/$file" ] || fail "$file not installed"
 done
-for file in share/man/man1/egomap.1 share/man/man1/egomap-batch.1 include/egomap/map/table_readers.h \
-            include/egomap/query/queries.h include/egomap/driver/run.h; do
+for file in share/man/man1/egomap.1 share/man/man1/egomap-batch.1 share/man/man1/egomap-import.1 share/man/man1/egomap-check.1 \
+            include/egomap/map/table_readers.h include/egomap/query/queries.h include/egomap/driver/run.h; do
   [ -f "$tmp/prefix/$file" ] || fail "$file not installed"
 done
 # The installed include tree, file by file, is the public one.
@@ -38,6 +38,7 @@ done <"$tmp/installed.list"
 "$tmp/prefix/bin/egomap-batch" "$tmp" </dev/null | grep -qx "egomap-batch: 0 recordings, 0 succeeded, 0 failed" ||
   fail "installed egomap-batch"
 "$tmp/prefix/bin/egomap" 2>&1 | grep -q "^Usage: " || fail "installed egomap"
+"$tmp/prefix/bin/egomap-check" --help | grep -q "^Usage: " || fail "installed egomap-check"
 
 cmake -S "$consumer" -B "$tmp/consumer" -DCMAKE_PREFIX_PATH="$tmp/prefix" -DCMAKE_CXX_COMPILER="$compiler" \
   -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" >"$tmp/configure.log" 2>&1 ||

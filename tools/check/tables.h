@@ -1,0 +1,34 @@
+// The eight map tables as the check knows them: file names, the run's readers, and the
+// required columns of each in the order the reader looks them up and converts them.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace check {
+
+enum class TableId : std::size_t { link, lane, inters, crosswalks, stopline, trafficlight, sign, arrow };
+inline constexpr std::size_t kTableCount = 8;
+
+// How the reader converts a cell of a required column.
+enum class CellKind { integer, decimal, truncatedDecimal, referenceList, coordinateList };
+
+struct RequiredColumn {
+    const char* name;
+    CellKind kind;
+};
+
+struct TableDescription {
+    TableId id;
+    const char* fileName;  // "hd_lane.csv"
+    const char* feature;   // "lane": how messages name one record
+    std::vector<RequiredColumn> columns;
+    bool readByRun;  // hd_arrow.csv is read only by the arrow query
+};
+
+const std::array<TableDescription, kTableCount>& tableDescriptions();
+const TableDescription& describeTable(TableId id);
+
+}  // namespace check

@@ -1,0 +1,213 @@
+#include "import_command.h"
+
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <optional>
+
+#include "driver/command_words.h"
+#include "input_formats.h"
+#include "map_writer.h"
+
+namespace egomap::import {
+
+namespace {
+
+struct Invocation {
+    std::string input;
+    std::string map_dir;
+    ImportOptions options;
+};
+
+std::string formatList() {
+    std::string list;
+    for (const InputFormat& f : inputFormats()) {
+        if (!list.empty()) list += ", ";
+        list += std::string(f.extension) + " (" + f.name + ")";
+    }
+    return list;
+}
+
+void writeUsage(std::ostream& err) {
+    err << "usage: egomap-import INPUT MAP_DIR [--tolerance M] [--max-step M] [--lane-types LIST] [--force]"
+           " [--origin LAT,LON]\n"
+        << "input formats by extension: " << formatList() << '\n';
+}
+
+// A whole decimal number, finite, or nothing.
+std::optional<double> number(const std::string& text) {
+    double value = 0;
+    const char* end = text.data() + text.size();
+    const auto res = std::from_chars(text.data(), end, value);
+    if (res.ec != std::errc() || res.ptr != end || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+std::vector<std::string> splitAtCommas(const std::string& text) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t comma = text.find(',', start);
+        parts.push_back(text.substr(start, comma - start));
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return parts;
+}
+
+// The smallest tolerance and step taken: below them a road of a few kilometres would need
+// millions of vertices, which is not a map any more.
+constexpr double kFinestTolerance = 1e-4;
+constexpr double kShortestStep = 0.01;
+
+// Parses the arguments; on a usage error writes it and returns nothing.
+std::optional<Invocation> parseArguments(const std::vector<std::string>& args, std::ostream& err) {
+    Invocation inv;
+    std::vector<std::string> positional;
+    auto fail = [&err](const std::string& what) {
+        err << "egomap-import: " << what << '\n';
+        writeUsage(err);
+        return std::nullopt;
+    };
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--force") {
+            inv.options.force = true;
+            continue;
+        }
+        if (arg == "--help" || arg == "-h" || arg == "--version")
+            return fail(arg + " stands alone, as the one argument");
+        const bool takes_value =
+            arg == "--tolerance" || arg == "--max-step" || arg == "--lane-types" || arg == "--origin";
+        if (!takes_value) {
+            if (arg.size() > 1 && arg[0] == '-') return fail("unknown option " + arg);
+            positional.push_back(arg);
+            continue;
+        }
+        if (i + 1 >= args.size()) return fail(arg + " needs a value");
+        const std::string& value = args[++i];
+        if (arg == "--tolerance") {
+            const auto v = number(value);
+            if (!v || *v < kFinestTolerance) return fail("--tolerance needs metres, at least 0.0001: " + value);
+            inv.options.sampling.tolerance = *v;
+        } else if (arg == "--max-step") {
+            const auto v = number(value);
+            if (!v || *v < kShortestStep) return fail("--max-step needs metres, at least 0.01: " + value);
+            inv.options.sampling.max_step = *v;
+        } else if (arg == "--lane-types") {
+            inv.options.lane_types.clear();
+            for (const std::string& type : splitAtCommas(value)) {
+                if (type.empty()) return fail("--lane-types needs a comma-separated list: " + value);
+                if (type == "all")
+                    inv.options.all_lane_types = true;
+                else
+                    inv.options.lane_types.push_back(type);
+            }
+        } else {  // --origin
+            const std::vector<std::string> parts = splitAtCommas(value);
+            const auto lat = parts.size() == 2 ? number(parts[0]) : std::nullopt;
+            const auto lon = parts.size() == 2 ? number(parts[1]) : std::nullopt;
+            if (!lat || !lon || std::fabs(*lat) > 90 || std::fabs(*lon) > 180)
+                return fail("--origin needs LAT,LON in degrees: " + value);
+            inv.options.origin = GeoOrigin{*lat, *lon};
+        }
+    }
+    if (positional.size() != 2) return fail("needs INPUT and MAP_DIR");
+    inv.input = positional[0];
+    inv.map_dir = positional[1];
+    return inv;
+}
+
+std::string plural(std::size_t n, const char* one, const char* many) {
+    return std::to_string(n) + ' ' + (n == 1 ? one : many);
+}
+
+void writeCounts(std::ostream& err, const ImportedMap& map, const std::string& map_dir) {
+    err << "written to " << map_dir << ':';
+    const char* sep = " ";
+    forEachTable(map, [&](Table t, const auto& records) {
+        err << sep << layoutOf(t).file << ' ' << records.size();
+        sep = ", ";
+    });
+    err << '\n';
+}
+
+}  // namespace
+
+std::string importHelpText() {
+    return "usage: egomap-import INPUT MAP_DIR [--tolerance M] [--max-step M] [--lane-types LIST] [--force]"
+           " [--origin LAT,LON]\n"
+           "Turns a road network file into the eight map tables egomap reads, in the file's own x/y\n"
+           "frame, and egomap_ids.csv (table,egomap_id,source_id) beside them.\n"
+           "\n"
+           "input formats by extension: " +
+           formatList() +
+           "\n"
+           "\n"
+           "  --tolerance M     largest distance between a written line and its exact curve (0.02)\n"
+           "  --max-step M      longest segment written (5)\n"
+           "  --lane-types LIST lane types to import, comma-separated, or all\n"
+           "  --force           replace the tables MAP_DIR already holds\n"
+           "  --origin LAT,LON  where x and y are 0, for formats in latitude and longitude\n"
+           "  --help            print this help\n"
+           "  --version         print the version\n"
+           "\n"
+           "Exit status: 0 imported (elements that could not be taken are named on standard error),\n"
+           "2 a usage error, an input refused or a map that cannot be written (MAP_DIR untouched).\n"
+           "\n"
+           "Documentation: man egomap-import, and the README of the egomap sources.\n";
+}
+
+std::string importVersionLine() { return "egomap-import" + versionLine().substr(std::string("egomap").size()); }
+
+int runImportCommand(const std::vector<std::string>& args, std::ostream& err) {
+    const std::optional<Invocation> inv = parseArguments(args, err);
+    if (!inv) return kRefused;
+    const InputFormat* format = formatOfFile(inv->input);
+    if (!format) {
+        err << "egomap-import: " << inv->input << ": unknown input format; the formats are: " << formatList() << '\n';
+        return kRefused;
+    }
+    if (!inv->options.force) {
+        const std::vector<std::string> existing = existingMapFiles(inv->map_dir);
+        if (!existing.empty()) {
+            err << "egomap-import: " << inv->map_dir << " already holds " << existing.front()
+                << (existing.size() > 1 ? " and " + plural(existing.size() - 1, "other", "others") : "")
+                << "; give --force to replace them\n";
+            return kRefused;
+        }
+    }
+
+    const auto started = std::chrono::steady_clock::now();
+    ImportReport report(err);
+    ImportedMap map;
+    try {
+        map = format->run(inv->input, inv->options, report);
+    } catch (const InputRefused& refused) {
+        err << "egomap-import: " << refused.what() << '\n';
+        return kRefused;
+    } catch (const std::bad_alloc&) {
+        err << "egomap-import: " << inv->input << ": not enough memory to import it\n";
+        return kRefused;
+    } catch (const std::length_error& e) {
+        err << "egomap-import: " << inv->input << ": " << e.what() << '\n';
+        return kRefused;
+    }
+    if (const std::string problem = findInvalidRecord(map); !problem.empty()) {
+        err << "egomap-import: " << inv->input << ": internal error, nothing written: " << problem << '\n';
+        return kRefused;
+    }
+    try {
+        writeMap(map, inv->map_dir);
+    } catch (const WriteFailure& failure) {
+        err << "egomap-import: " << failure.what() << "; nothing written\n";
+        return kRefused;
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    err << "imported " << inv->input << " (" << format->name << ") in " << std::round(seconds * 1000) / 1000 << " s\n";
+    writeCounts(err, map, inv->map_dir);
+    report.writeSummary();
+    return kImported;
+}
+
+}  // namespace egomap::import

@@ -1,0 +1,25 @@
+// The choices the command line gives an importer.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "curve_sampling.h"
+
+namespace egomap::import {
+
+struct GeoOrigin {
+    double lat = 0;
+    double lon = 0;
+};
+
+struct ImportOptions {
+    SamplingLimits sampling;              // --tolerance, --max-step
+    std::vector<std::string> lane_types;  // --lane-types; empty: the format's default
+    bool all_lane_types = false;          // --lane-types all
+    bool force = false;                   // --force
+    std::optional<GeoOrigin> origin;      // --origin LAT,LON (for formats in latitude and longitude)
+};
+
+}  // namespace egomap::import

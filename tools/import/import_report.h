@@ -1,0 +1,48 @@
+// What an import tells its user besides the tables: each element it skipped or imported with
+// a fault, by name, and each kind of element it does not support, once with a count.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace egomap::import {
+
+class ImportReport {
+public:
+    // Messages go to `out` as they come (standard error for the command).
+    explicit ImportReport(std::ostream& out) : out_(out) {}
+
+    // An element left out: "skipped road 12: geometry 3 has a negative length".
+    void skipped(const std::string& kind, const std::string& id, const std::string& what);
+    // An element imported, with something in it ignored or repaired:
+    // "road 12: lane -1 width record 2 is not a number, record ignored".
+    void flawed(const std::string& kind, const std::string& id, const std::string& what);
+    // A kind of element the importer does not take ("geometry kind 'bezier'"); reported once,
+    // at the end, with how often it occurred and the first element that held it.
+    void unsupported(const std::string& what, const std::string& first_holder);
+    // A line of the summary that is neither ("origin 49.0, 8.4").
+    void note(const std::string& text);
+
+    // The counts by kind ("road" -> 2) of skipped and flawed elements.
+    const std::map<std::string, std::size_t>& skippedCounts() const { return skipped_; }
+    const std::map<std::string, std::size_t>& flawedCounts() const { return flawed_; }
+    std::size_t unsupportedCount() const { return unsupported_.size(); }
+    // Writes the unsupported kinds and the skipped/flawed counts (the end of the summary).
+    void writeSummary() const;
+
+private:
+    struct Unsupported {
+        std::size_t count = 0;
+        std::string first_holder;
+    };
+    std::ostream& out_;
+    std::map<std::string, std::size_t> skipped_;
+    std::map<std::string, std::size_t> flawed_;
+    std::vector<std::string> unsupported_order_;
+    std::map<std::string, Unsupported> unsupported_;
+};
+
+}  // namespace egomap::import

@@ -1,0 +1,43 @@
+// What an importer hands to the writer: the eight tables as egomap records, each record with
+// the id of the source element it was made from (written to egomap_ids.csv).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "egomap/map/records.h"
+#include "table_layout.h"
+
+namespace egomap::import {
+
+template <class Record>
+struct Sourced {
+    Record record;
+    std::string source_id;  // e.g. "12/0/-1" for an OpenDRIVE lane, an OSM id for a lanelet
+};
+
+struct ImportedMap {
+    std::vector<Sourced<RoadInfo>> links;
+    std::vector<Sourced<LaneInfo>> lanes;
+    std::vector<Sourced<InterInfo>> intersections;
+    std::vector<Sourced<CrosswalkInfo>> crosswalks;
+    std::vector<Sourced<StoplineInfo>> stoplines;
+    std::vector<Sourced<TrafficlightInfo>> trafficlights;
+    std::vector<Sourced<SignalInfo>> signs;
+    std::vector<Sourced<ArrowInfo>> arrows;
+};
+
+// Calls f(table, records) for each of the eight tables, in the order of allTables().
+template <class Map, class F>
+void forEachTable(Map& map, F&& f) {
+    f(Table::link, map.links);
+    f(Table::lane, map.lanes);
+    f(Table::intersection, map.intersections);
+    f(Table::crosswalk, map.crosswalks);
+    f(Table::stopline, map.stoplines);
+    f(Table::trafficlight, map.trafficlights);
+    f(Table::sign, map.signs);
+    f(Table::arrow, map.arrows);
+}
+
+}  // namespace egomap::import

@@ -1,0 +1,63 @@
+#include "opendrive/opendrive_import.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <unordered_map>
+
+#include "opendrive/feature_records.h"
+#include "opendrive/junction_records.h"
+#include "opendrive/odr_codes.h"
+#include "opendrive/odr_parse.h"
+#include "opendrive/road_records.h"
+#include "xml_input.h"
+
+namespace egomap::import {
+
+namespace {
+
+odr::LaneFilter laneFilterOf(const ImportOptions& options) {
+    odr::LaneFilter filter;
+    filter.all = options.all_lane_types;
+    filter.types = options.lane_types.empty() && !options.all_lane_types ? odr::defaultLaneTypes() : options.lane_types;
+    for (std::string& t : filter.types)
+        std::transform(t.begin(), t.end(), t.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return filter;
+}
+
+}  // namespace
+
+ImportedMap importOpenDrive(const std::string& path, const ImportOptions& options, ImportReport& report) {
+    // The document goes as soon as the network is read out of it: it never stands in memory
+    // beside the tables.
+    const odr::Network network = [&] {
+        pugi::xml_document document;
+        loadXmlFile(path, "OpenDRIVE", "OpenDRIVE", document);
+        return odr::readNetwork(document.document_element(), report);
+    }();
+
+    const odr::LaneFilter filter = laneFilterOf(options);
+    ImportedMap map;
+    std::error_code ec;
+    const std::uintmax_t bytes = std::filesystem::file_size(path, ec);
+    odr::RoadImporter roads{filter, options.sampling, vertexBudget(ec ? 0 : bytes), {}, {}};
+    std::vector<odr::ImportedRoad> imported;
+    std::unordered_map<std::string, std::size_t> by_id;
+    imported.reserve(network.roads.size());
+    for (const odr::Road& road : network.roads) {
+        std::optional<odr::ImportedRoad> r = roads.add(road, map, report);
+        if (!r) continue;
+        by_id.emplace(road.id, imported.size());
+        imported.push_back(std::move(*r));
+    }
+    odr::FeatureIds ids;
+    for (const odr::ImportedRoad& road : imported) {
+        odr::addSignals(road, filter, ids, map, report);
+        odr::addObjects(road, filter, ids, map, report);
+    }
+    odr::addJunctions(network.junctions, imported, by_id, options.sampling, roads.vertices_left, ids, map, report);
+    return map;
+}
+
+}  // namespace egomap::import

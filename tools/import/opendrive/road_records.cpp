@@ -1,0 +1,202 @@
+#include "opendrive/road_records.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "opendrive/odr_codes.h"
+
+namespace egomap::import::odr {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr int kWidthProbes = 64;   // pieces of a section for its mean and least width
+constexpr double kNoWidth = 1e-9;  // metres: a lane this narrow everywhere is no lane
+
+std::string lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+int roundedKmh(double kmh) { return kmh < 0 ? 0 : static_cast<int>(std::lround(std::min(kmh, 1e6))); }
+
+// The heading change along a line, left positive, adding the turn at every vertex.
+double headingChange(const std::vector<Point>& points) {
+    double total = 0, last = 0;
+    bool have = false;
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        const double dx = points[i].x - points[i - 1].x, dy = points[i].y - points[i - 1].y;
+        if (dx == 0 && dy == 0) continue;
+        const double h = std::atan2(dy, dx);
+        if (have) {
+            double d = h - last;
+            while (d > kPi) d -= 2 * kPi;
+            while (d <= -kPi) d += 2 * kPi;
+            total += d;
+        }
+        last = h;
+        have = true;
+    }
+    return total;
+}
+
+struct WidthStats {
+    double mean = 0, least = 0, most = 0;
+};
+
+WidthStats widthOver(const Road& road, const LaneSection& section, const LaneSlot& slot) {
+    WidthStats w;
+    double sum = 0;
+    for (int i = 0; i <= kWidthProbes; ++i) {
+        const double s = section.s + (section.end - section.s) * i / kWidthProbes;
+        const double width = laneWidthAt(road, section, slot, s);
+        sum += (i == 0 || i == kWidthProbes) ? width / 2 : width;
+        w.least = i == 0 ? width : std::min(w.least, width);
+        w.most = i == 0 ? width : std::max(w.most, width);
+    }
+    w.mean = sum / kWidthProbes;
+    return w;
+}
+
+std::string sourceOfLane(const Road& road, std::size_t section, int lane) {
+    return road.id + "/" + std::to_string(section) + "/" + std::to_string(lane);
+}
+
+}  // namespace
+
+bool LaneFilter::takes(const std::string& type) const {
+    return all || std::find(types.begin(), types.end(), lower(type)) != types.end();
+}
+
+double roadSpeedAt(const Road& road, double s) {
+    double kmh = -1;
+    for (const TypeRecord& t : road.types)
+        if (t.s <= s || &t == &road.types.front()) kmh = t.kmh;
+    return kmh;
+}
+
+std::size_t sectionAt(const Road& road, double s) {
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < road.sections.size(); ++i)
+        if (road.sections[i].s <= s) at = i;
+    return at;
+}
+
+std::vector<Point> toPoints(const std::vector<CurveSample>& samples) {
+    std::vector<Point> points;
+    points.reserve(samples.size());
+    for (const CurveSample& c : samples) points.emplace_back(c.at.x, c.at.y, 0.0);
+    return points;
+}
+
+double polylineLength(const std::vector<Point>& points) {
+    double length = 0;
+    for (std::size_t i = 1; i < points.size(); ++i)
+        length += std::hypot(points[i].x - points[i - 1].x, points[i].y - points[i - 1].y);
+    return length;
+}
+
+std::optional<ImportedRoad> RoadImporter::add(const Road& road, ImportedMap& map, ImportReport& report) {
+    ImportedRoad imported(road, 0);
+    const ReferenceLine& line = imported.line;
+    // Every line of the road draws on what is left of the budget; a curve that would need more
+    // (or more than one curve may have) leaves the road out.
+    SamplingLimits budget = limits;
+    std::size_t left = vertices_left;
+    auto sample = [&](const PlaneCurve& curve, double s0, double s1, std::vector<double> breaks) {
+        budget.max_vertices = std::min(limits.max_vertices, left);
+        auto samples = sampleCurvePieces(curve, s0, s1, std::move(breaks), budget);
+        // A curve that ran out of budget spent it all: sampling more would be work in vain.
+        left = samples ? left - samples->size() : (left < limits.max_vertices ? 0 : left);
+        if (left == 0) vertices_left = 0;
+        return samples;
+    };
+    auto tooMany = [&] {
+        return left < limits.max_vertices ? "; the import's budget of vertices for a file of this size is spent" : "";
+    };
+    const auto reference = sample(
+        [&line](double s) {
+            const Pose p = line.at(s);
+            return PlanePoint{p.x, p.y};
+        },
+        0, road.length, line.breaks());
+    if (!reference) {
+        report.skipped("road", road.id,
+                       std::string("its reference line cannot be sampled within the limits") + tooMany());
+        return std::nullopt;
+    }
+
+    struct PendingLane {
+        Sourced<LaneInfo> lane;
+        std::size_t section;
+        int odr_id;
+    };
+    std::vector<PendingLane> lanes;
+    bool along = false, against = false;
+    int first_section_lanes = 0;
+    for (std::size_t si = 0; si < road.sections.size(); ++si) {
+        const LaneSection& section = road.sections[si];
+        for (const LaneSlot& slot : lanesOf(section)) {
+            const Lane& lane = slot.lane();
+            if (!filter.takes(lane.type)) continue;
+            if (si == 0) ++first_section_lanes;
+            if (!(section.end > section.s)) continue;  // a section of no length holds nothing
+            const std::string source = sourceOfLane(road, si, lane.id);
+            const WidthStats width = widthOver(road, section, slot);
+            if (width.least < -kNoWidth) {
+                report.skipped("lane", source, "its width is negative");
+                continue;
+            }
+            if (width.most <= kNoWidth) continue;
+            auto centre = [&](double s) {
+                const LaneBorders b = bordersAt(road, section, slot, s);
+                return pointAt(line, s, (b.inner + b.outer) / 2);
+            };
+            auto samples = sample(centre, section.s, section.end, sectionBreaks(road, section, line));
+            if (!samples) {
+                report.skipped("road", road.id, "lane " + source + " cannot be sampled within the limits" + tooMany());
+                return std::nullopt;
+            }
+            const bool forward = runsAlongS(road, lane);
+            (forward ? along : against) = true;
+            if (!forward) std::reverse(samples->begin(), samples->end());
+
+            LaneInfo info;
+            info.lane_coords = toPoints(*samples);
+            info.lane_length = polylineLength(info.lane_coords);
+            info.lane_type = laneTypeCode(lane.type);
+            info.lane_width = width.mean;
+            info.lane_turn = road.inJunction() ? turnCode(headingChange(info.lane_coords)) : 0;
+            const double lane_kmh = lane.speeds.empty() ? -1 : lane.speeds.front().kmh;
+            info.lane_speed_max = roundedKmh(lane_kmh >= 0 ? lane_kmh : roadSpeedAt(road, section.s));
+            info.lane_speed_min = 0;
+            lanes.push_back({{std::move(info), source}, si, lane.id});
+        }
+    }
+
+    vertices_left = left;
+    RoadInfo link;
+    link.link_id = link_ids.assign(road.id);
+    link.link_fc = road.types.empty() ? 0 : roadClassCode(road.types.front().type);
+    link.link_type = road.inJunction() ? 1 : 0;
+    link.link_speed_max = roundedKmh(roadSpeedAt(road, 0));
+    link.link_speed_min = 0;
+    link.link_direction = along == against ? 0 : (along ? 1 : 2);
+    link.link_lanenum = first_section_lanes;
+    link.link_coords = toPoints(*reference);
+    map.links.push_back({std::move(link), road.id});
+
+    imported.link_id = map.links.back().record.link_id;
+    imported.lane_ids.resize(road.sections.size());
+    for (PendingLane& p : lanes) {
+        p.lane.record.lane_id = lane_ids.assign(p.lane.source_id);
+        p.lane.record.lane_ref_link = imported.link_id;
+        imported.lane_ids[p.section][p.odr_id] = p.lane.record.lane_id;
+        map.lanes.push_back(std::move(p.lane));
+    }
+    return imported;
+}
+
+}  // namespace egomap::import::odr
