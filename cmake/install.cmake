@@ -1,5 +1,5 @@
-# Installing egomap like any Unix tool: the programs and the batch script in bin/, the man
-# page in share/man/man1, and the core library with its headers as the CMake package
+# Installing egomap like any Unix tool: the programs in bin/, the man
+# pages in share/man/man1, and the core library with its headers as the CMake package
 # "egomap", so that other code can call the readers and queries:
 #
 #   find_package(egomap REQUIRED)
@@ -9,9 +9,8 @@ include(CMakePackageConfigHelpers)
 
 set(EGOMAP_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/egomap)
 
-install(TARGETS egomap egomap-plot egomap-import egomap-check RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(PROGRAMS ${PROJECT_SOURCE_DIR}/scripts/egomap-batch DESTINATION ${CMAKE_INSTALL_BINDIR})
-# egomap-plot(1) and egomap-batch(1) lead to egomap(1), which covers all three.
+install(TARGETS egomap egomap-plot egomap-import egomap-check egomap-batch RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# Every program has a man page of its own.
 install(FILES ${PROJECT_SOURCE_DIR}/man/egomap.1 ${PROJECT_SOURCE_DIR}/man/egomap-plot.1
   ${PROJECT_SOURCE_DIR}/man/egomap-batch.1 ${PROJECT_SOURCE_DIR}/man/egomap-import.1
   ${PROJECT_SOURCE_DIR}/man/egomap-check.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

@@ -47,24 +47,67 @@ auto signIndex() {
     return [](const std::vector<SignalInfo>& signs) { return std::make_unique<const SignIndex>(signs); };
 }
 
-// Brings every table of the map up to date, in query order; returns how many were read.
-// Polylines (links, lanes) have no closing segment; polygons (areas, stop lines, lights) do.
-std::size_t refreshAll(LoadedMap& tables, const MapPaths& map, TableWatch* watch, bool changed) {
+}  // namespace
+
+struct SharedMapTables::Slots {
+    SharedTable<RoadInfo, BoxIndex> links;
+    SharedTable<LaneInfo, BoxIndex> lanes;
+    SharedTable<InterInfo, BoxIndex> inters;
+    SharedTable<CrosswalkInfo, BoxIndex> crosswalks;
+    SharedTable<StoplineInfo, BoxIndex> stoplines;
+    SharedTable<TrafficlightInfo, BoxIndex> trafficlights;
+    SharedTable<SignalInfo, SignIndex> signs;
+};
+
+SharedMapTables::SharedMapTables() : slots_(std::make_unique<Slots>()) {}
+SharedMapTables::~SharedMapTables() = default;
+
+namespace {
+
+template <typename Member>
+auto slotOf(SharedMapTables* shared, Member member) -> decltype(&(shared->slots().*member)) {
+    return shared == nullptr ? nullptr : &(shared->slots().*member);
+}
+
+// What bringing the tables up to date did: how many were read, and whether any changed (read,
+// or put in from the shared reads).
+struct Refreshed {
     std::size_t reads = 0;
-    reads += refreshTable(tables.links, map.link, readRoadsFromCSV, kNoLinksRead,
-                          boxIndexOver(&RoadInfo::link_coords, false), watch, changed);
-    reads += refreshTable(tables.lanes, map.lane, readLanesFromCSV, kNoLanesRead,
-                          boxIndexOver(&LaneInfo::lane_coords, false), watch, changed);
-    reads += refreshTable(tables.inters, map.inters, readIntersectionsFromCSV, kNoIntersectionsRead,
-                          boxIndexOver(&InterInfo::inter_coords, true), watch, changed);
-    reads += refreshTable(tables.crosswalks, map.crosswalks, readCrosswalksFromCSV, kNoCrosswalksRead,
-                          boxIndexOver(&CrosswalkInfo::cross_coords, true), watch, changed);
-    reads += refreshTable(tables.stoplines, map.stopline, readStopLinesFromCSV, kNoStoplinesRead,
-                          boxIndexOver(&StoplineInfo::stopline_coords, true), watch, changed);
-    reads += refreshTable(tables.trafficlights, map.trafficlight, readTrafficlightsFromCSV, kNoTrafficlightsRead,
-                          boxIndexOver(&TrafficlightInfo::trafficlight_coords, true), watch, changed);
-    reads += refreshTable(tables.signs, map.sign, readSignalsFromCSV, kNoSignsRead, signIndex(), watch, changed);
-    return reads;
+    bool changed = false;
+    Refreshed& operator+=(TableRefresh table) {
+        reads += table == TableRefresh::read ? 1 : 0;
+        changed = changed || table != TableRefresh::unchanged;
+        return *this;
+    }
+};
+
+// Brings every table of the map up to date, in query order.
+// Polylines (links, lanes) have no closing segment; polygons (areas, stop lines, lights) do.
+Refreshed refreshAll(LoadedMap& tables, const MapPaths& map, TableWatch* watch, bool changed,
+                     SharedMapTables* shared = nullptr) {
+    using Slots = SharedMapTables::Slots;
+    Refreshed refreshed;
+    refreshed +=
+        refreshTable(tables.links, map.link, readRoadsFromCSV, kNoLinksRead,
+                     boxIndexOver(&RoadInfo::link_coords, false), watch, changed, slotOf(shared, &Slots::links));
+    refreshed +=
+        refreshTable(tables.lanes, map.lane, readLanesFromCSV, kNoLanesRead,
+                     boxIndexOver(&LaneInfo::lane_coords, false), watch, changed, slotOf(shared, &Slots::lanes));
+    refreshed +=
+        refreshTable(tables.inters, map.inters, readIntersectionsFromCSV, kNoIntersectionsRead,
+                     boxIndexOver(&InterInfo::inter_coords, true), watch, changed, slotOf(shared, &Slots::inters));
+    refreshed += refreshTable(tables.crosswalks, map.crosswalks, readCrosswalksFromCSV, kNoCrosswalksRead,
+                              boxIndexOver(&CrosswalkInfo::cross_coords, true), watch, changed,
+                              slotOf(shared, &Slots::crosswalks));
+    refreshed += refreshTable(tables.stoplines, map.stopline, readStopLinesFromCSV, kNoStoplinesRead,
+                              boxIndexOver(&StoplineInfo::stopline_coords, true), watch, changed,
+                              slotOf(shared, &Slots::stoplines));
+    refreshed += refreshTable(tables.trafficlights, map.trafficlight, readTrafficlightsFromCSV, kNoTrafficlightsRead,
+                              boxIndexOver(&TrafficlightInfo::trafficlight_coords, true), watch, changed,
+                              slotOf(shared, &Slots::trafficlights));
+    refreshed += refreshTable(tables.signs, map.sign, readSignalsFromCSV, kNoSignsRead, signIndex(), watch, changed,
+                              slotOf(shared, &Slots::signs));
+    return refreshed;
 }
 
 // One query of the fast path: the rule on the candidates near the position (nothing for a
@@ -117,23 +160,26 @@ FrameLookups lookUpLoaded(const LoadedMap& map, const Point& ego, LookupScratch&
 }
 
 struct FastMapLookup::State {
-    explicit State(MapPaths paths) : map(std::move(paths)), watch(watchOf(map)) {}
+    State(MapPaths paths, SharedMapTables* sharedTables)
+        : map(std::move(paths)), watch(watchOf(map)), shared(sharedTables) {}
     MapPaths map;
     TableWatch watch;
+    SharedMapTables* shared;
     LoadedMap tables;
-    std::shared_ptr<const LoadedMap> snapshot;  // of tables, made again when a table was read
+    std::shared_ptr<const LoadedMap> snapshot;  // of tables, made again when a table changed
     std::size_t tableReads = 0;
     LookupScratch scratch;
 
-    // Returns whether a table was read.
+    // Returns whether a table changed.
     bool refresh() {
-        const std::size_t reads = refreshAll(tables, map, &watch, watch.mayHaveChanged());
-        tableReads += reads;
-        return reads > 0;
+        const Refreshed refreshed = refreshAll(tables, map, &watch, watch.mayHaveChanged(), shared);
+        tableReads += refreshed.reads;
+        return refreshed.changed;
     }
 };
 
-FastMapLookup::FastMapLookup(MapPaths map) : state_(std::make_unique<State>(std::move(map))) {}
+FastMapLookup::FastMapLookup(MapPaths map, SharedMapTables* shared)
+    : state_(std::make_unique<State>(std::move(map), shared)) {}
 FastMapLookup::~FastMapLookup() = default;
 
 FrameLookups FastMapLookup::lookUp(const Point& ego, MessageSink& sink) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,21 +45,45 @@ KeptTablePtr<Record, Index> readKeptTable(const std::string& path, Read read, co
     return table;
 }
 
+// The latest kept read of one table, shared by the runs of a batch: a run that finds its file
+// with the identity of that read takes it instead of reading the file again. A run that reads
+// the table holds the slot meanwhile, so that the others wait and take its read.
+template <typename Record, typename Index>
+struct SharedTable {
+    std::mutex mutex;
+    KeptTablePtr<Record, Index> latest;  // only a read that may be kept
+};
+
+// What bringing a table up to date did: nothing, put in the shared read of another run, or
+// read the file.
+enum class TableRefresh { unchanged, shared, read };
+
 // Makes `table` hold the current content of the file at path: reads it again unless the kept
 // content is known to be current (the watch reported no change, or the file's identity is
-// the kept one). The watch, if any, is told to watch the file before it is read. Returns
-// whether the table was read.
+// the kept one), or takes the shared read when its file has that identity. The watch, if
+// any, is told to watch the file before it is read.
 template <typename Record, typename Index, typename Read, typename BuildIndex>
-bool refreshTable(KeptTablePtr<Record, Index>& table, const std::string& path, Read read, const char* emptyMessage,
-                  BuildIndex buildIndex, TableWatch* watch, bool mayHaveChanged) {
+TableRefresh refreshTable(KeptTablePtr<Record, Index>& table, const std::string& path, Read read,
+                          const char* emptyMessage, BuildIndex buildIndex, TableWatch* watch, bool mayHaveChanged,
+                          SharedTable<Record, Index>* shared = nullptr) {
     const bool kept = table && table->keep;
-    if (kept && !mayHaveChanged) return false;
+    if (kept && !mayHaveChanged) return TableRefresh::unchanged;
     const long long start = nowNanos();
     const FileIdentity before = identifyFile(path);
-    if (kept && before == table->identity) return false;
+    if (kept && before == table->identity) return TableRefresh::unchanged;
     if (watch != nullptr) watch->watchTable(path);
+    if (shared == nullptr) {
+        table = readKeptTable<Record, Index>(path, read, emptyMessage, buildIndex, before, start);
+        return TableRefresh::read;
+    }
+    const std::lock_guard<std::mutex> lock(shared->mutex);
+    if (shared->latest && before == shared->latest->identity) {
+        table = shared->latest;
+        return TableRefresh::shared;
+    }
     table = readKeptTable<Record, Index>(path, read, emptyMessage, buildIndex, before, start);
-    return true;
+    if (table->keep) shared->latest = table;
+    return TableRefresh::read;
 }
 
 }  // namespace egomap

@@ -1,5 +1,7 @@
 #include "driver/command_words.h"
 
+#include <exception>
+
 namespace egomap {
 
 std::string usageLine(const std::string& program) {
@@ -35,5 +37,14 @@ std::string helpText(const std::string& program) {
 }
 
 std::string versionLine() { return std::string("egomap ") + EGOMAP_VERSION; }
+
+bool parseOffset(const char* text, double& value) {
+    try {
+        value = std::stod(text);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
 
 }  // namespace egomap

@@ -15,4 +15,8 @@ std::string helpText(const std::string& program);
 // "egomap <version>", the project's version, without a line end.
 std::string versionLine();
 
+// An offset word as the run takes it: as std::stod takes it (leading blanks, the longest
+// numeric prefix). False for text without a number or a value out of range, which stop the run.
+bool parseOffset(const char* text, double& value);
+
 }  // namespace egomap

@@ -38,17 +38,6 @@ const std::vector<std::string> kLaneMapColumns = {
 // Exit status of a run that stopped on bad input or a failed output.
 constexpr int kFailed = 2;
 
-// An offset is taken as std::stod takes it (leading blanks, longest numeric prefix);
-// text without a number, or a value out of range, stops the run.
-bool parseOffset(const char* text, double& value) {
-    try {
-        value = std::stod(text);
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
 template <class Writer>
 Writer openWriter(const std::string& path, const std::vector<std::string>& names) {
     try {
@@ -106,13 +95,13 @@ int runChecked(const RunRequest& request, RunContext& context, FrameLoop frameLo
     return 0;
 }
 
-// The run over the map folder: the fast path, on threads when more than one is asked for,
-// or the reference path.
-int runChecked(const RunRequest& request, RunContext& context, MapLookup lookup) {
+// The run over the map folder: the fast path, on threads when more than one is asked for
+// (taking the tables `shared` holds where their files are unchanged), or the reference path.
+int runChecked(const RunRequest& request, RunContext& context, MapLookup lookup, SharedMapTables* shared = nullptr) {
     const unsigned threads = request.threads != 0 ? std::min(request.threads, kMostThreads) : threadsFromEnvironment();
     const MapPaths map = mapPathsIn(request.mapDir);
     return runChecked(request, context, [&](ObjStateReader& reader, EgoMapWriter& egoMap, LaneMapWriter& laneMap) {
-        FastMapLookup fast(map);
+        FastMapLookup fast(map, shared);
         if (lookup == MapLookup::fast && threads > 1) {
             runFramesInParallel(reader, request, fast, context, egoMap, laneMap, threads);
             return;
@@ -158,6 +147,15 @@ int runWords(int argc, char** argv, RunContext& context, MapLookup lookup) {
 int runRecording(const RunRequest& request, RunContext& context, MapLookup lookup) {
     try {
         return runChecked(request, context, lookup);
+    } catch (const std::exception& e) {
+        report(context, e.what());
+        return kFailed;
+    }
+}
+
+int runRecording(const RunRequest& request, RunContext& context, SharedMapTables& shared) {
+    try {
+        return runChecked(request, context, MapLookup::fast, &shared);
     } catch (const std::exception& e) {
         report(context, e.what());
         return kFailed;

@@ -425,6 +425,9 @@ Measured runMeasured(const std::vector<std::string>& args) {
         // that, the peak grows with what a run holds, not with the memory it frees.
         std::string options = std::string(asan ? asan : "") + ":quarantine_size_mb=0:thread_local_quarantine_size_kb=0";
         ::setenv("ASAN_OPTIONS", options.c_str(), 1);
+        // The rows looked up ahead grow with the thread count; on two threads they are fewer
+        // than the small recording's, so that both runs hold a full look-ahead on any machine.
+        ::setenv("EGOMAP_THREADS", "2", 1);
         std::vector<char*> argv;
         for (const std::string& a : all) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);

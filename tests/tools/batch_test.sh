@@ -1,58 +1,122 @@
 #!/bin/sh
 # egomap-batch on copies of the bundled example: every good copy gives the outputs of a
-# direct run, each recording gets its log, failures are counted and make the status non-zero.
-# Arguments: the batch script, the egomap program, the examples folder.
+# direct run, each recording gets its log, failures, EMPTY recordings and map messages show
+# in the result lines, and mistakes in the command line are refused before anything runs.
+# Arguments: the egomap-batch program, the egomap program, the examples folder, and options
+# handed to every batch (e.g. --processes).
 set -u
 batch=$1 egomap=$2 examples=$3
+shift 3
+mode="$*"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+fail() { echo "FAIL ($mode): $*" >&2; exit 1; }
+# shellcheck disable=SC2086
+run_batch() { "$batch" $mode "$@"; }
 
 for name in reference rec1 rec2 rec3 broken; do mkdir "$tmp/$name"; done
 for name in reference rec1 rec2 rec3; do cp "$examples/data/ObjState.csv" "$tmp/$name/"; done
-"$egomap" "$examples/map" "$tmp/reference" 0.5 -0.25 >/dev/null 2>&1 || fail "direct run failed"
+"$egomap" "$examples/map" "$tmp/reference" 0.5 -0.25 >"$tmp/reference/egomap.log" 2>&1 || fail "direct run failed"
 
 # Three good recordings, one without ObjState.csv, one folder that does not exist.
-"$batch" -j 2 -x 0.5 -y -0.25 -e "$egomap" "$examples/map" \
+run_batch -j 2 -x 0.5 -y -0.25 "$examples/map" \
   "$tmp/rec1" "$tmp/rec2" "$tmp/rec3" "$tmp/broken" "$tmp/missing" >"$tmp/out.txt" 2>"$tmp/err.txt"
 status=$?
 [ $status -eq 1 ] || fail "status $status with failed recordings, want 1"
 grep -qx "egomap-batch: 5 recordings, 3 succeeded, 2 failed" "$tmp/out.txt" || fail "summary: $(cat "$tmp/out.txt")"
-grep -q "^FAILED $tmp/broken (exit status 2, see $tmp/broken/egomap.log)" "$tmp/out.txt" || fail "broken line"
-grep -q "^FAILED $tmp/missing (no such folder)" "$tmp/out.txt" || fail "missing line"
+grep -qx "FAILED $tmp/broken (exit status 2, see $tmp/broken/egomap.log)" "$tmp/out.txt" || fail "broken line"
+grep -qx "FAILED $tmp/missing (no such folder)" "$tmp/out.txt" || fail "missing line"
 grep -q "ObjState.csv" "$tmp/broken/egomap.log" || fail "log of the failed run lacks its message"
 for name in rec1 rec2 rec3; do
-  grep -q "^ok     $tmp/$name " "$tmp/out.txt" || fail "no ok line for $name"
-  [ -f "$tmp/$name/egomap.log" ] || fail "no log for $name"
-  cmp -s "$tmp/reference/EgoMap.csv" "$tmp/$name/EgoMap.csv" || fail "EgoMap.csv of $name differs from a direct run"
-  cmp -s "$tmp/reference/LaneMap.csv" "$tmp/$name/LaneMap.csv" || fail "LaneMap.csv of $name differs"
+  grep -Eqx "ok     $tmp/$name \([0-9]+s\)" "$tmp/out.txt" || fail "no ok line for $name: $(cat "$tmp/out.txt")"
+  for file in EgoMap.csv LaneMap.csv egomap.log; do
+    cmp -s "$tmp/reference/$file" "$tmp/$name/$file" || fail "$file of $name differs from a direct run"
+  done
 done
 
-# Folders from standard input, one listed twice: each runs once, all succeed.
-printf '%s\n' "$tmp/rec1" "$tmp/rec2" "$tmp/rec1/" "$tmp/rec3" |
-  "$batch" -e "$egomap" -x 0.5 -y -0.25 "$examples/map" >"$tmp/out.txt" 2>"$tmp/err.txt"
+# Folders from standard input with CRLF line ends, trailing blanks and a blank line, one
+# listed twice in another spelling: each runs once, all succeed.
+printf '%s\r\n' "$tmp/rec1" "$tmp/rec2  " "" "$tmp/rec1/" "$tmp/rec3	" |
+  run_batch -x 0.5 -y -0.25 "$examples/map" >"$tmp/out.txt" 2>"$tmp/err.txt"
 status=$?
-[ $status -eq 0 ] || fail "status $status when all succeed, want 0"
+[ $status -eq 0 ] || fail "status $status when all succeed, want 0: $(cat "$tmp/out.txt")"
 grep -qx "egomap-batch: 3 recordings, 3 succeeded, 0 failed" "$tmp/out.txt" || fail "summary: $(cat "$tmp/out.txt")"
-grep -q "listed twice" "$tmp/err.txt" || fail "duplicate folder not reported"
+grep -Eqx "ok     $tmp/rec2 \([0-9]+s\)" "$tmp/out.txt" || fail "trailing blanks kept: $(cat "$tmp/out.txt")"
+grep -qx "egomap-batch: $tmp/rec1/ is listed twice; run once" "$tmp/err.txt" || fail "duplicate: $(cat "$tmp/err.txt")"
 cmp -s "$tmp/reference/EgoMap.csv" "$tmp/rec1/EgoMap.csv" || fail "EgoMap.csv after the second batch"
 
-# Each run gets its share of the processors as EGOMAP_THREADS, unless the caller set it.
-printf '#!/bin/sh\necho "threads $EGOMAP_THREADS"\n' >"$tmp/show-threads"
-chmod +x "$tmp/show-threads"
-share=$(( $(nproc) / 2 )); [ $share -ge 1 ] || share=1
-"$batch" -j 2 -e "$tmp/show-threads" "$examples/map" "$tmp/rec1" "$tmp/rec2" "$tmp/rec3" >/dev/null 2>&1
-grep -qx "threads $share" "$tmp/rec1/egomap.log" || fail "share of 2 runs at once: $(cat "$tmp/rec1/egomap.log")"
-"$batch" -j 4 -e "$tmp/show-threads" "$examples/map" "$tmp/rec1" >/dev/null 2>&1
-grep -qx "threads $(nproc)" "$tmp/rec1/egomap.log" || fail "share of one recording: $(cat "$tmp/rec1/egomap.log")"
-EGOMAP_THREADS=3 "$batch" -j 2 -e "$tmp/show-threads" "$examples/map" "$tmp/rec1" "$tmp/rec2" >/dev/null 2>&1
-grep -qx "threads 3" "$tmp/rec1/egomap.log" || fail "EGOMAP_THREADS of the caller: $(cat "$tmp/rec1/egomap.log")"
+# Map messages are counted per frame: a short lane row (one line) and a lane row that does
+# not parse (two lines, one message) repeat on every ego frame.
+mkdir "$tmp/badmap"
+cp "$examples/map/"*.csv "$tmp/badmap/"
+printf '%s\n' '10999,90' '10998,x,1,3.5,1,1001,50,0,"[[0, 0], [1, 0]]"' >>"$tmp/badmap/hd_lane.csv"
+run_batch "$tmp/badmap" "$tmp/rec1" >"$tmp/out.txt" 2>&1
+status=$?
+[ $status -eq 0 ] || fail "status $status with map messages, want 0"
+grep -Eqx "ok     $tmp/rec1 \([0-9]+s, 2 map messages per frame\)" "$tmp/out.txt" || fail "messages: $(cat "$tmp/out.txt")"
 
-# Usage errors.
-for args in "" "-j 0 $examples/map" "-j x $examples/map" "$tmp/no-map $tmp/rec1"; do
-  # shellcheck disable=SC2086
-  "$batch" -e "$egomap" $args >/dev/null 2>&1 </dev/null
+# A map folder holding one table but neither links nor lanes: the runs exit 0 with no
+# EgoMap.csv row. EMPTY counts as failed, unless --allow-empty; a recording without ego rows
+# is not EMPTY.
+mkdir "$tmp/signsonly" "$tmp/noego"
+cp "$examples/map/hd_sign.csv" "$tmp/signsonly/"
+awk -F, 'NR == 1 || $3 != 1' "$examples/data/ObjState.csv" >"$tmp/noego/ObjState.csv"
+egorows=$(awk -F, 'NR > 1 && $3 == 1' "$examples/data/ObjState.csv" | wc -l)
+for allow in "" --allow-empty; do
+  run_batch $allow "$tmp/signsonly" "$tmp/rec1" "$tmp/noego" >"$tmp/out.txt" 2>&1
   status=$?
-  [ $status -eq 2 ] || fail "'$args': status $status, want 2"
+  want=1 summary="2 recordings, 1 succeeded, 1 failed"
+  [ -n "$allow" ] && want=0 summary="2 recordings, 2 succeeded, 0 failed"
+  [ $status -eq $want ] || fail "EMPTY with '$allow': status $status, want $want"
+  grep -qx "egomap-batch: $summary" "$tmp/out.txt" || fail "EMPTY summary with '$allow': $(cat "$tmp/out.txt")"
+  grep -Eqx "EMPTY  $tmp/rec1 \([0-9]+s, [0-9]+ map messages per frame; EgoMap.csv has no row for the $egorows ego rows of ObjState.csv: check the map folder and the offsets, or run egomap-check on it\)" \
+    "$tmp/out.txt" || fail "EMPTY line: $(cat "$tmp/out.txt")"
+  grep -Eq "^ok     $tmp/noego " "$tmp/out.txt" || fail "recording without ego rows: $(cat "$tmp/out.txt")"
 done
-echo "egomap-batch runs, logs and counts as it should"
+
+# Each egomap process gets its share of the processors as EGOMAP_THREADS, unless the caller
+# set it (-e implies --processes: checked once).
+if [ "$mode" = "--processes" ]; then
+  printf '#!/bin/sh\necho "threads $EGOMAP_THREADS"\n' >"$tmp/show-threads"
+  chmod +x "$tmp/show-threads"
+  share=$(( $(nproc) / 2 )); [ $share -ge 1 ] || share=1
+  "$batch" -j 2 -e "$tmp/show-threads" "$examples/map" "$tmp/rec1" "$tmp/rec2" "$tmp/rec3" >/dev/null 2>&1
+  grep -qx "threads $share" "$tmp/rec1/egomap.log" || fail "share of 2 runs at once: $(cat "$tmp/rec1/egomap.log")"
+  "$batch" -j 4 -e "$tmp/show-threads" "$examples/map" "$tmp/rec1" >/dev/null 2>&1
+  grep -qx "threads $(nproc)" "$tmp/rec1/egomap.log" || fail "share of one recording: $(cat "$tmp/rec1/egomap.log")"
+  EGOMAP_THREADS=3 "$batch" -j 2 -e "$tmp/show-threads" "$examples/map" "$tmp/rec1" "$tmp/rec2" >/dev/null 2>&1
+  grep -qx "threads 3" "$tmp/rec1/egomap.log" || fail "EGOMAP_THREADS of the caller: $(cat "$tmp/rec1/egomap.log")"
+fi
+
+# Mistakes refused before anything runs, with status 2 and what was wrong.
+rm -f "$tmp/rec1/egomap.log"
+check_refused() {  # expected message (a grep pattern), then the batch arguments
+  expected=$1
+  shift
+  run_batch "$@" >"$tmp/out.txt" 2>"$tmp/err.txt" </dev/null
+  status=$?
+  [ $status -eq 2 ] || fail "'$*': status $status, want 2"
+  grep -q -- "$expected" "$tmp/err.txt" || fail "'$*': message $(cat "$tmp/err.txt")"
+  [ ! -s "$tmp/out.txt" ] || fail "'$*' printed $(cat "$tmp/out.txt")"
+}
+check_refused "^Usage: egomap-batch "
+check_refused "^egomap-batch: -j needs a positive number" -j 0 "$examples/map" "$tmp/rec1"
+check_refused "^egomap-batch: -j needs a positive number" -j x "$examples/map" "$tmp/rec1"
+check_refused "^egomap-batch: -x needs a number, not 'abc'" -x abc "$examples/map" "$tmp/rec1"
+check_refused "^egomap-batch: unknown option --frobnicate" --frobnicate "$examples/map" "$tmp/rec1"
+check_refused "^egomap-batch: map folder $tmp/no-map does not exist" "$tmp/no-map" "$tmp/rec1"
+check_refused "^egomap-batch: map folder $tmp/broken holds none of the map tables (looked for hd_link.csv, hd_lane.csv, hd_intersections.csv, hd_crosswalks.csv, hd_stopline.csv, hd_trafficlight.csv, hd_sign.csv, hd_arrow.csv)$" \
+  "$tmp/broken" "$tmp/rec1"
+check_refused "; it holds ObjState.csv: are the map folder and a data folder swapped?$" "$tmp/rec1" "$examples/map"
+check_refused "^egomap-batch: no recordings$" "$examples/map"
+[ ! -e "$tmp/rec1/egomap.log" ] || fail "a refused batch wrote a log"
+
+# No folders and a terminal on standard input: the usage, not a wait for a list.
+script -qec "$batch $mode $examples/map" /dev/null >"$tmp/out.txt" 2>&1 </dev/null
+status=$?
+[ $status -eq 2 ] || fail "terminal input: status $status, want 2"
+grep -q "^Usage: egomap-batch " "$tmp/out.txt" || fail "terminal input: $(cat "$tmp/out.txt")"
+
+run_batch --help >"$tmp/out.txt" 2>&1 || fail "--help: status $?"
+grep -q "^Usage: egomap-batch " "$tmp/out.txt" || fail "--help: $(cat "$tmp/out.txt")"
+echo "egomap-batch ($mode) runs, logs, counts and refuses as it should"

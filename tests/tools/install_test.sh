@@ -34,9 +34,6 @@ while read -r header; do
   fi
 done <"$tmp/installed.list"
 
-# The installed batch script finds the installed egomap beside it.
-"$tmp/prefix/bin/egomap-batch" "$tmp" </dev/null | grep -qx "egomap-batch: 0 recordings, 0 succeeded, 0 failed" ||
-  fail "installed egomap-batch"
 "$tmp/prefix/bin/egomap" 2>&1 | grep -q "^Usage: " || fail "installed egomap"
 "$tmp/prefix/bin/egomap-check" --help | grep -q "^Usage: " || fail "installed egomap-check"
 
@@ -55,4 +52,12 @@ lane_id,lane_length,lane_type,lane_width,lane_turn,lane_ref_link,lane_speed_max,
 CSV
 out=$("$tmp/consumer/lane_at" "$tmp/hd_lane.csv" 5 3) || fail "consumer run"
 [ "$out" = "2 lanes; lane at (5, 3): 42, 0.50 m away" ] || fail "consumer printed '$out'"
+
+# The installed batch runs the installed egomap beside it, one process per recording.
+mkdir "$tmp/data"
+printf 'simTime,simFrame,playerId,posX,posY,posH,speedX,speedY,speedH\n0,0,1,5,3,0,0,0,0\n' >"$tmp/data/ObjState.csv"
+# (no link table: the run writes no EgoMap.csv row, which --allow-empty lets pass)
+"$tmp/prefix/bin/egomap-batch" --processes --allow-empty "$tmp" "$tmp/data" | grep -qx "egomap-batch: 1 recordings, 1 succeeded, 0 failed" &&
+  grep -qx simFrame0 "$tmp/data/egomap.log" ||
+  fail "installed egomap-batch"
 echo "installed package found and linked by a consumer"

@@ -34,10 +34,29 @@ void sendKeptMessages(const LoadedMap& map, MessageSink& sink);
 FrameLookups lookUpLoaded(const LoadedMap& map, const Point& ego, LookupScratch& scratch,
                           MessageSink& sink = standardErrorSink());
 
-// The fast path of one run: the loaded map kept up to date with the files.
+// The tables of one map as the runs of a batch last read them, so that a table is read once
+// for all the runs while its file stays the same. Each run still checks its tables for
+// changes as a run of its own does, and reads a changed table again. Any number of runs on
+// any threads may share one; memory: the latest read of each table, and the older reads only
+// while a run still uses them.
+class SharedMapTables {
+public:
+    SharedMapTables();
+    ~SharedMapTables();
+    SharedMapTables(const SharedMapTables&) = delete;
+    SharedMapTables& operator=(const SharedMapTables&) = delete;
+    struct Slots;
+    Slots& slots() { return *slots_; }
+
+private:
+    std::unique_ptr<Slots> slots_;
+};
+
+// The fast path of one run: the loaded map kept up to date with the files, taking the reads
+// of `shared`, when given, where their files are unchanged.
 class FastMapLookup {
 public:
-    explicit FastMapLookup(MapPaths map);
+    explicit FastMapLookup(MapPaths map, SharedMapTables* shared = nullptr);
     ~FastMapLookup();
     FastMapLookup(const FastMapLookup&) = delete;
     FastMapLookup& operator=(const FastMapLookup&) = delete;
@@ -48,7 +67,7 @@ public:
     FrameLookups lookUp(const Point& ego, MessageSink& sink = standardErrorSink());
 
     // The tables brought up to date as lookUp does, without a lookup or a message; the same
-    // pointer as last time unless a table was read since.
+    // pointer as last time unless a table changed since.
     std::shared_ptr<const LoadedMap> current();
 
     // How many times a table was read so far.

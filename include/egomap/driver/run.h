@@ -4,6 +4,7 @@
 #include <iosfwd>
 #include <string>
 
+#include "egomap/cache/fast_lookup.h"
 #include "egomap/map/message_sink.h"
 
 namespace egomap {
@@ -12,8 +13,6 @@ namespace egomap {
 // files stay the same, queries run on index candidates. The reference path reads every table
 // again in every frame; both give the same bytes, on every output and stream.
 enum class MapLookup { fast, reference };
-
-struct LoadedMap;  // egomap/cache/fast_lookup.h
 
 // Where a run writes. Two runs with contexts of their own, on two threads, do not touch each
 // other's output.
@@ -42,6 +41,11 @@ struct RunRequest {
 // status: 0 after the whole input, 2 when an input error or an output error stopped the run
 // (its message went to context.messages).
 int runRecording(const RunRequest& request, RunContext& context, MapLookup lookup = MapLookup::fast);
+
+// The same, on the fast path, taking the tables that `shared` holds for the map where their
+// files are unchanged (the runs of a batch on one map, on any threads); the outputs, the
+// frame lines and the messages are those of runRecording.
+int runRecording(const RunRequest& request, RunContext& context, SharedMapTables& shared);
 
 // The same over a map loaded already (loadMap), used as loaded: its tables are not read
 // again, whatever becomes of their files, and request.mapDir and request.threads are not

@@ -1,0 +1,37 @@
+// What a finished recording's result line says: ok, EMPTY or FAILED, with the time it took
+// and how many map messages its run wrote per frame.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// How a recording's run ended.
+struct RunOutcome {
+    int status = 0;       // the run's exit status; 128 + the signal for a killed process
+    std::string failure;  // set when the run could not be started at all: why
+};
+
+enum class Verdict { ok, empty, failed };
+
+struct RecordingReport {
+    Verdict verdict = Verdict::failed;
+    std::string line;  // the result line, without its line end
+};
+
+// Why a folder cannot take a run ("no such folder", "folder not writable"); empty when it can.
+std::string folderProblem(const std::string& dir);
+
+// The line of a folder that could not take a run or whose run could not start.
+RecordingReport failedReport(const std::string& dir, const std::string& why);
+
+// The report of a recording whose run ended with `outcome` after `seconds`, judged from its
+// outputs: a run that exited 0 but wrote no EgoMap.csv row although ObjState.csv has ego
+// rows is EMPTY (the map folder or the offsets are wrong, most often).
+RecordingReport reportRecording(const std::string& dir, const RunOutcome& outcome, long seconds);
+
+// The most map messages (reader and query lines, a two-line parse error counted once) that
+// the run wrote after one frame line of its log.
+std::size_t mapMessagesPerFrame(const std::string& logPath);
+
+// The rows of ObjState.csv in dir whose playerId is 1; 0 when it cannot be read.
+std::size_t egoRowCount(const std::string& dir);
