@@ -1,7 +1,9 @@
 #include "curve_sampling.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <iterator>
 
 namespace egomap::import {
 
@@ -30,30 +32,39 @@ struct Sampler {
         return p;
     }
 
-    // Appends the vertices after a, up to and including b.
-    void piece(const CurveSample& a, const CurveSample& b, int depth) {
+    // Appends the vertices after a, up to and including b. `known` holds points of the curve
+    // worked out already (a probe of the enclosing piece); one at the very t wanted is reused.
+    void piece(const CurveSample& a, const CurveSample& b, int depth, const CurveSample* known = nullptr) {
         if (failed) return;
         if (out.size() >= limits.max_vertices) {
             failed = true;
             return;
         }
-        if (depth < kDeepestSplit && needsSplit(a, b)) {
+        std::array<CurveSample, std::size(kProbes)> probes;
+        if (depth < kDeepestSplit && needsSplit(a, b, known, probes)) {
             const double tm = a.t + (b.t - a.t) / 2;
-            const CurveSample m{tm, at(tm)};
-            piece(a, m, depth + 1);
-            piece(m, b, depth + 1);
+            const CurveSample m = reuse(tm, &probes[1]) ? probes[1] : CurveSample{tm, at(tm)};
+            piece(a, m, depth + 1, probes.data());
+            piece(m, b, depth + 1, &probes[2]);
             return;
         }
         out.push_back(b);
     }
 
-    bool needsSplit(const CurveSample& a, const CurveSample& b) {
+    // Whether `known` is a point already evaluated at t (probes not evaluated have no t).
+    static bool reuse(double t, const CurveSample* known) { return known != nullptr && known->t == t; }
+
+    // Fills `probes` as far as it evaluates them; the rest keep a t that matches nothing.
+    bool needsSplit(const CurveSample& a, const CurveSample& b, const CurveSample* known,
+                    std::array<CurveSample, std::size(kProbes)>& probes) {
+        for (CurveSample& p : probes) p.t = std::nan("");
         // (a step longer than the limit only by rounding is not split)
         if (norm(b.at.x - a.at.x, b.at.y - a.at.y) > limits.max_step * (1 + 1e-12)) return true;
-        for (double f : kProbes) {
-            const PlanePoint p = at(a.t + (b.t - a.t) * f);
+        for (std::size_t i = 0; i < probes.size(); ++i) {
+            const double t = a.t + (b.t - a.t) * kProbes[i];
+            probes[i] = reuse(t, known) ? *known : CurveSample{t, at(t)};
             if (failed) return false;
-            if (distanceToSegment(p, a.at, b.at) > limits.tolerance * kProbeShare) return true;
+            if (distanceToSegment(probes[i].at, a.at, b.at) > limits.tolerance * kProbeShare) return true;
         }
         return false;
     }

@@ -2,12 +2,15 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <thread>
 #include <unordered_set>
 
 #include "table_cells.h"
@@ -149,6 +152,11 @@ public:
         buffer_ += '\n';
         if (buffer_.size() >= kChunk) flush();
     }
+    // Whole rows, each ending in a line feed.
+    void append(const std::string& rows) {
+        buffer_ += rows;
+        if (buffer_.size() >= kChunk) flush();
+    }
     void close() {
         flush();
         out_.close();
@@ -177,9 +185,25 @@ void writeTable(const std::string& path, Table table, const std::vector<Sourced<
         sep = ",";
     }
     file.rowDone();
-    for (const Sourced<Record>& r : records) {
-        appendRow(file.text(), r.record);
-        file.rowDone();
+    // Rows are formed on a few threads, a block of records each, and written in their order:
+    // the same bytes as one by one, and never more than a few blocks in memory.
+    constexpr std::size_t kBlock = 2048;
+    const std::size_t workers = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
+    auto formBlock = [&records](std::size_t begin) {
+        std::string text;
+        const std::size_t end = std::min(records.size(), begin + kBlock);
+        for (std::size_t i = begin; i < end; ++i) {
+            appendRow(text, records[i].record);
+            text += '\n';
+        }
+        return text;
+    };
+    for (std::size_t begin = 0; begin < records.size(); begin += workers * kBlock) {
+        std::vector<std::future<std::string>> blocks;
+        for (std::size_t b = begin + kBlock; b < records.size() && b < begin + workers * kBlock; b += kBlock)
+            blocks.push_back(std::async(std::launch::async, formBlock, b));
+        file.append(formBlock(begin));
+        for (std::future<std::string>& block : blocks) file.append(block.get());
     }
     file.close();
 }
@@ -222,19 +246,20 @@ std::string findInvalidRecord(const ImportedMap& map) {
         std::unordered_set<int> ids;
         for (const auto& r : records) {
             if (!problem.empty()) return;
-            const std::string name = std::string(layoutOf(table).table) + " " + r.source_id;
+            // The record's name is built only for a message.
+            const auto name = [&] { return std::string(layoutOf(table).table) + " " + r.source_id; };
             const int id = idOf(r.record);
             if (id <= 0)
-                problem = name + ": id " + std::to_string(id) + " is not positive";
+                problem = name() + ": id " + std::to_string(id) + " is not positive";
             else if (!ids.insert(id).second)
-                problem = name + ": id " + std::to_string(id) + " is used twice";
+                problem = name() + ": id " + std::to_string(id) + " is used twice";
             else if (!numbersFinite(r.record))
-                problem = name + ": a number is not finite";
+                problem = name() + ": a number is not finite";
             else if (pointsOf(r.record).size() < fewestPoints(table))
-                problem = name + ": too few points";
+                problem = name() + ": too few points";
             else {
                 for (const Point& p : pointsOf(r.record))
-                    if (!std::isfinite(p.x) || !std::isfinite(p.y)) problem = name + ": a coordinate is not finite";
+                    if (!std::isfinite(p.x) || !std::isfinite(p.y)) problem = name() + ": a coordinate is not finite";
             }
         }
     });

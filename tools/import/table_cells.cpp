@@ -27,12 +27,21 @@ void appendIdList(std::string& out, const std::vector<int>& ids) {
 
 void appendPointList(std::string& out, const std::vector<Point>& points) {
     out += "\"[";
+    // Each point formed in a buffer of its own and appended at once: the tables' bulk.
+    char buf[64];
     for (std::size_t i = 0; i < points.size(); ++i) {
-        out += i > 0 ? ", [" : "[";
-        appendNumber(out, points[i].x);
-        out += ", ";
-        appendNumber(out, points[i].y);
-        out += ']';
+        char* at = buf;
+        if (i > 0) {
+            *at++ = ',';
+            *at++ = ' ';
+        }
+        *at++ = '[';
+        at = std::to_chars(at, buf + sizeof buf, points[i].x).ptr;
+        *at++ = ',';
+        *at++ = ' ';
+        at = std::to_chars(at, buf + sizeof buf, points[i].y).ptr;
+        *at++ = ']';
+        out.append(buf, at);
     }
     out += "]\"";
 }

@@ -26,6 +26,16 @@ odr::LaneFilter laneFilterOf(const ImportOptions& options) {
     return filter;
 }
 
+// The lanes the filter takes, an upper bound of the lane records.
+std::size_t lanesTaken(const odr::Network& network, const odr::LaneFilter& filter) {
+    std::size_t n = 0;
+    for (const odr::Road& road : network.roads)
+        for (const odr::LaneSection& section : road.sections)
+            for (const auto* side : {&section.left, &section.right})
+                for (const odr::Lane& lane : *side) n += filter.takes(lane.type) ? 1 : 0;
+    return n;
+}
+
 }  // namespace
 
 ImportedMap importOpenDrive(const std::string& path, const ImportOptions& options, ImportReport& report) {
@@ -45,6 +55,10 @@ ImportedMap importOpenDrive(const std::string& path, const ImportOptions& option
     std::vector<odr::ImportedRoad> imported;
     std::unordered_map<std::string, std::size_t> by_id;
     imported.reserve(network.roads.size());
+    // The records' vectors hold their final size from the start: growing them by doubling
+    // would stand two copies in memory at the largest step.
+    map.links.reserve(network.roads.size());
+    map.lanes.reserve(lanesTaken(network, filter));
     for (const odr::Road& road : network.roads) {
         std::optional<odr::ImportedRoad> r = roads.add(road, map, report);
         if (!r) continue;

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <unordered_map>
 
 #include "opendrive/odr_codes.h"
 
@@ -59,6 +62,33 @@ WidthStats widthOver(const Road& road, const LaneSection& section, const LaneSlo
     w.mean = sum / kWidthProbes;
     return w;
 }
+
+// The reference line's point and direction at each s asked for, kept for the road's other
+// lanes: the lanes of a section are sampled at mostly the same s, and a point on a spiral
+// costs a Fresnel integral. Keyed by the bits of s, so a hit is exactly what a new
+// evaluation would give.
+class LineFrames {
+public:
+    explicit LineFrames(const ReferenceLine& line) : line_(line) {}
+    PlanePoint pointAt(double s, double t) {
+        std::uint64_t key = 0;
+        std::memcpy(&key, &s, sizeof key);
+        auto [it, added] = frames_.try_emplace(key);
+        Frame& f = it->second;
+        if (added) {
+            const Pose p = line_.at(s);
+            f = {p.x, p.y, std::sin(p.hdg), std::cos(p.hdg)};
+        }
+        return {f.x - t * f.sin_hdg, f.y + t * f.cos_hdg};
+    }
+
+private:
+    struct Frame {
+        double x = 0, y = 0, sin_hdg = 0, cos_hdg = 1;
+    };
+    const ReferenceLine& line_;
+    std::unordered_map<std::uint64_t, Frame> frames_;
+};
 
 std::string sourceOfLane(const Road& road, std::size_t section, int lane) {
     return road.id + "/" + std::to_string(section) + "/" + std::to_string(lane);
@@ -134,6 +164,7 @@ std::optional<ImportedRoad> RoadImporter::add(const Road& road, ImportedMap& map
         int odr_id;
     };
     std::vector<PendingLane> lanes;
+    LineFrames frames(line);
     bool along = false, against = false;
     int first_section_lanes = 0;
     for (std::size_t si = 0; si < road.sections.size(); ++si) {
@@ -152,7 +183,7 @@ std::optional<ImportedRoad> RoadImporter::add(const Road& road, ImportedMap& map
             if (width.most <= kNoWidth) continue;
             auto centre = [&](double s) {
                 const LaneBorders b = bordersAt(road, section, slot, s);
-                return pointAt(line, s, (b.inner + b.outer) / 2);
+                return frames.pointAt(s, (b.inner + b.outer) / 2);
             };
             auto samples = sample(centre, section.s, section.end, sectionBreaks(road, section, line));
             if (!samples) {
