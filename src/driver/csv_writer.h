@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -16,25 +17,34 @@
 namespace egomap {
 
 // A text file that receives pieces of text. The file is created or emptied on construction.
+// It may also be a stream of the caller's, which then receives the text instead.
 class LineWriter {
 public:
     explicit LineWriter(const std::string& path) : path_(path), buffer_(new char[kBufferSize]) {
-        out_.rdbuf()->pubsetbuf(buffer_.get(), kBufferSize);
-        out_.open(path, std::ios::out | std::ios::trunc | std::ios::binary);
-        if (!out_.is_open()) throw std::runtime_error("Unable to open file");
+        file_.rdbuf()->pubsetbuf(buffer_.get(), kBufferSize);
+        file_.open(path, std::ios::out | std::ios::trunc | std::ios::binary);
+        if (!file_.is_open()) throw std::runtime_error("Unable to open file");
     }
+    // The text goes to out; name stands for it in messages.
+    LineWriter(std::ostream& out, std::string name) : path_(std::move(name)), out_(&out) {}
     LineWriter(const LineWriter&) = delete;
     LineWriter& operator=(const LineWriter&) = delete;
 
     void write(const std::string& text) { write(text.data(), text.size()); }
-    void write(const char* text, std::size_t size) { out_.write(text, static_cast<std::streamsize>(size)); }
+    void write(const char* text, std::size_t size) { out_->write(text, static_cast<std::streamsize>(size)); }
 
-    // Closes the file now. A write or the final flush that failed (a full disk, say) must
-    // not pass for success, so it is reported here rather than lost in the destructor.
+    // Closes the file now (flushes the caller's stream). A write or the final flush that
+    // failed (a full disk, say) must not pass for success, so it is reported here rather
+    // than lost in the destructor.
     void close() {
-        if (!out_.is_open()) return;
-        out_.close();
-        if (out_.fail()) throw std::runtime_error("Unable to write file: " + path_);
+        if (closed_) return;
+        closed_ = true;
+        if (out_ == &file_) {
+            file_.close();
+        } else {
+            out_->flush();
+        }
+        if (out_->fail()) throw std::runtime_error("Unable to write file: " + path_);
     }
 
     const std::string& path() const { return path_; }
@@ -43,7 +53,9 @@ private:
     static constexpr std::size_t kBufferSize = 1 << 16;
     std::string path_;
     std::unique_ptr<char[]> buffer_;  // must outlive the stream that uses it
-    std::ofstream out_;
+    std::ofstream file_;
+    std::ostream* out_ = &file_;
+    bool closed_ = false;
 };
 
 // Appends the text form of one value: an integer in decimal, a double as "%f".
@@ -68,13 +80,10 @@ inline void appendValue(std::string& line, double value) {
 template <unsigned N>
 class CSVWriter {
 public:
-    CSVWriter(const std::string& path, const std::vector<std::string>& names) : file_(path) {
-        std::size_t i = 0;
-        for (const std::string& name : names) {
-            if (i == N) throw std::runtime_error("Too many column names specified");
-            column_names_[i++] = name;
-        }
-        write_header();
+    CSVWriter(const std::string& path, const std::vector<std::string>& names) : file_(path) { start(names); }
+    // Writes to a stream of the caller's; name stands for it in messages.
+    CSVWriter(std::ostream& out, const std::string& name, const std::vector<std::string>& names) : file_(out, name) {
+        start(names);
     }
 
     void write_header() {
@@ -110,6 +119,15 @@ public:
     void close() { file_.close(); }
 
 private:
+    void start(const std::vector<std::string>& names) {
+        std::size_t i = 0;
+        for (const std::string& name : names) {
+            if (i == N) throw std::runtime_error("Too many column names specified");
+            column_names_[i++] = name;
+        }
+        write_header();
+    }
+
     template <class T>
     static void write_value(std::string& line, T value) {
         static_assert(std::is_arithmetic_v<T>, "a cell is an integer or a double");

@@ -14,6 +14,7 @@
 #include "driver/objstate_input.h"
 #include "driver/parallel_run.h"
 #include "driver/thread_count.h"
+#include "egomap/cache/fast_lookup.h"
 #include "egomap/map/records.h"
 #include "egomap/query/frame_lookup.h"
 
@@ -46,10 +47,18 @@ Writer openWriter(const std::string& path, const std::vector<std::string>& names
     }
 }
 
+// A table's writer: on the context's stream for it, or on the file at path.
+template <class Writer>
+Writer openTable(std::ostream* stream, const std::string& path, const std::vector<std::string>& names) {
+    if (stream != nullptr) return Writer(*stream, path, names);
+    return openWriter<Writer>(path, names);
+}
+
 // The frame loop on this thread alone: each row read, its frame line written, and an ego
-// frame looked up and written, before the next row is read.
-void runFramesInOrder(ObjStateReader& reader, const RunRequest& request, FastMapLookup& fast, RunContext& context,
-                      EgoMapWriter& egoMap, LaneMapWriter& laneMap, MapLookup lookup, const MapPaths& map) {
+// frame looked up (lookUp(ego)) and written, before the next row is read.
+template <typename LookUp>
+void runFramesInOrder(ObjStateReader& reader, const RunRequest& request, RunContext& context, EgoMapWriter& egoMap,
+                      LaneMapWriter& laneMap, LookUp lookUp) {
     LaneExportState laneExport;
     ObjStateRow row;
     while (readObjStateRow(reader, row)) {
@@ -57,18 +66,14 @@ void runFramesInOrder(ObjStateReader& reader, const RunRequest& request, FastMap
         if (row.playerId != 1) continue;
         row.posX += request.xOffset;
         row.posY += request.yOffset;
-        const Point ego(row.posX, row.posY, row.posH);
-        writeEgoFrame(
-            row,
-            lookup == MapLookup::fast ? fast.lookUp(ego, context.messages) : lookUpFrame(map, ego, context.messages),
-            egoMap, laneMap, laneExport, context.out);
+        writeEgoFrame(row, lookUp(Point(row.posX, row.posY, row.posH)), egoMap, laneMap, laneExport, context.out);
     }
 }
 
-// The run itself; input and output errors are thrown.
-int runChecked(const RunRequest& request, RunContext& context, MapLookup lookup, SharedMapTables* shared = nullptr) {
-    const unsigned threads = request.threads != 0 ? std::min(request.threads, kMostThreads) : threadsFromEnvironment();
-    const MapPaths map = mapPathsIn(request.mapDir);
+// The run itself: the input and both outputs opened, frameLoop(reader, egoMap, laneMap), the
+// outputs closed; input and output errors are thrown.
+template <typename FrameLoop>
+int runChecked(const RunRequest& request, RunContext& context, FrameLoop frameLoop) {
     // Frame lines that never reached the output stream are a failure too (a full disk, a
     // closed descriptor); a stream that was already failing is not this run's doing.
     const bool outWasGood = context.out.good();
@@ -76,15 +81,11 @@ int runChecked(const RunRequest& request, RunContext& context, MapLookup lookup,
     ObjStateReader reader(request.dataDir + "/ObjState.csv");
     readObjStateHeader(reader);
 
-    EgoMapWriter egoMap = openWriter<EgoMapWriter>(request.dataDir + "/EgoMap.csv", kEgoMapColumns);
-    LaneMapWriter laneMap = openWriter<LaneMapWriter>(request.dataDir + "/LaneMap.csv", kLaneMapColumns);
+    EgoMapWriter egoMap = openTable<EgoMapWriter>(context.egoMap, request.dataDir + "/EgoMap.csv", kEgoMapColumns);
+    LaneMapWriter laneMap =
+        openTable<LaneMapWriter>(context.laneMap, request.dataDir + "/LaneMap.csv", kLaneMapColumns);
 
-    FastMapLookup fast(map, shared);
-    if (lookup == MapLookup::fast && threads > 1) {
-        runFramesInParallel(reader, request, fast, context, egoMap, laneMap, threads);
-    } else {
-        runFramesInOrder(reader, request, fast, context, egoMap, laneMap, lookup, map);
-    }
+    frameLoop(reader, egoMap, laneMap);
 
     // The LaneMap writer goes first, then the EgoMap writer; a failed close is an error.
     laneMap.close();
@@ -92,6 +93,24 @@ int runChecked(const RunRequest& request, RunContext& context, MapLookup lookup,
     context.out.flush();
     if (outWasGood && !context.out.good()) throw std::runtime_error("Unable to write standard output");
     return 0;
+}
+
+// The run over the map folder: the fast path, on threads when more than one is asked for
+// (taking the tables `shared` holds where their files are unchanged), or the reference path.
+int runChecked(const RunRequest& request, RunContext& context, MapLookup lookup, SharedMapTables* shared = nullptr) {
+    const unsigned threads = request.threads != 0 ? std::min(request.threads, kMostThreads) : threadsFromEnvironment();
+    const MapPaths map = mapPathsIn(request.mapDir);
+    return runChecked(request, context, [&](ObjStateReader& reader, EgoMapWriter& egoMap, LaneMapWriter& laneMap) {
+        FastMapLookup fast(map, shared);
+        if (lookup == MapLookup::fast && threads > 1) {
+            runFramesInParallel(reader, request, fast, context, egoMap, laneMap, threads);
+            return;
+        }
+        runFramesInOrder(reader, request, context, egoMap, laneMap, [&](const Point& ego) {
+            return lookup == MapLookup::fast ? fast.lookUp(ego, context.messages)
+                                             : lookUpFrame(map, ego, context.messages);
+        });
+    });
 }
 
 void report(RunContext& context, const std::string& text) { context.messages.write({text, {}, 0}); }
@@ -137,6 +156,19 @@ int runRecording(const RunRequest& request, RunContext& context, MapLookup looku
 int runRecording(const RunRequest& request, RunContext& context, SharedMapTables& shared) {
     try {
         return runChecked(request, context, MapLookup::fast, &shared);
+    } catch (const std::exception& e) {
+        report(context, e.what());
+        return kFailed;
+    }
+}
+
+int runRecording(const RunRequest& request, RunContext& context, const LoadedMap& map) {
+    try {
+        return runChecked(request, context, [&](ObjStateReader& reader, EgoMapWriter& egoMap, LaneMapWriter& laneMap) {
+            LookupScratch scratch;
+            runFramesInOrder(reader, request, context, egoMap, laneMap,
+                             [&](const Point& ego) { return lookUpLoaded(map, ego, scratch, context.messages); });
+        });
     } catch (const std::exception& e) {
         report(context, e.what());
         return kFailed;

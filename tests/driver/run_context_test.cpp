@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "e2e/small_map.h"
+#include "egomap/cache/fast_lookup.h"
 #include "egomap/driver/run.h"
 #include "support/test_support.h"
 
@@ -86,6 +87,37 @@ TEST(RunContext, ARunWritesToItsContextWhatTheCommandWritesOnItsStreams) {
     EXPECT_EQ(runRecording(request, context), 0);
     EXPECT_EQ(out.str(), want.out);
     EXPECT_EQ(joined(log), want.err);
+}
+
+TEST(RunContext, ARunOverALoadedMapWritesItsTablesToTheContextsStreams) {
+    TempDir dir;
+    writeCase(dir);
+    // Lane 101 with a segment of length 0, whose warning goes with the frame lines.
+    std::string lanes = readFile(dir.file("map/hd_lane.csv"));
+    lanes.replace(lanes.find("[[0, 0.5], "), 11, "[[0, 0.5], [0, 0.5], ");
+    dir.write("map/hd_lane.csv", lanes);
+    const test::RunResult want = test::runEgomap({dir.file("map"), dir.file("data"), "0", "0"});
+    ASSERT_EQ(want.status, 0) << want.err;
+    ASSERT_NE(want.out.find("Warning: Zero length segment between points\n"), std::string::npos);
+    const std::string egoMap = readFile(dir.file("data/EgoMap.csv"));
+    const std::string laneMap = readFile(dir.file("data/LaneMap.csv"));
+    dir.write("fresh/ObjState.csv", readFile(dir.file("data/ObjState.csv")));
+
+    const std::shared_ptr<const LoadedMap> map = loadMap(mapPathsIn(dir.file("map")));
+    dir.write("map/hd_lane.csv", "");  // the loaded map is used as loaded
+    RunRequest request;
+    request.mapDir = dir.file("none");
+    request.dataDir = dir.file("fresh");
+    std::ostringstream out, egoOut, laneOut;
+    MessageLog log;
+    RunContext context{out, log, &egoOut, &laneOut};
+    EXPECT_EQ(runRecording(request, context, *map), 0);
+    EXPECT_EQ(out.str(), want.out);
+    EXPECT_EQ(joined(log), want.err);
+    EXPECT_EQ(egoOut.str(), egoMap);
+    EXPECT_EQ(laneOut.str(), laneMap);
+    EXPECT_FALSE(test::fileExists(dir.file("fresh/EgoMap.csv")));
+    EXPECT_FALSE(test::fileExists(dir.file("fresh/LaneMap.csv")));
 }
 
 TEST(RunContext, TheRunsOwnErrorsGoToTheContext) {

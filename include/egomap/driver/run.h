@@ -14,11 +14,15 @@ namespace egomap {
 // again in every frame; both give the same bytes, on every output and stream.
 enum class MapLookup { fast, reference };
 
-// Where a run writes what is not an output table. Two runs with contexts of their own, on two
-// threads, do not touch each other's output.
+// Where a run writes. Two runs with contexts of their own, on two threads, do not touch each
+// other's output.
 struct RunContext {
-    std::ostream& out;      // the frame lines ("simFrame<n>"), flushed one by one
+    std::ostream& out;      // the frame lines ("simFrame<n>") and the lane export's warnings, flushed one by one
     MessageSink& messages;  // the readers' and queries' messages, and the run's own error lines
+    // Where the two tables go instead of EgoMap.csv and LaneMap.csv in the data folder, which
+    // the run then leaves untouched; none: the files.
+    std::ostream* egoMap = nullptr;
+    std::ostream* laneMap = nullptr;
 };
 
 // What the four command-line words give.
@@ -42,6 +46,12 @@ int runRecording(const RunRequest& request, RunContext& context, MapLookup looku
 // files are unchanged (the runs of a batch on one map, on any threads); the outputs, the
 // frame lines and the messages are those of runRecording.
 int runRecording(const RunRequest& request, RunContext& context, SharedMapTables& shared);
+
+// The same over a map loaded already (loadMap), used as loaded: its tables are not read
+// again, whatever becomes of their files, and request.mapDir and request.threads are not
+// used (the frames are looked up in order on the calling thread). Any number of runs may
+// share one loaded map, on any threads.
+int runRecording(const RunRequest& request, RunContext& context, const LoadedMap& map);
 
 // Runs egomap on the command line words and returns the exit status: 0 after the whole
 // input, 1 for too few arguments, 2 when a bad offset, an input error or an output error

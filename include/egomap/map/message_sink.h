@@ -38,4 +38,11 @@ struct MessageLog : MessageSink {
     void write(const Message& message) override;
 };
 
+// Takes every message and keeps none: for lookups on a map whose messages were reported
+// once already, when it was read.
+struct DiscardedMessages : MessageSink {
+    void write(const Message&) override {}
+    void writeAll(const std::vector<Message>&) override {}
+};
+
 }  // namespace egomap

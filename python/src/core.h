@@ -1,0 +1,22 @@
+// What the module takes from the core library: the loaded map and its lookups, the run, and
+// the values of the EgoMap.csv columns. Everything of the core is reached through this header.
+#pragma once
+
+#include "cache/loaded_map.h"
+#include "driver/ego_columns.h"
+#include "driver/objstate_input.h"
+#include "driver/pose_lookups.h"
+#include "driver/thread_count.h"
+#include "egomap/cache/fast_lookup.h"
+#include "egomap/driver/run.h"
+#include "egomap/map/message_sink.h"
+#include "egomap/map/records.h"
+#include "egomap/map/table_names.h"
+#include "egomap/map/table_readers.h"
+#include "egomap/query/rules.h"
+
+namespace egomap_python {
+
+using namespace egomap;  // NOLINT(google-build-using-namespace): the module is a thin layer over it
+
+}  // namespace egomap_python
