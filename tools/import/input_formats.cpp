@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "lanelet2/lanelet2_import.h"
 #include "opendrive/opendrive_import.h"
 
 namespace egomap::import {
@@ -10,6 +11,7 @@ namespace egomap::import {
 const std::vector<InputFormat>& inputFormats() {
     static const std::vector<InputFormat> formats = {
         {".xodr", "OpenDRIVE", &importOpenDrive},
+        {".osm", "Lanelet2", &importLanelet2},
     };
     return formats;
 }

@@ -111,6 +111,17 @@ void loadXmlFile(const std::string& path, const char* root, const char* format_n
                            result.description());
     const pugi::xml_node top = document.document_element();
     if (!top) throw InputRefused(path + ": no root element");
+    // pugixml takes a second root element or text after the root; XML does not.
+    for (const pugi::xml_node& child : document.children()) {
+        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
+            throw InputRefused(path + ": not well-formed XML at " +
+                               positionOf(feeds, utf16, size, child.offset_debug()) +
+                               ": text outside the root element");
+        if (child.type() == pugi::node_element && child != top)
+            throw InputRefused(path + ": not well-formed XML at " +
+                               positionOf(feeds, utf16, size, child.offset_debug()) + ": a second root element <" +
+                               child.name() + ">");
+    }
     if (std::strcmp(top.name(), root) != 0)
         throw InputRefused(path + ": not " + format_name + ": the root element is <" + top.name() + ">, not <" + root +
                            ">");

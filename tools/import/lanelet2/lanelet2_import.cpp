@@ -1,0 +1,54 @@
+#include "lanelet2/lanelet2_import.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "curve_sampling.h"
+#include "input_formats.h"
+#include "lanelet2/features.h"
+#include "lanelet2/intersections.h"
+#include "lanelet2/lane_network.h"
+#include "lanelet2/lanelet2_records.h"
+#include "lanelet2/lanelets.h"
+#include "lanelet2/osm_reader.h"
+#include "lanelet2/projection.h"
+#include "lanelet2/way_lines.h"
+
+namespace egomap::import {
+
+namespace {
+
+std::string originText(const GeoOrigin& origin) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.9f,%.9f", origin.lat, origin.lon);
+    return text;
+}
+
+}  // namespace
+
+ImportedMap importLanelet2(const std::string& path, const ImportOptions& options, ImportReport& report) {
+    using namespace lanelet2;
+    OsmData data = readOsmFile(path, report);
+    if (data.localCoordinates) {
+        report.note("coordinates: local_x/local_y of the nodes, taken as they are" +
+                    std::string(options.origin ? " (--origin is not used)" : ""));
+    } else {
+        const GeoOrigin origin = options.origin ? *options.origin : meanOrigin(data);
+        report.note("coordinates: lat/lon projected (transverse Mercator, WGS84) around the origin --origin " +
+                    originText(origin) + (options.origin ? "" : " (the mean of the nodes)"));
+        std::string failure;
+        if (!projectNodes(data, origin, report, failure)) throw InputRefused(path + ": " + failure);
+    }
+    const WayLines ways = resolveWays(data, report);
+    const std::vector<Lanelet> lanelets = buildLanelets(data, ways, report);
+    std::error_code ec;
+    const std::uintmax_t bytes = std::filesystem::file_size(path, ec);
+    const LaneNetwork network = buildLaneNetwork(lanelets, options, vertexBudget(ec ? 0 : bytes), report);
+    const std::vector<Intersection> intersections = findIntersections(data, ways, network, report);
+    MapFeatures features;
+    collectRegulatoryFeatures(data, ways, lanelets, network, report, features);
+    collectMarkings(data, ways, lanelets, network, report, features);
+    return makeRecords(network, intersections, features, report);
+}
+
+}  // namespace egomap::import

@@ -1,0 +1,89 @@
+#include "lanelet2/plane_geometry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "convex_hull.h"
+#include "lanelet2/centre_line.h"
+
+namespace egomap::import::lanelet2 {
+
+bool isInside(Vec2 p, const std::vector<Vec2>& ring) {
+    bool inside = false;
+    const std::size_t n = ring.size();
+    for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
+        const Vec2 a = ring[i];
+        const Vec2 b = ring[j];
+        if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) inside = !inside;
+    }
+    return inside;
+}
+
+double distanceToRing(Vec2 p, const std::vector<Vec2>& ring) {
+    double best = HUGE_VAL;
+    const std::size_t n = ring.size();
+    for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
+        const Vec2 a = ring[j];
+        const Vec2 ab = ring[i] - a;
+        const double squared = dot(ab, ab);
+        const double k = squared > 0 ? std::clamp(dot(p - a, ab) / squared, 0.0, 1.0) : 0.0;
+        best = std::min(best, distance(p, a + ab * k));
+    }
+    return best;
+}
+
+bool segmentsCross(Vec2 a, Vec2 b, Vec2 c, Vec2 d) {
+    const double d1 = cross(b - a, c - a);
+    const double d2 = cross(b - a, d - a);
+    const double d3 = cross(d - c, a - c);
+    const double d4 = cross(d - c, b - c);
+    return ((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0));
+}
+
+std::vector<Vec2> convexHull(const std::vector<Vec2>& points) {
+    std::vector<PlanePoint> plane;
+    plane.reserve(points.size());
+    for (const Vec2& p : points) plane.push_back({p.x, p.y});
+    std::vector<Vec2> hull;
+    for (const PlanePoint& p : import::convexHull(std::move(plane))) hull.push_back({p.x, p.y});
+    return hull;
+}
+
+double sideOf(Vec2 p, const std::vector<Vec2>& line) {
+    double best = HUGE_VAL;
+    double side = 0;
+    for (std::size_t i = 1; i < line.size(); ++i) {
+        const Vec2 a = line[i - 1];
+        const Vec2 ab = line[i] - a;
+        const double squared = dot(ab, ab);
+        if (squared == 0) continue;
+        const double k = std::clamp(dot(p - a, ab) / squared, 0.0, 1.0);
+        const double d = distance(p, a + ab * k);
+        if (d < best) {
+            best = d;
+            side = cross(ab, p - a);
+        }
+    }
+    return side;
+}
+
+Vec2 meanPoint(const std::vector<Vec2>& points) {
+    Vec2 sum;
+    for (const Vec2& p : points) sum = sum + p;
+    return points.empty() ? sum : sum * (1.0 / static_cast<double>(points.size()));
+}
+
+Vec2 midpointAlong(const std::vector<Vec2>& points) {
+    const double half = polylineLength(points) / 2;
+    double walked = 0;
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        const double step = distance(points[i - 1], points[i]);
+        if (walked + step >= half && step > 0)
+            return points[i - 1] + (points[i] - points[i - 1]) * ((half - walked) / step);
+        walked += step;
+    }
+    return points.empty() ? Vec2{} : points.back();
+}
+
+}  // namespace egomap::import::lanelet2

@@ -1,0 +1,216 @@
+#include <algorithm>
+#include <cctype>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "lanelet2/features.h"
+#include "lanelet2/lane_locator.h"
+#include "lanelet2/plane_geometry.h"
+
+namespace egomap::import::lanelet2 {
+
+namespace {
+
+bool isRegulatoryElement(const OsmRelation& relation) { return relation.tags.value("type") == "regulatory_element"; }
+
+std::string memberName(const OsmMember& member) {
+    return std::string(typeName(member.type)) + " " + toString(member.ref) +
+           (member.role.empty() ? "" : " (" + member.role + ")");
+}
+
+// Why a member cannot be used, empty when it can.
+std::string memberProblem(const OsmData& data, const WayLines& ways, const OsmRelation& owner,
+                          const OsmMember& member) {
+    switch (member.type) {
+        case OsmType::node:
+            if (data.nodes.find(member.ref)) return {};
+            if (data.nodes.deleted.count(member.ref)) return "is deleted";
+            return data.unusableNodes.count(member.ref) ? "has no usable coordinates" : "is missing";
+        case OsmType::way:
+            return ways.whyUnusable(data, member.ref);
+        case OsmType::relation:
+            if (member.ref == owner.id) return "is the element itself";
+            if (data.relations.find(member.ref)) return {};
+            return data.relations.deleted.count(member.ref) ? "is deleted" : "is missing";
+    }
+    return {};
+}
+
+// Reports each regulatory element that lies on a cycle of regulatory elements naming one another.
+void reportCycles(const OsmData& data, ImportReport& report) {
+    enum class Mark { none, open, done };
+    std::unordered_map<OsmId, Mark, OsmIdHash> marks;
+    for (const OsmRelation& start : data.relations.items) {
+        if (!isRegulatoryElement(start) || marks[start.id] != Mark::none) continue;
+        std::vector<std::pair<const OsmRelation*, std::size_t>> path{{&start, 0}};
+        marks[start.id] = Mark::open;
+        while (!path.empty()) {
+            auto& [relation, next] = path.back();
+            if (next == relation->members.size()) {
+                marks[relation->id] = Mark::done;
+                path.pop_back();
+                continue;
+            }
+            const OsmMember& member = relation->members[next++];
+            if (member.type != OsmType::relation || member.ref == relation->id) continue;
+            const OsmRelation* target = data.relations.find(member.ref);
+            if (!target || !isRegulatoryElement(*target)) continue;
+            Mark& mark = marks[target->id];
+            if (mark == Mark::open)
+                report.flawed("regulatory element", toString(relation->id),
+                              "refers to regulatory element " + toString(target->id) +
+                                  ", which leads back to it (a cycle); the reference is not followed");
+            if (mark != Mark::none) continue;
+            mark = Mark::open;
+            path.emplace_back(target, 0);
+        }
+    }
+}
+
+// The position of a usable node or way member: the node, or the mean of the way's points.
+std::optional<Vec2> memberPosition(const OsmData& data, const WayLines& ways, const OsmMember& member) {
+    if (member.type == OsmType::node) {
+        if (const OsmNode* node = data.nodes.find(member.ref)) return Vec2{node->first, node->second};
+    } else if (member.type == OsmType::way) {
+        if (const WayLine* line = ways.find(member.ref)) return meanPoint(line->points);
+    }
+    return std::nullopt;
+}
+
+void addUnique(std::vector<std::size_t>& list, std::size_t value) {
+    if (std::find(list.begin(), list.end(), value) == list.end()) list.push_back(value);
+}
+
+std::string sourceOf(const OsmMember& member) {
+    return std::string(typeName(member.type)) + "/" + toString(member.ref);
+}
+
+int lightTypeOf(const std::vector<const Lanelet*>& users) {
+    bool walk = !users.empty(), bike = !users.empty();
+    for (const Lanelet* lanelet : users) {
+        walk = walk && (lanelet->subtype == "crosswalk" || lanelet->subtype == "walkway");
+        bike = bike && lanelet->subtype == "bicycle_lane";
+    }
+    return walk ? 2 : bike ? 3 : 1;
+}
+
+}  // namespace
+
+std::pair<int, int> signTypeCodes(const std::string& subtype) {
+    std::vector<int> groups;
+    std::size_t i = 0;
+    while (i < subtype.size() && groups.size() < 2) {
+        if (!std::isdigit(static_cast<unsigned char>(subtype[i]))) {
+            ++i;
+            continue;
+        }
+        long value = 0;
+        while (i < subtype.size() && std::isdigit(static_cast<unsigned char>(subtype[i]))) {
+            if (value < 100000000) value = value * 10 + (subtype[i] - '0');
+            ++i;
+        }
+        groups.push_back(static_cast<int>(value));
+    }
+    return {!groups.empty() ? groups[0] : 0, groups.size() > 1 ? groups[1] : 0};
+}
+
+void collectRegulatoryFeatures(const OsmData& data, const WayLines& ways, const std::vector<Lanelet>& lanelets,
+                               const LaneNetwork& network, ImportReport& report, MapFeatures& features) {
+    // Which lanelets (and lanes) name each regulatory element.
+    std::unordered_map<const Lanelet*, std::size_t> laneOf;
+    for (std::size_t i = 0; i < network.lanes.size(); ++i) laneOf.emplace(network.lanes[i], i);
+    std::unordered_map<OsmId, std::vector<const Lanelet*>, OsmIdHash> users;
+    for (const Lanelet& lanelet : lanelets)
+        for (const OsmId& element : lanelet.regulatoryElements) users[element].push_back(&lanelet);
+
+    reportCycles(data, report);
+
+    std::unordered_map<OsmId, std::size_t, OsmIdHash> stopLineOf;  // way id -> index
+    const auto stopLine = [&](const OsmId& way) -> StopLineFeature* {
+        auto it = stopLineOf.find(way);
+        if (it != stopLineOf.end()) return &features.stopLines[it->second];
+        const WayLine* line = ways.find(way);
+        if (!line) return nullptr;
+        stopLineOf.emplace(way, features.stopLines.size());
+        features.stopLines.push_back({"way/" + toString(way), line->points, {}});
+        return &features.stopLines.back();
+    };
+    for (const OsmWay& way : data.ways.items)
+        if (way.tags.value("type") == "stop_line") stopLine(way.id);
+
+    std::unordered_map<std::string, std::size_t> lightOf, signOf;  // source -> index
+    for (const OsmRelation& element : data.relations.items) {
+        if (!isRegulatoryElement(element)) continue;
+        const std::string subtype = element.tags.value("subtype");
+        std::vector<std::size_t> lanes;
+        auto found = users.find(element.id);
+        const std::vector<const Lanelet*> noUsers;
+        const std::vector<const Lanelet*>& byLanelets = found == users.end() ? noUsers : found->second;
+        for (const Lanelet* lanelet : byLanelets) {
+            auto lane = laneOf.find(lanelet);
+            if (lane != laneOf.end()) addUnique(lanes, lane->second);
+        }
+        for (const OsmMember& member : element.members) {
+            const std::string problem = memberProblem(data, ways, element, member);
+            if (!problem.empty()) {
+                report.flawed("regulatory element", toString(element.id),
+                              "member " + memberName(member) + " " + problem + ", left out");
+                continue;
+            }
+            const bool light = subtype == "traffic_light" && member.role == "refers";
+            const bool sign = (subtype == "traffic_sign" || subtype == "speed_limit") && member.role == "refers";
+            if (member.role == "ref_line" && member.type == OsmType::way &&
+                (subtype == "traffic_light" || subtype == "traffic_sign")) {
+                if (StopLineFeature* line = stopLine(member.ref))
+                    for (std::size_t lane : lanes) addUnique(line->lanes, lane);
+            }
+            if (!light && !sign) continue;
+            const std::optional<Vec2> at = memberPosition(data, ways, member);
+            if (!at) continue;  // a relation: not a light or a sign
+            const std::string source = sourceOf(member);
+            if (light) {
+                auto [it, fresh] = lightOf.emplace(source, features.lights.size());
+                if (fresh) features.lights.push_back({source, *at, {}, lightTypeOf(byLanelets)});
+                for (std::size_t lane : lanes) addUnique(features.lights[it->second].lanes, lane);
+            } else {
+                auto [it, fresh] = signOf.emplace(source, features.signs.size());
+                if (fresh) {
+                    std::string signSubtype;
+                    if (member.type == OsmType::way)
+                        signSubtype = ways.find(member.ref)->tags->value("subtype");
+                    else if (auto kind = data.nodeKinds.find(member.ref); kind != data.nodeKinds.end())
+                        signSubtype = kind->second.second;
+                    const auto [type, type1] = signTypeCodes(signSubtype);
+                    features.signs.push_back({source, *at, type, type1, {}});
+                }
+                for (std::size_t lane : lanes) addUnique(features.signs[it->second].lanes, lane);
+            }
+        }
+    }
+    // A stop line no regulatory element names stands across the lanes it crosses.
+    const LaneLocator locator(network);
+    for (StopLineFeature& line : features.stopLines)
+        if (line.lanes.empty()) line.lanes = locator.lanesCrossing(line.line);
+
+    // Signs drawn without a regulatory element are signs too.
+    for (const OsmWay& way : data.ways.items) {
+        if (way.tags.value("type") != "traffic_sign") continue;
+        const WayLine* line = ways.find(way.id);
+        const std::string source = "way/" + toString(way.id);
+        if (!line || signOf.count(source)) continue;
+        const auto [type, type1] = signTypeCodes(way.tags.value("subtype"));
+        signOf.emplace(source, features.signs.size());
+        features.signs.push_back({source, meanPoint(line->points), type, type1, {}});
+    }
+    for (const OsmNode& node : data.nodes.items) {
+        auto kind = data.nodeKinds.find(node.id);
+        if (kind == data.nodeKinds.end() || kind->second.first != "traffic_sign") continue;
+        const std::string source = "node/" + toString(node.id);
+        if (signOf.count(source)) continue;
+        const auto [type, type1] = signTypeCodes(kind->second.second);
+        signOf.emplace(source, features.signs.size());
+        features.signs.push_back({source, {node.first, node.second}, type, type1, {}});
+    }
+}
+
+}  // namespace egomap::import::lanelet2
