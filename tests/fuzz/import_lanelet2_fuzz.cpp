@@ -2,6 +2,8 @@
 // (status 2) leaves no map folder at all; an import (status 0) leaves a map that egomap
 // reads without a message, with unique positive ids, no number that is not finite, and one
 // egomap_ids.csv row per record; never a temporary file left behind.
+// An input may take up to a minute (the importer's bound, checked by the timeout in
+// import_lanelet2_fuzz.options): a few kilobytes can still describe a million vertices.
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
