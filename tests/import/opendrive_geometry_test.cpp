@@ -20,7 +20,6 @@ using egomap::import::ImportOptions;
 using egomap::import::ImportReport;
 using egomap::import::PlanePoint;
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kVertexError = 1e-3;
 constexpr int kDense = 20000;
 
