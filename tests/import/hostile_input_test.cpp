@@ -3,25 +3,11 @@
 // imported as it is; an imported map is always well formed.
 #include <gtest/gtest.h>
 
-#include <sstream>
-
-#include "import/map_check.h"
+#include "import/hostile_case.h"
 #include "import/xodr_fixtures.h"
-#include "import_command.h"
-#include "support/test_support.h"
 
 namespace egomap::test {
 namespace {
-
-enum class Outcome { refused, imported };
-
-struct HostileCase {
-    std::string name;
-    std::string bytes;
-    Outcome outcome;
-    std::string message;                  // a piece of standard error that must be there
-    std::size_t lanes = ~std::size_t{0};  // the lanes expected, when given
-};
 
 std::string geometryWith(const std::string& attribute, const std::string& value) {
     std::string g = "<geometry s=\"0\" x=\"0\" y=\"0\" hdg=\"0\" length=\"100\"><line/></geometry>";
@@ -34,15 +20,6 @@ std::string geometryWith(const std::string& attribute, const std::string& value)
 std::string badGeometry(const std::string& attribute, const std::string& value) {
     return xodrDocument(xodrStraightRoad("1") + xodrRoad("2", 100, geometryWith(attribute, value),
                                                          xodrSection(xodrLane(1, 3.5), xodrLane(-1, 3.5))));
-}
-
-std::string utf16le(const std::string& ascii) {
-    std::string out = "\xFF\xFE";
-    for (char c : ascii) {
-        out += c;
-        out += '\0';
-    }
-    return out;
 }
 
 std::string deepUserData(int depth) {
@@ -179,40 +156,11 @@ std::vector<HostileCase> cases() {
     };
 }
 
-void PrintTo(const HostileCase& c, std::ostream* out) { *out << c.name; }
-
 class HostileInput : public ::testing::TestWithParam<HostileCase> {};
 
 TEST_P(HostileInput, IsRefusedOrImportedWellFormed) {
     const HostileCase& c = GetParam();
-    TempDir dir;
-    const std::string input = dir.write("input.xodr", c.bytes);
-    // An existing map, which a refused input must leave as it was even with --force.
-    const std::string old_link = "link_id,link_fc\n1,2\n";
-    dir.write("map/hd_link.csv", old_link);
-
-    std::ostringstream err;
-    const int status = egomap::import::runImportCommand({input, dir.file("map"), "--force"}, err);
-    const std::string text = err.str();
-    EXPECT_NE(text.find(c.message), std::string::npos) << text;
-    EXPECT_FALSE(hasTemporaryFiles(dir.file("map")));
-    if (c.outcome == Outcome::refused) {
-        EXPECT_EQ(status, 2);
-        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
-        EXPECT_NE(text.find(input), std::string::npos) << text;
-        EXPECT_EQ(readFile(dir.file("map/hd_link.csv")), old_link);
-        EXPECT_FALSE(fileExists(dir.file("map/hd_lane.csv")));
-        return;
-    }
-    EXPECT_EQ(status, 0) << text;
-    const MapCheck check = checkImportedMap(dir.file("map"));
-    EXPECT_EQ(check.problem, "");
-    if (c.lanes != ~std::size_t{0}) {
-        const std::string lanes = readFile(dir.file("map/hd_lane.csv"));
-        EXPECT_EQ(static_cast<std::size_t>(std::count(lanes.begin(), lanes.end(), '\n')), c.lanes + 1) << lanes;
-    }
-    const std::string ids = readFile(dir.file("map/egomap_ids.csv"));
-    EXPECT_EQ(ids.find("root:"), std::string::npos);  // nothing read from outside the file
+    const std::string ids = importHostileCase(c, "input.xodr").ids;
     if (c.name == "IdsAtTheLimits") {
         EXPECT_NE(ids.find("link,100001,18446744073709551615\n"), std::string::npos) << ids;
         EXPECT_NE(ids.find("link,100002,-9223372036854775808\n"), std::string::npos) << ids;

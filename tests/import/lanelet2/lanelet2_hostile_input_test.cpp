@@ -3,36 +3,11 @@
 // imported as it is; an imported map is always well formed.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <sstream>
-
+#include "import/hostile_case.h"
 #include "import/lanelet2/osm_fixtures.h"
-#include "import/map_check.h"
-#include "import_command.h"
 
 namespace egomap::test {
 namespace {
-
-enum class Outcome { refused, imported };
-
-constexpr std::size_t kAnyCount = ~std::size_t{0};
-
-struct HostileCase {
-    HostileCase(std::string name, std::string bytes, Outcome outcome, std::string message,
-                std::size_t lanes = kAnyCount, std::string idRow = "")
-        : name(std::move(name)),
-          bytes(std::move(bytes)),
-          outcome(outcome),
-          message(std::move(message)),
-          lanes(lanes),
-          idRow(std::move(idRow)) {}
-    std::string name;
-    std::string bytes;
-    Outcome outcome;
-    std::string message;  // a piece of standard error that must be there
-    std::size_t lanes;    // the lanes expected, unless kAnyCount
-    std::string idRow;    // a row egomap_ids.csv must hold, when given
-};
 
 // The good two-lane road (lanelets 10 and 11 on ways 1, 2, 3 of nodes 1000, 1001, 2000, ...)
 // with more elements before the end of the document.
@@ -56,15 +31,6 @@ std::string withAttribute(std::string text, const std::string& element, const st
 std::string regulatoryElement(const std::string& id, const std::string& members) {
     return "<relation id=\"" + id + "\">" + members +
            "<tag k=\"type\" v=\"regulatory_element\"/><tag k=\"subtype\" v=\"traffic_light\"/></relation>\n";
-}
-
-std::string utf16le(const std::string& ascii) {
-    std::string out = "\xFF\xFE";
-    for (char c : ascii) {
-        out += c;
-        out += '\0';
-    }
-    return out;
 }
 
 std::vector<HostileCase> cases() {
@@ -178,43 +144,13 @@ std::vector<HostileCase> cases() {
     };
 }
 
-void PrintTo(const HostileCase& c, std::ostream* out) { *out << c.name; }
-
 class Lanelet2HostileInput : public ::testing::TestWithParam<HostileCase> {};
 
 TEST_P(Lanelet2HostileInput, IsRefusedOrImportedWellFormed) {
     const HostileCase& c = GetParam();
-    TempDir dir;
-    const std::string input = dir.write("input.osm", c.bytes);
-    // An existing map, which a refused input must leave as it was even with --force.
-    const std::string oldLink = "link_id,link_fc\n1,2\n";
-    dir.write("map/hd_link.csv", oldLink);
-
-    std::ostringstream err;
-    const int status = egomap::import::runImportCommand({input, dir.file("map"), "--force"}, err);
-    const std::string text = err.str();
-    EXPECT_NE(text.find(c.message), std::string::npos) << text;
-    EXPECT_FALSE(hasTemporaryFiles(dir.file("map")));
-    if (c.outcome == Outcome::refused) {
-        EXPECT_EQ(status, 2);
-        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
-        EXPECT_NE(text.find(input), std::string::npos) << text;
-        EXPECT_EQ(readFile(dir.file("map/hd_link.csv")), oldLink);
-        EXPECT_FALSE(fileExists(dir.file("map/hd_lane.csv")));
-        return;
-    }
-    EXPECT_EQ(status, 0) << text;
-    const MapCheck check = checkImportedMap(dir.file("map"));
-    EXPECT_EQ(check.problem, "");
-    if (c.lanes != kAnyCount) {
-        const std::string lanes = readFile(dir.file("map/hd_lane.csv"));
-        EXPECT_EQ(static_cast<std::size_t>(std::count(lanes.begin(), lanes.end(), '\n')), c.lanes + 1) << lanes;
-    }
-    const std::string ids = readFile(dir.file("map/egomap_ids.csv"));
-    EXPECT_EQ(ids.find("root:"), std::string::npos);  // nothing read from outside the file
-    EXPECT_EQ(text.find("root:"), std::string::npos);
-    if (!c.idRow.empty()) {
-        EXPECT_NE(ids.find(c.idRow), std::string::npos) << ids;
+    const HostileImport imported = importHostileCase(c, "input.osm");
+    if (c.outcome == Outcome::imported) {
+        EXPECT_EQ(imported.messages.find("root:"), std::string::npos);
     }
 }
 

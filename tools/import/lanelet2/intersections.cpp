@@ -70,11 +70,7 @@ std::vector<DrawnArea> drawnAreas(const OsmData& data, const WayLines& ways, Imp
     }
     for (const OsmRelation& relation : data.relations.items) {
         if (relation.tags.value("type") != "multipolygon" || relation.tags.value("subtype") != "intersection") continue;
-        std::vector<Vec2> outline;
-        for (const OsmMember& member : relation.members)
-            if (member.type == OsmType::way && member.role == "outer")
-                if (const WayLine* line = ways.find(member.ref))
-                    outline.insert(outline.end(), line->points.begin(), line->points.end());
+        const std::vector<Vec2> outline = outerOutline(relation, ways);
         if (outline.size() < 3) {
             report.skipped("intersection area", "relation " + toString(relation.id), "no usable outer ways");
             continue;

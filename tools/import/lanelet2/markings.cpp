@@ -36,11 +36,7 @@ void collectMarkings(const OsmData& data, const WayLines& ways, const std::vecto
             features.crosswalks.push_back({"relation/" + toString(lanelet.id), laneletOutline(lanelet)});
     for (const OsmRelation& relation : data.relations.items) {
         if (relation.tags.value("type") != "multipolygon" || relation.tags.value("subtype") != "crosswalk") continue;
-        std::vector<Vec2> outline;
-        for (const OsmMember& member : relation.members)
-            if (member.type == OsmType::way && member.role == "outer")
-                if (const WayLine* line = ways.find(member.ref))
-                    outline.insert(outline.end(), line->points.begin(), line->points.end());
+        const std::vector<Vec2> outline = outerOutline(relation, ways);
         if (outline.size() < 3) {
             report.skipped("crosswalk area", "relation " + toString(relation.id), "no usable outer ways");
             continue;

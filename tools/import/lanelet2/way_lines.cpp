@@ -58,4 +58,13 @@ WayLines resolveWays(const OsmData& data, ImportReport& report) {
     return result;
 }
 
+std::vector<Vec2> outerOutline(const OsmRelation& multipolygon, const WayLines& ways) {
+    std::vector<Vec2> outline;
+    for (const OsmMember& member : multipolygon.members)
+        if (member.type == OsmType::way && member.role == "outer")
+            if (const WayLine* line = ways.find(member.ref))
+                outline.insert(outline.end(), line->points.begin(), line->points.end());
+    return outline;
+}
+
 }  // namespace egomap::import::lanelet2

@@ -31,4 +31,7 @@ struct WayLines {
 
 WayLines resolveWays(const OsmData& data, ImportReport& report);
 
+// The points of a multipolygon's usable outer ways, one way after the other.
+std::vector<Vec2> outerOutline(const OsmRelation& multipolygon, const WayLines& ways);
+
 }  // namespace egomap::import::lanelet2
