@@ -54,6 +54,11 @@ std::vector<HostileCase> cases() {
         {"WrongRoot", "<?xml version=\"1.0\"?><osm version=\"0.6\"><node id=\"1\" lat=\"0\" lon=\"0\"/></osm>",
          Outcome::refused, "the root element is <osm>"},
         {"NulByte", good.substr(0, 60) + std::string(1, '\0') + good.substr(60), Outcome::refused, "NUL"},
+        // The bad road's message would come before the file is known to be cut: it must not.
+        {"CutAfterABadRoad", [] {
+             const std::string bad = badGeometry("x", "nan");
+             return bad.substr(0, bad.rfind("</OpenDRIVE>"));
+         }(), Outcome::refused, "line"},
 
         {"NaN", badGeometry("x", "nan"), Outcome::imported,
          "skipped road 2: <geometry> x=\"nan\" is not a finite number", 2},
@@ -151,8 +156,8 @@ std::vector<HostileCase> cases() {
         {"LaneZeroOnASide",
          xodrDocument(xodrRoad("1", 100, xodrLine(0, 0, 0, 0, 100), xodrSection("", xodrLane(0, 3) + xodrLane(-1, 3)))),
          Outcome::imported, "lane 0 stands on the wrong side of the centre", 1},
-        {"BillionLaughs", billion, Outcome::imported, "", 2},
-        {"ExternalEntity", external, Outcome::imported, "", 2},
+        {"BillionLaughs", billion, Outcome::refused, "declares an entity"},
+        {"ExternalEntity", external, Outcome::refused, "declares an entity"},
     };
 }
 

@@ -122,13 +122,14 @@ std::string plural(std::size_t n, const char* one, const char* many) {
     return std::to_string(n) + ' ' + (n == 1 ? one : many);
 }
 
-void writeCounts(std::ostream& err, const ImportedMap& map, const std::string& map_dir) {
+void writeCounts(std::ostream& err, const MapWriter& writer, const std::string& map_dir) {
     err << "written to " << map_dir << ':';
     const char* sep = " ";
-    forEachTable(map, [&](Table t, const auto& records) {
-        err << sep << layoutOf(t).file << ' ' << records.size();
+    const auto counts = writer.counts();
+    for (std::size_t i = 0; i < kTableCount; ++i) {
+        err << sep << layoutOf(allTables()[i]).file << ' ' << counts[i];
         sep = ", ";
-    });
+    }
     err << '\n';
 }
 
@@ -180,9 +181,11 @@ int runImportCommand(const std::vector<std::string>& args, std::ostream& err) {
 
     const auto started = std::chrono::steady_clock::now();
     ImportReport report(err);
-    ImportedMap map;
+    // The writer's temporary files go with it unless the import gets as far as commit().
+    MapWriter writer(inv->map_dir);
     try {
-        map = format->run(inv->input, inv->options, report);
+        format->run(inv->input, inv->options, report, writer);
+        writer.commit();
     } catch (const InputRefused& refused) {
         err << "egomap-import: " << refused.what() << '\n';
         return kRefused;
@@ -192,20 +195,16 @@ int runImportCommand(const std::vector<std::string>& args, std::ostream& err) {
     } catch (const std::length_error& e) {
         err << "egomap-import: " << inv->input << ": " << e.what() << '\n';
         return kRefused;
-    }
-    if (const std::string problem = findInvalidRecord(map); !problem.empty()) {
-        err << "egomap-import: " << inv->input << ": internal error, nothing written: " << problem << '\n';
+    } catch (const InvalidRecord& problem) {
+        err << "egomap-import: " << inv->input << ": internal error, nothing written: " << problem.what() << '\n';
         return kRefused;
-    }
-    try {
-        writeMap(map, inv->map_dir);
     } catch (const WriteFailure& failure) {
         err << "egomap-import: " << failure.what() << "; nothing written\n";
         return kRefused;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     err << "imported " << inv->input << " (" << format->name << ") in " << std::round(seconds * 1000) / 1000 << " s\n";
-    writeCounts(err, map, inv->map_dir);
+    writeCounts(err, writer, inv->map_dir);
     report.writeSummary();
     return kImported;
 }

@@ -13,7 +13,10 @@ namespace egomap::import {
 class ImportReport {
 public:
     // Messages go to `out` as they come (standard error for the command).
-    explicit ImportReport(std::ostream& out) : out_(out) {}
+    explicit ImportReport(std::ostream& out) : out_(&out) {}
+    // Messages are kept, for a stage whose lines count only if it succeeds (a parse that may
+    // still refuse the file at its end) or that runs beside others and is reported in order.
+    ImportReport() = default;
 
     // An element left out: "skipped road 12: geometry 3 has a negative length".
     void skipped(const std::string& kind, const std::string& id, const std::string& what);
@@ -30,15 +33,21 @@ public:
     const std::map<std::string, std::size_t>& skippedCounts() const { return skipped_; }
     const std::map<std::string, std::size_t>& flawedCounts() const { return flawed_; }
     std::size_t unsupportedCount() const { return unsupported_.size(); }
+    // Takes over what a report that kept its messages holds: its lines (written or kept as
+    // this report does), its counts and its unsupported kinds.
+    void absorb(const ImportReport& kept);
     // Writes the unsupported kinds and the skipped/flawed counts (the end of the summary).
-    void writeSummary() const;
+    void writeSummary();
 
 private:
     struct Unsupported {
         std::size_t count = 0;
         std::string first_holder;
     };
-    std::ostream& out_;
+    void line(const std::string& text);
+
+    std::ostream* out_ = nullptr;
+    std::string kept_;  // the lines, when there is no stream
     std::map<std::string, std::size_t> skipped_;
     std::map<std::string, std::size_t> flawed_;
     std::vector<std::string> unsupported_order_;

@@ -1,5 +1,6 @@
 // What an importer hands to the writer: the eight tables as egomap records, each record with
-// the id of the source element it was made from (written to egomap_ids.csv).
+// the id of the source element it was made from (written to egomap_ids.csv), in batches as
+// it makes them, so a large map need not stand in memory whole.
 #pragma once
 
 #include <string>
@@ -39,5 +40,21 @@ void forEachTable(Map& map, F&& f) {
     f(Table::sign, map.signs);
     f(Table::arrow, map.arrows);
 }
+
+// Where an importer puts its records: it may hand them over in several batches, each table's
+// records in their final order across the batches.
+class RecordSink {
+public:
+    virtual ~RecordSink() = default;
+    // Takes the batch's records and leaves it empty.
+    virtual void take(ImportedMap& batch) = 0;
+};
+
+// Keeps every record handed over, for callers that want the whole map in memory.
+class KeptRecords : public RecordSink {
+public:
+    ImportedMap map;
+    void take(ImportedMap& batch) override;
+};
 
 }  // namespace egomap::import

@@ -18,8 +18,10 @@ struct InputRefused : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Reads the file; elements it cannot take are reported and left out. Throws InputRefused.
-using ImportFunction = ImportedMap (*)(const std::string& path, const ImportOptions& options, ImportReport& report);
+// Reads the file and hands its records to the sink; elements it cannot take are reported and
+// left out. Throws InputRefused before it hands over any record.
+using ImportFunction = void (*)(const std::string& path, const ImportOptions& options, ImportReport& report,
+                                RecordSink& sink);
 
 struct InputFormat {
     const char* extension;  // ".xodr", with the dot, lower case

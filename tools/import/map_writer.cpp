@@ -147,11 +147,6 @@ public:
         : path_(path), out_(path, std::ios::out | std::ios::trunc | std::ios::binary) {
         if (!out_) throw WriteFailure("cannot create " + path + ": " + std::strerror(errno));
     }
-    std::string& text() { return buffer_; }
-    void rowDone() {
-        buffer_ += '\n';
-        if (buffer_.size() >= kChunk) flush();
-    }
     // Whole rows, each ending in a line feed.
     void append(const std::string& rows) {
         buffer_ += rows;
@@ -175,20 +170,11 @@ private:
     std::string buffer_;
 };
 
+// Appends the rows of the records, formed on a few threads a block of records each: the same
+// bytes as one by one, and never more than a few blocks in memory.
 template <class Record>
-void writeTable(const std::string& path, Table table, const std::vector<Sourced<Record>>& records) {
-    ChunkedFile file(path);
-    const char* sep = "";
-    for (const char* column : layoutOf(table).columns) {
-        file.text() += sep;
-        file.text() += column;
-        sep = ",";
-    }
-    file.rowDone();
-    // Rows are formed on a few threads, a block of records each, and written in their order:
-    // the same bytes as one by one, and never more than a few blocks in memory.
+void appendRows(ChunkedFile& file, const std::vector<Sourced<Record>>& records) {
     constexpr std::size_t kBlock = 2048;
-    const std::size_t workers = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
     auto formBlock = [&records](std::size_t begin) {
         std::string text;
         const std::size_t end = std::min(records.size(), begin + kBlock);
@@ -198,6 +184,7 @@ void writeTable(const std::string& path, Table table, const std::vector<Sourced<
         }
         return text;
     };
+    const std::size_t workers = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
     for (std::size_t begin = 0; begin < records.size(); begin += workers * kBlock) {
         std::vector<std::future<std::string>> blocks;
         for (std::size_t b = begin + kBlock; b < records.size() && b < begin + workers * kBlock; b += kBlock)
@@ -205,25 +192,17 @@ void writeTable(const std::string& path, Table table, const std::vector<Sourced<
         file.append(formBlock(begin));
         for (std::future<std::string>& block : blocks) file.append(block.get());
     }
-    file.close();
 }
 
-void writeIdMap(const std::string& path, const ImportedMap& map) {
-    ChunkedFile file(path);
-    file.text() += "table,egomap_id,source_id";
-    file.rowDone();
-    forEachTable(map, [&file](Table table, const auto& records) {
-        for (const auto& r : records) {
-            std::string& out = file.text();
-            out += layoutOf(table).table;
-            out += ',';
-            appendNumber(out, idOf(r.record));
-            out += ',';
-            appendText(out, r.source_id);
-            file.rowDone();
-        }
-    });
-    file.close();
+std::string headerRow(Table table) {
+    std::string row;
+    const char* sep = "";
+    for (const char* column : layoutOf(table).columns) {
+        row += sep;
+        row += column;
+        sep = ",";
+    }
+    return row + '\n';
 }
 
 std::vector<std::string> mapFileNames() {
@@ -238,6 +217,22 @@ std::string temporaryPath(const std::string& final_path) {
     return final_path + ".tmp" + std::to_string(static_cast<long>(getpid()));
 }
 
+// The first thing about the record no table may hold, or empty. `ids`: the ids of the
+// table's records so far, to which the record's is added.
+template <class Record>
+std::string problemOf(Table table, const Sourced<Record>& r, std::unordered_set<int>& ids) {
+    // The record's name is built only for a message.
+    const auto name = [&] { return std::string(layoutOf(table).table) + " " + r.source_id; };
+    const int id = idOf(r.record);
+    if (id <= 0) return name() + ": id " + std::to_string(id) + " is not positive";
+    if (!ids.insert(id).second) return name() + ": id " + std::to_string(id) + " is used twice";
+    if (!numbersFinite(r.record)) return name() + ": a number is not finite";
+    if (pointsOf(r.record).size() < fewestPoints(table)) return name() + ": too few points";
+    for (const Point& p : pointsOf(r.record))
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return name() + ": a coordinate is not finite";
+    return "";
+}
+
 }  // namespace
 
 std::string findInvalidRecord(const ImportedMap& map) {
@@ -246,21 +241,7 @@ std::string findInvalidRecord(const ImportedMap& map) {
         std::unordered_set<int> ids;
         for (const auto& r : records) {
             if (!problem.empty()) return;
-            // The record's name is built only for a message.
-            const auto name = [&] { return std::string(layoutOf(table).table) + " " + r.source_id; };
-            const int id = idOf(r.record);
-            if (id <= 0)
-                problem = name() + ": id " + std::to_string(id) + " is not positive";
-            else if (!ids.insert(id).second)
-                problem = name() + ": id " + std::to_string(id) + " is used twice";
-            else if (!numbersFinite(r.record))
-                problem = name() + ": a number is not finite";
-            else if (pointsOf(r.record).size() < fewestPoints(table))
-                problem = name() + ": too few points";
-            else {
-                for (const Point& p : pointsOf(r.record))
-                    if (!std::isfinite(p.x) || !std::isfinite(p.y)) problem = name() + ": a coordinate is not finite";
-            }
+            problem = problemOf(table, r, ids);
         }
     });
     return problem;
@@ -274,37 +255,100 @@ std::vector<std::string> existingMapFiles(const std::string& map_dir) {
     return found;
 }
 
-void writeMap(const ImportedMap& map, const std::string& map_dir) {
+// A table's temporary file and what the writer knows of the rows written to it.
+struct MapWriter::TableFile {
+    std::string temporary, final_path;
+    ChunkedFile file;
+    std::unordered_set<int> ids;
+    std::string id_rows;  // its rows of egomap_ids.csv, written at the end in table order
+    std::size_t count = 0;
+
+    TableFile(const std::string& temporary_path, const std::string& final_file)
+        : temporary(temporary_path), final_path(final_file), file(temporary_path) {}
+};
+
+MapWriter::MapWriter(std::string map_dir) : map_dir_(std::move(map_dir)) {}
+
+MapWriter::~MapWriter() {
+    if (committed_) return;
+    std::error_code ignored;
+    for (const auto& t : tables_) fs::remove(t->temporary, ignored);
+    if (!ids_temporary_.empty()) fs::remove(ids_temporary_, ignored);
+    if (made_folder_) fs::remove(map_dir_, ignored);  // only when empty: nothing else was in it
+}
+
+void MapWriter::open() {
+    if (!tables_.empty()) return;
     std::error_code ec;
-    fs::create_directories(map_dir, ec);
-    if (!fs::is_directory(map_dir))
-        throw WriteFailure("cannot create the map folder " + map_dir + (ec ? ": " + ec.message() : ""));
+    made_folder_ = fs::create_directories(map_dir_, ec);
+    if (!fs::is_directory(map_dir_))
+        throw WriteFailure("cannot create the map folder " + map_dir_ + (ec ? ": " + ec.message() : ""));
+    for (Table t : allTables()) {
+        const std::string final_path = (fs::path(map_dir_) / layoutOf(t).file).string();
+        tables_.push_back(std::make_unique<TableFile>(temporaryPath(final_path), final_path));
+        tables_.back()->file.append(headerRow(t));
+    }
+}
+
+void MapWriter::take(ImportedMap& batch) {
+    write(batch);
+    forEachTable(batch, [](Table, auto& records) { records.clear(); });
+}
+
+void MapWriter::write(const ImportedMap& batch) {
+    open();
+    forEachTable(batch, [this](Table table, const auto& records) {
+        TableFile& t = *tables_[static_cast<std::size_t>(table)];
+        for (const auto& r : records)
+            if (std::string problem = problemOf(table, r, t.ids); !problem.empty()) throw InvalidRecord(problem);
+        appendRows(t.file, records);
+        for (const auto& r : records) {
+            t.id_rows += layoutOf(table).table;
+            t.id_rows += ',';
+            appendNumber(t.id_rows, idOf(r.record));
+            t.id_rows += ',';
+            appendText(t.id_rows, r.source_id);
+            t.id_rows += '\n';
+        }
+        t.count += records.size();
+    });
+}
+
+std::array<std::size_t, kTableCount> MapWriter::counts() const {
+    std::array<std::size_t, kTableCount> counts{};
+    for (std::size_t i = 0; i < tables_.size(); ++i) counts[i] = tables_[i]->count;
+    return counts;
+}
+
+void MapWriter::commit() {
+    open();
+    for (const auto& t : tables_) t->file.close();
+    const std::string ids_path = (fs::path(map_dir_) / kIdMapFile).string();
+    ids_temporary_ = temporaryPath(ids_path);
+    ChunkedFile ids(ids_temporary_);
+    ids.append("table,egomap_id,source_id\n");
+    for (const auto& t : tables_) {
+        ids.append(t->id_rows);
+        std::string().swap(t->id_rows);
+    }
+    ids.close();
 
     std::vector<std::pair<std::string, std::string>> files;  // temporary path, final path
-    auto cleanUp = [&files] {
-        std::error_code ignored;
-        for (const auto& f : files) fs::remove(f.first, ignored);
-    };
-    try {
-        forEachTable(map, [&](Table t, const auto& records) {
-            const std::string final_path = (fs::path(map_dir) / layoutOf(t).file).string();
-            files.emplace_back(temporaryPath(final_path), final_path);
-            writeTable(files.back().first, t, records);
-        });
-        const std::string ids_path = (fs::path(map_dir) / kIdMapFile).string();
-        files.emplace_back(temporaryPath(ids_path), ids_path);
-        writeIdMap(files.back().first, map);
-    } catch (...) {
-        cleanUp();
-        throw;
-    }
+    for (const auto& t : tables_) files.emplace_back(t->temporary, t->final_path);
+    files.emplace_back(ids_temporary_, ids_path);
     for (const auto& [temporary, final_path] : files) {
         if (std::rename(temporary.c_str(), final_path.c_str()) != 0) {
             const std::string reason = std::strerror(errno);
-            cleanUp();
             throw WriteFailure("cannot rename " + temporary + " to " + final_path + ": " + reason);
         }
     }
+    committed_ = true;
+}
+
+void writeMap(const ImportedMap& map, const std::string& map_dir) {
+    MapWriter writer(map_dir);
+    writer.write(map);
+    writer.commit();
 }
 
 }  // namespace egomap::import

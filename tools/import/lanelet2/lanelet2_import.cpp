@@ -26,9 +26,11 @@ std::string originText(const GeoOrigin& origin) {
 
 }  // namespace
 
-ImportedMap importLanelet2(const std::string& path, const ImportOptions& options, ImportReport& report) {
+void importLanelet2(const std::string& path, const ImportOptions& options, ImportReport& report, RecordSink& sink) {
     using namespace lanelet2;
-    OsmData data = readOsmFile(path, report);
+    ImportReport reading;  // its lines count only once the whole file has been read
+    OsmData data = readOsmFile(path, reading);
+    report.absorb(reading);
     if (data.localCoordinates) {
         report.note("coordinates: local_x/local_y of the nodes, taken as they are" +
                     std::string(options.origin ? " (--origin is not used)" : ""));
@@ -48,7 +50,14 @@ ImportedMap importLanelet2(const std::string& path, const ImportOptions& options
     MapFeatures features;
     collectRegulatoryFeatures(data, ways, lanelets, network, report, features);
     collectMarkings(data, ways, lanelets, network, report, features);
-    return makeRecords(network, intersections, features, report);
+    ImportedMap records = makeRecords(network, intersections, features, report);
+    sink.take(records);
+}
+
+ImportedMap importLanelet2(const std::string& path, const ImportOptions& options, ImportReport& report) {
+    KeptRecords kept;
+    importLanelet2(path, options, report, kept);
+    return std::move(kept.map);
 }
 
 }  // namespace egomap::import

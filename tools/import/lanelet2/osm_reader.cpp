@@ -1,19 +1,14 @@
 #include "lanelet2/osm_reader.h"
 
-#include <expat.h>
-
-#include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
-#include "input_formats.h"
 #include "lanelet2/number_text.h"
+#include "xml_stream.h"
 
 namespace egomap::import::lanelet2 {
 
@@ -21,7 +16,6 @@ namespace {
 
 // Local coordinates beyond this many metres are not a map's.
 constexpr double largestLocalCoordinate = 1e8;
-constexpr std::size_t pieceSize = 1 << 20;
 
 // A coordinate as read: its value when it is a usable number, else its text for the message.
 struct Coordinate {
@@ -35,22 +29,6 @@ struct RawNode {
     OsmId id;
     Coordinate lat, lon, x, y;
 };
-
-std::string positionOf(XML_Parser parser) {
-    return "line " + std::to_string(XML_GetCurrentLineNumber(parser)) + ", column " +
-           std::to_string(XML_GetCurrentColumnNumber(parser) + 1);
-}
-
-struct ParserDeleter {
-    void operator()(XML_ParserStruct* parser) const { XML_ParserFree(parser); }
-};
-
-// Whether the file starts as UTF-16 does (a byte-order mark, or "<" with a zero byte).
-bool looksLikeUtf16(const char* bytes, std::size_t size) {
-    if (size < 2) return false;
-    const auto a = static_cast<unsigned char>(bytes[0]), b = static_cast<unsigned char>(bytes[1]);
-    return (a == 0xFF && b == 0xFE) || (a == 0xFE && b == 0xFF) || (a == '<' && b == 0) || (a == 0 && b == '<');
-}
 
 bool isDeleted(const char** attributes) {
     for (const char** a = attributes; *a; a += 2)
@@ -73,19 +51,12 @@ std::optional<OsmType> memberType(const char* text) {
     return std::nullopt;
 }
 
-class OsmParser {
+class OsmParser : public XmlHandler {
 public:
     explicit OsmParser(ImportReport& report) : report_(report) {}
 
-    void start(const char* name, const char** attributes);
-    void end();
-    void setParser(XML_Parser parser) { parser_ = parser; }
-    // Stops the parse; the file is refused for this reason.
-    void refuse(std::string why) {
-        if (refusal_.empty()) refusal_ = std::move(why);
-        XML_StopParser(parser_, XML_FALSE);
-    }
-    const std::string& refusal() const { return refusal_; }
+    void start(int depth, const char* name, const char** attributes) override;
+    void end(int depth) override;
     OsmData finish();
 
 private:
@@ -100,9 +71,6 @@ private:
     void resolveNodes();
 
     ImportReport& report_;
-    XML_Parser parser_ = nullptr;
-    std::string refusal_;
-    int depth_ = 0;
     Open open_ = Open::none;
     bool deleted_ = false;
     RawNode node_;
@@ -126,7 +94,7 @@ std::optional<OsmId> OsmParser::readId(const char* kind, const char** attributes
         if (text)
             report_.skipped(kind, text, "the id is not a whole number within 64 bits");
         else
-            report_.skipped(kind, "without an id", "at " + positionOf(parser_));
+            report_.skipped(kind, "without an id", "at " + position());
     }
     return id;
 }
@@ -142,15 +110,9 @@ void OsmParser::coordinate(Coordinate& into, const char* text, std::unordered_ma
         texts[node_.id] = text;
 }
 
-void OsmParser::start(const char* name, const char** attributes) {
-    ++depth_;
-    if (depth_ == 1) {
-        if (std::strcmp(name, "osm") != 0)
-            refuse(std::string("not an OSM file: the root element is <") + name + ">, not <osm>");
-        return;
-    }
-    if (depth_ == 2) startElement(name, attributes);
-    if (depth_ == 3) startChild(name, attributes);
+void OsmParser::start(int depth, const char* name, const char** attributes) {
+    if (depth == 2) startElement(name, attributes);
+    if (depth == 3) startChild(name, attributes);
 }
 
 void OsmParser::startElement(const char* name, const char** attributes) {
@@ -232,9 +194,8 @@ void OsmParser::startChild(const char* name, const char** attributes) {
     }
 }
 
-void OsmParser::end() {
-    if (depth_ == 2) endElement();
-    --depth_;
+void OsmParser::end(int depth) {
+    if (depth == 2) endElement();
 }
 
 void OsmParser::endElement() {
@@ -323,59 +284,8 @@ OsmData OsmParser::finish() {
 }  // namespace
 
 OsmData readOsmFile(const std::string& path, ImportReport& report) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw InputRefused(path + ": cannot open the file: " + std::strerror(errno));
-    std::unique_ptr<XML_ParserStruct, ParserDeleter> owner(XML_ParserCreate(nullptr));
-    XML_Parser parser = owner.get();
-    if (!parser) throw InputRefused(path + ": not enough memory to read it");
     OsmParser osm(report);
-    osm.setParser(parser);
-    XML_SetUserData(parser, &osm);
-    XML_SetElementHandler(
-        parser,
-        [](void* user, const XML_Char* name, const XML_Char** attributes) {
-            static_cast<OsmParser*>(user)->start(name, attributes);
-        },
-        [](void* user, const XML_Char*) { static_cast<OsmParser*>(user)->end(); });
-    // A document type declaration may stand, but no entity is ever expanded or fetched: a
-    // document that declares one (the billion laughs, an external file) is refused.
-    XML_SetEntityDeclHandler(parser, [](void* user, const XML_Char*, int, const XML_Char*, int, const XML_Char*,
-                                        const XML_Char*, const XML_Char*, const XML_Char*) {
-        static_cast<OsmParser*>(user)->refuse("declares an entity, which egomap-import does not expand");
-    });
-
-    std::vector<char> piece(pieceSize);
-    bool first = true, utf16 = false;
-    std::size_t line = 1, column = 1;  // where the piece starts, for a NUL byte
-    while (true) {
-        in.read(piece.data(), static_cast<std::streamsize>(piece.size()));
-        if (in.bad()) throw InputRefused(path + ": cannot read the file");
-        const auto got = static_cast<std::size_t>(in.gcount());
-        const bool last = got < piece.size();
-        if (first) {
-            if (got == 0) throw InputRefused(path + ": the file is empty");
-            utf16 = looksLikeUtf16(piece.data(), got);
-            first = false;
-        }
-        for (std::size_t i = 0; i < got && !utf16; ++i) {
-            if (piece[i] == 0)
-                throw InputRefused(path + ": not a text file: a NUL character at line " + std::to_string(line) +
-                                   ", column " + std::to_string(column));
-            if (piece[i] == '\n') {
-                ++line;
-                column = 1;
-            } else {
-                ++column;
-            }
-        }
-        if (XML_Parse(parser, piece.data(), static_cast<int>(got), last) != XML_STATUS_OK) {
-            if (!osm.refusal().empty())
-                throw InputRefused(path + ": " + osm.refusal() + " (" + positionOf(parser) + ")");
-            throw InputRefused(path + ": not well-formed XML at " + positionOf(parser) + ": " +
-                               XML_ErrorString(XML_GetErrorCode(parser)));
-        }
-        if (last) break;
-    }
+    streamXmlFile(path, "osm", "an OSM file", osm);
     return osm.finish();
 }
 

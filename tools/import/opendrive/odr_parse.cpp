@@ -4,7 +4,6 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
-#include <unordered_set>
 
 #include "opendrive/odr_attributes.h"
 
@@ -333,25 +332,19 @@ Junction readJunction(const pugi::xml_node& node, ImportReport& report) {
 
 }  // namespace
 
-Network readNetwork(const pugi::xml_node& root, ImportReport& report) {
-    Network network;
-    std::unordered_set<std::string> road_ids;
-    for (const pugi::xml_node& node : root.children()) {
-        if (node.type() != pugi::node_element) continue;
-        if (named(node, "road")) {
-            const std::string id = node.attribute("id").value();
-            if (!road_ids.insert(id).second) {
-                report.skipped("road", id, "a road of the same id comes before it");
-                continue;
-            }
-            if (std::optional<Road> road = readRoad(node, report)) network.roads.push_back(std::move(*road));
-        } else if (named(node, "junction")) {
-            network.junctions.push_back(readJunction(node, report));
-        } else if (!named(node, "header") && !named(node, "userData") && !named(node, "include")) {
-            report.unsupported(std::string("<") + node.name() + "> (no table for it)", "the file");
+void NetworkReader::add(const pugi::xml_node& node) {
+    if (named(node, "road")) {
+        const std::string id = node.attribute("id").value();
+        if (!road_ids_.insert(id).second) {
+            report_.skipped("road", id, "a road of the same id comes before it");
+            return;
         }
+        if (std::optional<Road> road = readRoad(node, report_)) network_.roads.push_back(std::move(*road));
+    } else if (named(node, "junction")) {
+        network_.junctions.push_back(readJunction(node, report_));
+    } else if (!named(node, "header") && !named(node, "userData") && !named(node, "include")) {
+        report_.unsupported(std::string("<") + node.name() + "> (no table for it)", "the file");
     }
-    return network;
 }
 
 }  // namespace egomap::import::odr

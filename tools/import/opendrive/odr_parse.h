@@ -1,10 +1,12 @@
-// Reads the road network out of an OpenDRIVE document. A road with a fault (a number that is
+// Reads the road network out of an OpenDRIVE document, one child of the root at a time. A road with a fault (a number that is
 // not finite, an unknown geometry, a negative length, geometries out of order, ...) is left
 // out with a message naming it; so are signals, objects and connections with faults.
 #pragma once
 
 #include <cstddef>
 #include <pugixml.hpp>
+#include <string>
+#include <unordered_set>
 
 #include "import_report.h"
 #include "opendrive/odr_model.h"
@@ -23,6 +25,17 @@ struct Network {
     std::vector<Junction> junctions;
 };
 
-Network readNetwork(const pugi::xml_node& root, ImportReport& report);
+class NetworkReader {
+public:
+    explicit NetworkReader(ImportReport& report) : report_(report) {}
+    // Reads one child element of the root (a road, a junction, ...), in file order.
+    void add(const pugi::xml_node& element);
+    Network take() { return std::move(network_); }
+
+private:
+    ImportReport& report_;
+    Network network_;
+    std::unordered_set<std::string> road_ids_;
+};
 
 }  // namespace egomap::import::odr

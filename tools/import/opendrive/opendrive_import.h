@@ -10,6 +10,9 @@
 
 namespace egomap::import {
 
+// Hands the records to the sink as it makes them. Throws InputRefused before any.
+void importOpenDrive(const std::string& path, const ImportOptions& options, ImportReport& report, RecordSink& sink);
+// The whole map in memory.
 ImportedMap importOpenDrive(const std::string& path, const ImportOptions& options, ImportReport& report);
 
 }  // namespace egomap::import
