@@ -55,10 +55,12 @@ std::vector<HostileCase> cases() {
          Outcome::refused, "the root element is <osm>"},
         {"NulByte", good.substr(0, 60) + std::string(1, '\0') + good.substr(60), Outcome::refused, "NUL"},
         // The bad road's message would come before the file is known to be cut: it must not.
-        {"CutAfterABadRoad", [] {
+        {"CutAfterABadRoad",
+         [] {
              const std::string bad = badGeometry("x", "nan");
              return bad.substr(0, bad.rfind("</OpenDRIVE>"));
-         }(), Outcome::refused, "line"},
+         }(),
+         Outcome::refused, "line"},
 
         {"NaN", badGeometry("x", "nan"), Outcome::imported,
          "skipped road 2: <geometry> x=\"nan\" is not a finite number", 2},

@@ -68,7 +68,6 @@ struct Stream {
     std::string refusal;
     std::exception_ptr failure;  // thrown by the handler: expat is C and must not be unwound
 
-
     bool stopped() const { return !refusal.empty() || failure; }
     void refuse(std::string why) {
         if (refusal.empty()) refusal = std::move(why);
@@ -106,7 +105,6 @@ void onEntityDeclaration(void* user, const XML_Char*, int, const XML_Char*, int,
                          const XML_Char*, const XML_Char*) {
     static_cast<Stream*>(user)->refuse("declares an entity, which egomap-import does not expand");
 }
-
 
 }  // namespace
 

@@ -65,10 +65,12 @@ std::vector<HostileCase> cases() {
         {"NulByte", good.substr(0, 60) + std::string(1, '\0') + good.substr(60), Outcome::refused, "NUL"},
         {"TwoRootElements", good + "<osm version=\"0.6\"/>\n", Outcome::refused, "not well-formed XML at line"},
         // The bad way's message would come before the file is known to be cut: it must not.
-        {"CutAfterABadWay", [] {
+        {"CutAfterABadWay",
+         [] {
              const std::string bad = roadWith("<way id=\"x\"><nd ref=\"1000\"/></way>\n");
              return bad.substr(0, bad.rfind("</osm>"));
-         }(), Outcome::refused, "line"},
+         }(),
+         Outcome::refused, "line"},
 
         {"LaneletWithoutLeftBound",
          roadWith("<relation id=\"12\"><member type=\"way\" ref=\"1\" role=\"right\"/><tag k=\"type\" "

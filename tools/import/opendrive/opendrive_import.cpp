@@ -7,8 +7,8 @@
 
 #include "opendrive/feature_records.h"
 #include "opendrive/junction_records.h"
-#include "opendrive/odr_codes.h"
 #include "opendrive/network_file.h"
+#include "opendrive/odr_codes.h"
 #include "opendrive/road_records.h"
 
 namespace egomap::import {
