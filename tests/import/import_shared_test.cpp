@@ -80,11 +80,8 @@ TEST(MapWriter, RefusesWhatNoTableMayHold) {
 
 TEST(CompactIds, AreDeterministicPositiveAndClearOfPlaceholders) {
     CompactIds ids;
-    EXPECT_EQ(ids.assign("12"), kFirstImportedId);
-    EXPECT_EQ(ids.assign("9223372036854775807"), kFirstImportedId + 1);
-    EXPECT_EQ(ids.assign("12"), kFirstImportedId + 2);  // a new element, a new id
-    EXPECT_EQ(ids.find("12"), kFirstImportedId);
-    EXPECT_EQ(ids.find("nothing"), 0);
+    EXPECT_EQ(ids.assign(), kFirstImportedId);
+    EXPECT_EQ(ids.assign(), kFirstImportedId + 1);
     EXPECT_GT(kFirstImportedId, 80010);  // above every placeholder id and its counted-up numbers
 }
 

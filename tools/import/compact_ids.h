@@ -4,8 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <unordered_map>
 
 #include "egomap/query/rules.h"
 
@@ -19,15 +17,12 @@ static_assert(kFirstImportedId > kStoplinePlaceholderId + 100, "imported ids mus
 
 class CompactIds {
 public:
-    // A new id for the element; the first one given for a source id is the one find() returns.
+    // A new id for the next element (its source id goes to egomap_ids.csv with the record).
     // Throws std::length_error when the table would outgrow the 32-bit range.
-    int assign(const std::string& source_id);
-    // The id assigned to the source id first, or 0 when none was.
-    int find(const std::string& source_id) const;
+    int assign();
 
 private:
     std::int64_t next_ = kFirstImportedId;
-    std::unordered_map<std::string, int> first_;
 };
 
 }  // namespace egomap::import

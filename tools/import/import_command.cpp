@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "driver/command_words.h"
+#include "driver/thread_count.h"
 #include "input_formats.h"
 #include "map_writer.h"
 
@@ -162,7 +163,7 @@ std::string importHelpText() {
 std::string importVersionLine() { return "egomap-import" + versionLine().substr(std::string("egomap").size()); }
 
 int runImportCommand(const std::vector<std::string>& args, std::ostream& err) {
-    const std::optional<Invocation> inv = parseArguments(args, err);
+    std::optional<Invocation> inv = parseArguments(args, err);
     if (!inv) return kRefused;
     const InputFormat* format = formatOfFile(inv->input);
     if (!format) {
@@ -179,6 +180,12 @@ int runImportCommand(const std::vector<std::string>& args, std::ostream& err) {
         }
     }
 
+    try {
+        inv->options.threads = threadsFromEnvironment();
+    } catch (const std::runtime_error& e) {
+        err << "egomap-import: " << e.what() << '\n';
+        return kRefused;
+    }
     const auto started = std::chrono::steady_clock::now();
     ImportReport report(err);
     // The writer's temporary files go with it unless the import gets as far as commit().

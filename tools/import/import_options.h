@@ -20,6 +20,7 @@ struct ImportOptions {
     bool all_lane_types = false;          // --lane-types all
     bool force = false;                   // --force
     std::optional<GeoOrigin> origin;      // --origin LAT,LON (for formats in latitude and longitude)
+    unsigned threads = 0;                 // to sample on (EGOMAP_THREADS); 0: the processors available
 };
 
 }  // namespace egomap::import

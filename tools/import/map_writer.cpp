@@ -11,7 +11,6 @@
 #include <fstream>
 #include <future>
 #include <thread>
-#include <unordered_set>
 
 #include "table_cells.h"
 
@@ -217,15 +216,13 @@ std::string temporaryPath(const std::string& final_path) {
     return final_path + ".tmp" + std::to_string(static_cast<long>(getpid()));
 }
 
-// The first thing about the record no table may hold, or empty. `ids`: the ids of the
-// table's records so far, to which the record's is added.
+// The first thing about the record no table may hold but a repeated id, or empty.
 template <class Record>
-std::string problemOf(Table table, const Sourced<Record>& r, std::unordered_set<int>& ids) {
+std::string problemOf(Table table, const Sourced<Record>& r) {
     // The record's name is built only for a message.
     const auto name = [&] { return std::string(layoutOf(table).table) + " " + r.source_id; };
     const int id = idOf(r.record);
     if (id <= 0) return name() + ": id " + std::to_string(id) + " is not positive";
-    if (!ids.insert(id).second) return name() + ": id " + std::to_string(id) + " is used twice";
     if (!numbersFinite(r.record)) return name() + ": a number is not finite";
     if (pointsOf(r.record).size() < fewestPoints(table)) return name() + ": too few points";
     for (const Point& p : pointsOf(r.record))
@@ -233,16 +230,26 @@ std::string problemOf(Table table, const Sourced<Record>& r, std::unordered_set<
     return "";
 }
 
+// An id the table's records share, or empty.
+std::string repeatedId(Table table, std::vector<int> ids) {
+    std::sort(ids.begin(), ids.end());
+    const auto twice = std::adjacent_find(ids.begin(), ids.end());
+    if (twice == ids.end()) return "";
+    return std::string(layoutOf(table).table) + ": id " + std::to_string(*twice) + " is used twice";
+}
+
 }  // namespace
 
 std::string findInvalidRecord(const ImportedMap& map) {
     std::string problem;
     forEachTable(map, [&problem](Table table, const auto& records) {
-        std::unordered_set<int> ids;
+        std::vector<int> ids;
         for (const auto& r : records) {
             if (!problem.empty()) return;
-            problem = problemOf(table, r, ids);
+            problem = problemOf(table, r);
+            ids.push_back(idOf(r.record));
         }
+        if (problem.empty()) problem = repeatedId(table, std::move(ids));
     });
     return problem;
 }
@@ -259,8 +266,8 @@ std::vector<std::string> existingMapFiles(const std::string& map_dir) {
 struct MapWriter::TableFile {
     std::string temporary, final_path;
     ChunkedFile file;
-    std::unordered_set<int> ids;
-    std::string id_rows;  // its rows of egomap_ids.csv, written at the end in table order
+    std::vector<int> ids;  // checked for repeats at the end
+    std::string id_rows;   // its rows of egomap_ids.csv, written at the end in table order
     std::size_t count = 0;
 
     TableFile(const std::string& temporary_path, const std::string& final_file)
@@ -300,7 +307,8 @@ void MapWriter::write(const ImportedMap& batch) {
     forEachTable(batch, [this](Table table, const auto& records) {
         TableFile& t = *tables_[static_cast<std::size_t>(table)];
         for (const auto& r : records)
-            if (std::string problem = problemOf(table, r, t.ids); !problem.empty()) throw InvalidRecord(problem);
+            if (std::string problem = problemOf(table, r); !problem.empty()) throw InvalidRecord(problem);
+        for (const auto& r : records) t.ids.push_back(idOf(r.record));
         appendRows(t.file, records);
         for (const auto& r : records) {
             t.id_rows += layoutOf(table).table;
@@ -322,6 +330,10 @@ std::array<std::size_t, kTableCount> MapWriter::counts() const {
 
 void MapWriter::commit() {
     open();
+    for (std::size_t i = 0; i < tables_.size(); ++i) {
+        if (std::string problem = repeatedId(allTables()[i], std::move(tables_[i]->ids)); !problem.empty())
+            throw InvalidRecord(problem);
+    }
     for (const auto& t : tables_) t->file.close();
     const std::string ids_path = (fs::path(map_dir_) / kIdMapFile).string();
     ids_temporary_ = temporaryPath(ids_path);

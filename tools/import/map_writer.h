@@ -43,11 +43,12 @@ public:
     ~MapWriter() override;
 
     // Checks the records (InvalidRecord, the batch then unwritten) and appends their rows
-    // (WriteFailure).
+    // (WriteFailure). Repeated ids are found by commit().
     void write(const ImportedMap& batch);
     void take(ImportedMap& batch) override;
-    // Writes egomap_ids.csv and renames every file into place. Throws WriteFailure (the
-    // folder's files as they were, unless the failure strikes between two renames).
+    // Writes egomap_ids.csv and renames every file into place. Throws InvalidRecord or
+    // WriteFailure (the folder's files as they were, unless the failure strikes between two
+    // renames).
     void commit();
     // The records written to each table, in the order of allTables().
     std::array<std::size_t, kTableCount> counts() const;

@@ -45,8 +45,7 @@ ImportedMap makeRecords(const LaneNetwork& network, const std::vector<Intersecti
     // Links first: lanes name them.
     CompactIds linkIds;
     std::vector<int> linkId(network.links.size());
-    for (std::size_t l = 0; l < network.links.size(); ++l)
-        linkId[l] = linkIds.assign("relation/" + toString(network.lanes[network.links[l].members.front()]->id));
+    for (std::size_t l = 0; l < network.links.size(); ++l) linkId[l] = linkIds.assign();
 
     CompactIds laneIds;
     std::vector<int> laneId(laneCount);
@@ -59,7 +58,7 @@ ImportedMap makeRecords(const LaneNetwork& network, const std::vector<Intersecti
         const std::size_t link = network.linkOf[i];
         speed[i] = laneSpeed(lanelet, report);
         LaneInfo lane;
-        lane.lane_id = laneId[i] = laneIds.assign(source);
+        lane.lane_id = laneId[i] = laneIds.assign();
         lane.lane_coords = toPoints(network.centres[i].points);
         lane.lane_length = polylineLength(network.centres[i].points);
         lane.lane_type = laneTypeCode(lanelet.subtype);
@@ -72,7 +71,7 @@ ImportedMap makeRecords(const LaneNetwork& network, const std::vector<Intersecti
         if (network.againstLink[i]) bothWays[link] = true;
         if (lanelet.bidirectional) {
             LaneInfo back = lane;
-            back.lane_id = laneIds.assign(source + "/reversed");
+            back.lane_id = laneIds.assign();
             std::reverse(back.lane_coords.begin(), back.lane_coords.end());
             back.lane_turn = mirroredTurn(lane.lane_turn);
             map.lanes.push_back({std::move(lane), source});
@@ -113,7 +112,7 @@ ImportedMap makeRecords(const LaneNetwork& network, const std::vector<Intersecti
     CompactIds interIds;
     for (const Intersection& intersection : intersections) {
         InterInfo inter;
-        inter.inter_id = interIds.assign(intersection.source);
+        inter.inter_id = interIds.assign();
         for (std::size_t link : intersection.entryLinks) inter.inter_ref_link.push_back(linkId[link]);
         inter.inter_type = 1;
         inter.inter_in_shape = 0;
@@ -123,14 +122,14 @@ ImportedMap makeRecords(const LaneNetwork& network, const std::vector<Intersecti
     CompactIds crossIds;
     for (const CrosswalkFeature& crosswalk : features.crosswalks) {
         CrosswalkInfo cross;
-        cross.cross_id = crossIds.assign(crosswalk.source);
+        cross.cross_id = crossIds.assign();
         cross.cross_coords = toPoints(crosswalk.outline);
         map.crosswalks.push_back({std::move(cross), crosswalk.source});
     }
     CompactIds stopIds;
     for (const StopLineFeature& feature : features.stopLines) {
         StoplineInfo line;
-        line.stopline_id = stopIds.assign(feature.source);
+        line.stopline_id = stopIds.assign();
         line.stopline_ref_link = linkOfFirst(feature.lanes);
         line.stopline_ref_lane = laneIdList(feature.lanes);
         line.stopline_coords = toPoints(feature.line);
@@ -139,7 +138,7 @@ ImportedMap makeRecords(const LaneNetwork& network, const std::vector<Intersecti
     CompactIds lightIds;
     for (const LightFeature& feature : features.lights) {
         TrafficlightInfo light;
-        light.trafficlight_id = lightIds.assign(feature.source);
+        light.trafficlight_id = lightIds.assign();
         light.trafficlight_ref_link = linkOfFirst(feature.lanes);
         light.trafficlight_ref_lane = laneIdList(feature.lanes);
         light.trafficlight_type = feature.type;
@@ -150,7 +149,7 @@ ImportedMap makeRecords(const LaneNetwork& network, const std::vector<Intersecti
     CompactIds signIds;
     for (const SignFeature& feature : features.signs) {
         SignalInfo sign;
-        sign.sign_id = signIds.assign(feature.source);
+        sign.sign_id = signIds.assign();
         sign.sign_type = feature.type;
         sign.sign_type1 = feature.type1;
         sign.sign_ref_link = linkOfFirst(feature.lanes);
@@ -160,7 +159,7 @@ ImportedMap makeRecords(const LaneNetwork& network, const std::vector<Intersecti
     CompactIds arrowIds;
     for (const ArrowFeature& feature : features.arrows) {
         ArrowInfo arrow;
-        arrow.arrow_id = arrowIds.assign(feature.source);
+        arrow.arrow_id = arrowIds.assign();
         arrow.arrow_ref_lane = feature.lane ? laneId[*feature.lane] : -1;
         arrow.arrow_direction = feature.directions;
         arrow.arrow_coords = toPoints(feature.outline);

@@ -68,7 +68,7 @@ void addSignals(const ImportedRoad& road, const LaneFilter& filter, FeatureIds& 
         const std::string source = nameOf(road, signal.id);
         if (signal.dynamic) {
             TrafficlightInfo light;
-            light.trafficlight_id = ids.trafficlights.assign(source);
+            light.trafficlight_id = ids.trafficlights.assign();
             light.trafficlight_ref_link = road.link_id;
             light.trafficlight_ref_lane = idsOf(lanesFor(road, filter, signal.s, signal.validity, signal.orientation));
             light.trafficlight_type = trafficLightType(signal);
@@ -82,14 +82,14 @@ void addSignals(const ImportedRoad& road, const LaneFilter& filter, FeatureIds& 
                 continue;
             }
             StoplineInfo line;
-            line.stopline_id = ids.stoplines.assign(source);
+            line.stopline_id = ids.stoplines.assign();
             line.stopline_ref_link = road.link_id;
             line.stopline_ref_lane = idsOf(lanes);
             line.stopline_coords = lineAcross(road, signal.s, lanes);
             map.stoplines.push_back({std::move(line), source});
         } else {
             SignalInfo sign;
-            sign.sign_id = ids.signs.assign(source);
+            sign.sign_id = ids.signs.assign();
             sign.sign_type = signCode(signal.type);
             sign.sign_type1 = signCode(signal.subtype);
             sign.sign_ref_link = road.link_id;
@@ -113,7 +113,7 @@ void addObjects(const ImportedRoad& road, const LaneFilter& filter, FeatureIds& 
                 continue;
             }
             CrosswalkInfo cross;
-            cross.cross_id = ids.crosswalks.assign(source);
+            cross.cross_id = ids.crosswalks.assign();
             cross.cross_coords = std::move(outline);
             map.crosswalks.push_back({std::move(cross), source});
         } else if (isStopLineMark(object)) {
@@ -127,7 +127,7 @@ void addObjects(const ImportedRoad& road, const LaneFilter& filter, FeatureIds& 
                 points = lineAcross(road, object.s, lanes);
             }
             StoplineInfo line;
-            line.stopline_id = ids.stoplines.assign(source);
+            line.stopline_id = ids.stoplines.assign();
             line.stopline_ref_link = road.link_id;
             line.stopline_ref_lane = idsOf(lanes);
             line.stopline_coords = std::move(points);
@@ -136,7 +136,7 @@ void addObjects(const ImportedRoad& road, const LaneFilter& filter, FeatureIds& 
             std::vector<Point> outline = objectOutline(road, object);
             if (outline.empty()) outline = {pointOf(road, object.s, object.t)};
             ArrowInfo arrow;
-            arrow.arrow_id = ids.arrows.assign(source);
+            arrow.arrow_id = ids.arrows.assign();
             arrow.arrow_ref_lane = laneUnder(road, filter, object.s, object.t);
             arrow.arrow_direction = arrowDirections(object);
             arrow.arrow_coords = std::move(outline);

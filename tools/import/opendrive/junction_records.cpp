@@ -170,7 +170,7 @@ void addJunctions(const std::vector<Junction>& junctions, const std::vector<Impo
             continue;
         }
         InterInfo inter;
-        inter.inter_id = ids.intersections.assign(junction.id);
+        inter.inter_id = ids.intersections.assign();
         inter.inter_ref_link = std::move(incoming);
         inter.inter_type = 1;
         inter.inter_in_shape = 0;

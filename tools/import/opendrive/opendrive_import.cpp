@@ -1,10 +1,13 @@
 #include "opendrive/opendrive_import.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <filesystem>
+#include <future>
 #include <unordered_map>
 
+#include "driver/thread_count.h"
 #include "opendrive/feature_records.h"
 #include "opendrive/junction_records.h"
 #include "opendrive/network_file.h"
@@ -27,6 +30,34 @@ odr::LaneFilter laneFilterOf(const ImportOptions& options) {
 
 // The lane records the importer gathers before it hands them over.
 constexpr std::size_t kBatchLanes = 8192;
+// The roads each thread samples ahead at a time.
+constexpr std::size_t kRoadsPerThread = 64;
+
+// A road sampled ahead of its turn, with the messages it gave.
+struct AheadRoad {
+    std::optional<odr::SampledRoad> sampled;
+    ImportReport report;
+};
+
+// Samples roads [begin, end) ahead, side by side on `threads` threads.
+std::vector<AheadRoad> sampleAhead(const std::vector<odr::Road>& roads, std::size_t begin, std::size_t end,
+                                   const odr::LaneFilter& filter, const SamplingLimits& limits, unsigned threads) {
+    std::vector<AheadRoad> ahead(end - begin);
+    std::atomic<std::size_t> next{begin};
+    auto work = [&] {
+        for (std::size_t i; (i = next++) < end;) {
+            std::size_t unlimited = odr::kNoBudget;
+            AheadRoad& a = ahead[i - begin];
+            if (auto sampled = odr::sampleRoad(roads[i], filter, limits, unlimited, a.report))
+                a.sampled.emplace(std::move(*sampled));  // (a reference line cannot be assigned)
+        }
+    };
+    std::vector<std::future<void>> workers;
+    for (unsigned t = 1; t < threads; ++t) workers.push_back(std::async(std::launch::async, work));
+    work();
+    for (std::future<void>& w : workers) w.get();
+    return ahead;
+}
 
 }  // namespace
 
@@ -43,12 +74,28 @@ void importOpenDrive(const std::string& path, const ImportOptions& options, Impo
     std::vector<odr::ImportedRoad> imported;
     std::unordered_map<std::string, std::size_t> by_id;
     imported.reserve(network.roads.size());
-    for (const odr::Road& road : network.roads) {
-        std::optional<odr::ImportedRoad> r = roads.add(road, batch, report);
-        if (batch.lanes.size() >= kBatchLanes) sink.take(batch);
-        if (!r) continue;
-        by_id.emplace(road.id, imported.size());
-        imported.push_back(std::move(*r));
+    // Roads are sampled ahead, a block at a time on all threads, while the block before is
+    // given its ids and written in file order.
+    const unsigned threads = std::max(1u, options.threads != 0 ? options.threads : processorsAvailable());
+    const std::size_t block = kRoadsPerThread * threads;
+    const std::size_t count = network.roads.size();
+    auto launch = [&](std::size_t begin) {
+        return std::async(std::launch::async, sampleAhead, std::cref(network.roads), begin,
+                          std::min(count, begin + block), std::cref(filter), std::cref(options.sampling), threads);
+    };
+    std::future<std::vector<AheadRoad>> next = launch(0);
+    for (std::size_t begin = 0; begin < count; begin += block) {
+        std::vector<AheadRoad> ahead = next.get();
+        if (begin + block < count) next = launch(begin + block);
+        for (std::size_t i = 0; i < ahead.size(); ++i) {
+            const odr::Road& road = network.roads[begin + i];
+            std::optional<odr::ImportedRoad> r =
+                roads.add(road, std::move(ahead[i].sampled), ahead[i].report, batch, report);
+            if (batch.lanes.size() >= kBatchLanes) sink.take(batch);
+            if (!r) continue;
+            by_id.emplace(road.id, imported.size());
+            imported.push_back(std::move(*r));
+        }
     }
     odr::FeatureIds ids;
     for (const odr::ImportedRoad& road : imported) {

@@ -21,11 +21,10 @@ std::vector<LaneAtS> lanesFor(const ImportedRoad& road, const LaneFilter& filter
     const Road& r = *road.road;
     const std::size_t si = sectionAt(r, s);
     const LaneSection& section = r.sections[si];
-    const std::map<int, int>& ids = road.lane_ids[si];
     for (const LaneSlot& slot : lanesOf(section)) {
         const Lane& lane = slot.lane();
-        const auto it = ids.find(lane.id);
-        if (it == ids.end() || !filter.takes(lane.type)) continue;
+        const int id = road.lane_ids[si].find(lane.id);
+        if (id == 0 || !filter.takes(lane.type)) continue;
         bool wanted = true;
         if (!validity.empty())
             wanted = inValidity(lane.id, validity);
@@ -33,7 +32,7 @@ std::vector<LaneAtS> lanesFor(const ImportedRoad& road, const LaneFilter& filter
             wanted = runsAlongS(r, lane);
         else if (orientation == "-")
             wanted = !runsAlongS(r, lane) || lane.type == "bidirectional";
-        if (wanted) out.push_back({it->second, bordersAt(r, section, slot, s)});
+        if (wanted) out.push_back({id, bordersAt(r, section, slot, s)});
     }
     return out;
 }
@@ -45,8 +44,8 @@ int laneUnder(const ImportedRoad& road, const LaneFilter& filter, double s, doub
     for (const LaneSlot& slot : lanesOf(section)) {
         const LaneBorders b = bordersAt(r, section, slot, s);
         if (t < std::min(b.inner, b.outer) || t > std::max(b.inner, b.outer)) continue;
-        const auto it = road.lane_ids[si].find(slot.lane().id);
-        if (it != road.lane_ids[si].end() && filter.takes(slot.lane().type)) return it->second;
+        const int id = road.lane_ids[si].find(slot.lane().id);
+        if (id != 0 && filter.takes(slot.lane().type)) return id;
     }
     return 0;
 }

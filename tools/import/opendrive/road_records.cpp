@@ -128,9 +128,10 @@ double polylineLength(const std::vector<Point>& points) {
     return length;
 }
 
-std::optional<ImportedRoad> RoadImporter::add(const Road& road, ImportedMap& map, ImportReport& report) {
-    ImportedRoad imported(road, 0);
-    const ReferenceLine& line = imported.line;
+std::optional<SampledRoad> sampleRoad(const Road& road, const LaneFilter& filter, const SamplingLimits& limits,
+                                      std::size_t& vertices_left, ImportReport& report) {
+    SampledRoad sampled(road);
+    const ReferenceLine& line = sampled.road.line;
     // Every line of the road draws on what is left of the budget; a curve that would need more
     // (or more than one curve may have) leaves the road out.
     SamplingLimits budget = limits;
@@ -141,6 +142,10 @@ std::optional<ImportedRoad> RoadImporter::add(const Road& road, ImportedMap& map
         // A curve that ran out of budget spent it all: sampling more would be work in vain.
         left = samples ? left - samples->size() : (left < limits.max_vertices ? 0 : left);
         if (left == 0) vertices_left = 0;
+        if (samples) {
+            sampled.vertices += samples->size();
+            ++sampled.lines;
+        }
         return samples;
     };
     auto tooMany = [&] {
@@ -158,12 +163,6 @@ std::optional<ImportedRoad> RoadImporter::add(const Road& road, ImportedMap& map
         return std::nullopt;
     }
 
-    struct PendingLane {
-        Sourced<LaneInfo> lane;
-        std::size_t section;
-        int odr_id;
-    };
-    std::vector<PendingLane> lanes;
     LineFrames frames(line);
     bool along = false, against = false;
     int first_section_lanes = 0;
@@ -203,13 +202,12 @@ std::optional<ImportedRoad> RoadImporter::add(const Road& road, ImportedMap& map
             const double lane_kmh = lane.speeds.empty() ? -1 : lane.speeds.front().kmh;
             info.lane_speed_max = roundedKmh(lane_kmh >= 0 ? lane_kmh : roadSpeedAt(road, section.s));
             info.lane_speed_min = 0;
-            lanes.push_back({{std::move(info), source}, si, lane.id});
+            sampled.lanes.push_back({{std::move(info), source}, si, lane.id});
         }
     }
 
     vertices_left = left;
-    RoadInfo link;
-    link.link_id = link_ids.assign(road.id);
+    RoadInfo& link = sampled.link;
     link.link_fc = road.types.empty() ? 0 : roadClassCode(road.types.front().type);
     link.link_type = road.inJunction() ? 1 : 0;
     link.link_speed_max = roundedKmh(roadSpeedAt(road, 0));
@@ -217,17 +215,41 @@ std::optional<ImportedRoad> RoadImporter::add(const Road& road, ImportedMap& map
     link.link_direction = along == against ? 0 : (along ? 1 : 2);
     link.link_lanenum = first_section_lanes;
     link.link_coords = toPoints(*reference);
-    map.links.push_back({std::move(link), road.id});
+    return sampled;
+}
 
+ImportedRoad RoadImporter::giveIds(SampledRoad&& sampled, ImportedMap& map) {
+    const Road& road = *sampled.road.road;
+    sampled.link.link_id = link_ids.assign();
+    map.links.push_back({std::move(sampled.link), road.id});
+
+    ImportedRoad imported = std::move(sampled.road);
     imported.link_id = map.links.back().record.link_id;
     imported.lane_ids.resize(road.sections.size());
-    for (PendingLane& p : lanes) {
-        p.lane.record.lane_id = lane_ids.assign(p.lane.source_id);
+    for (SampledRoad::Lane& p : sampled.lanes) {
+        p.lane.record.lane_id = lane_ids.assign();
         p.lane.record.lane_ref_link = imported.link_id;
-        imported.lane_ids[p.section][p.odr_id] = p.lane.record.lane_id;
+        imported.lane_ids[p.section].add(p.odr_id, p.lane.record.lane_id);
         map.lanes.push_back(std::move(p.lane));
     }
     return imported;
+}
+
+std::optional<ImportedRoad> RoadImporter::add(const Road& road, ImportedMap& map, ImportReport& report) {
+    std::optional<SampledRoad> sampled = sampleRoad(road, filter, limits, vertices_left, report);
+    if (!sampled) return std::nullopt;
+    return giveIds(std::move(*sampled), map);
+}
+
+std::optional<ImportedRoad> RoadImporter::add(const Road& road, std::optional<SampledRoad>&& ahead,
+                                              const ImportReport& ahead_report, ImportedMap& map,
+                                              ImportReport& report) {
+    // Each line of T vertices is sampled alike under any budget of at least T + 1 vertices
+    // left; the road as a whole then needs its vertices and one more per line.
+    if (!ahead || ahead->vertices + ahead->lines > vertices_left) return add(road, map, report);
+    report.absorb(ahead_report);
+    vertices_left -= ahead->vertices;
+    return giveIds(std::move(*ahead), map);
 }
 
 }  // namespace egomap::import::odr

@@ -2,9 +2,9 @@
 // lane's centre line in its driving direction).
 #pragma once
 
-#include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "compact_ids.h"
@@ -23,15 +23,52 @@ struct LaneFilter {
     bool takes(const std::string& type) const;
 };
 
+// A lane section's egomap lane ids by OpenDRIVE lane id: a handful, so a plain list.
+class SectionLaneIds {
+public:
+    void add(int odr_id, int lane_id) { ids_.emplace_back(odr_id, lane_id); }
+    // The egomap lane id, or 0 for a lane not imported.
+    int find(int odr_id) const {
+        for (const auto& [odr, lane] : ids_)
+            if (odr == odr_id) return lane;
+        return 0;
+    }
+
+private:
+    std::vector<std::pair<int, int>> ids_;
+};
+
 // An imported road, for the records that refer to it (signals, objects, junctions).
 struct ImportedRoad {
     const Road* road = nullptr;
     ReferenceLine line;
     int link_id = 0;
-    std::vector<std::map<int, int>> lane_ids;  // per section: OpenDRIVE lane id -> egomap lane id
+    std::vector<SectionLaneIds> lane_ids;  // per section
 
     ImportedRoad(const Road& r, int link) : road(&r), line(r.plan_view), link_id(link) {}
 };
+
+// A road's lines sampled, before its records get their ids.
+struct SampledRoad {
+    struct Lane {
+        Sourced<LaneInfo> lane;
+        std::size_t section;
+        int odr_id;
+    };
+    ImportedRoad road;
+    RoadInfo link;
+    std::vector<Lane> lanes;
+    std::size_t vertices = 0;  // of the reference line and the lanes
+    std::size_t lines = 0;     // how many lines were sampled
+
+    explicit SampledRoad(const Road& r) : road(r, 0) {}
+};
+
+// Samples the road's reference line and lane centre lines, each drawing on vertices_left (the
+// budget of the import's vertices, which a line that needs more leaves the road out with).
+// Reports lanes and roads left out. Touches nothing else: roads may be sampled side by side.
+std::optional<SampledRoad> sampleRoad(const Road& road, const LaneFilter& filter, const SamplingLimits& limits,
+                                      std::size_t& vertices_left, ImportReport& report);
 
 struct RoadImporter {
     const LaneFilter& filter;
@@ -42,7 +79,18 @@ struct RoadImporter {
 
     // Adds the road's link and lanes to the map, or reports the road skipped and adds nothing.
     std::optional<ImportedRoad> add(const Road& road, ImportedMap& map, ImportReport& report);
+    // The same for a road sampled ahead, on another thread, without the budget (ahead_report
+    // holds its messages): taken as it is when it fits into the budget left, which makes it
+    // what add() would have made; sampled again by add() otherwise.
+    std::optional<ImportedRoad> add(const Road& road, std::optional<SampledRoad>&& ahead,
+                                    const ImportReport& ahead_report, ImportedMap& map, ImportReport& report);
+
+private:
+    ImportedRoad giveIds(SampledRoad&& sampled, ImportedMap& map);
 };
+
+// The budget a road sampled ahead draws on: no budget, only the limit per line.
+inline constexpr std::size_t kNoBudget = ~std::size_t{0};
 
 // The road's speed limit at s in km/h from its type records, or -1.
 double roadSpeedAt(const Road& road, double s);
