@@ -21,6 +21,7 @@ struct ImportOptions {
     bool force = false;                   // --force
     std::optional<GeoOrigin> origin;      // --origin LAT,LON (for formats in latitude and longitude)
     unsigned threads = 0;                 // to sample on (EGOMAP_THREADS); 0: the processors available
+    std::size_t vertex_budget = 0;        // of the whole import; 0: vertexBudget() of the file's size
 };
 
 }  // namespace egomap::import

@@ -45,7 +45,8 @@ void importLanelet2(const std::string& path, const ImportOptions& options, Impor
     const std::vector<Lanelet> lanelets = buildLanelets(data, ways, report);
     std::error_code ec;
     const std::uintmax_t bytes = std::filesystem::file_size(path, ec);
-    const LaneNetwork network = buildLaneNetwork(lanelets, options, vertexBudget(ec ? 0 : bytes), report);
+    const std::size_t budget = options.vertex_budget != 0 ? options.vertex_budget : vertexBudget(ec ? 0 : bytes);
+    const LaneNetwork network = buildLaneNetwork(lanelets, options, budget, report);
     const std::vector<Intersection> intersections = findIntersections(data, ways, network, report);
     MapFeatures features;
     collectRegulatoryFeatures(data, ways, lanelets, network, report, features);

@@ -33,10 +33,33 @@ constexpr std::size_t kBatchLanes = 8192;
 // The roads each thread samples ahead at a time.
 constexpr std::size_t kRoadsPerThread = 64;
 
+// The vertices a block of roads sampled ahead may hold: far more than a block of real roads
+// needs, while a file of huge roads cannot fill memory ahead of their turn (a road that does
+// not fit is sampled in its turn instead).
+constexpr std::size_t kAheadVertices = std::size_t{1} << 20;
+constexpr std::size_t kLeastAheadPerRoad = std::size_t{1} << 16;
+
 // A road sampled ahead of its turn, with the messages it gave.
 struct AheadRoad {
     std::optional<odr::SampledRoad> sampled;
     ImportReport report;
+};
+
+// What is left of a block's vertices, shared by the threads that sample it.
+class AheadBudget {
+public:
+    explicit AheadBudget(std::size_t vertices) : left_(vertices) {}
+    // Up to `most` vertices, taken from what is left.
+    std::size_t take(std::size_t most) {
+        std::size_t left = left_.load();
+        while (!left_.compare_exchange_weak(left, left - std::min(left, most))) {
+        }
+        return std::min(left, most);
+    }
+    void giveBack(std::size_t vertices) { left_ += vertices; }
+
+private:
+    std::atomic<std::size_t> left_;
 };
 
 // Samples roads [begin, end) ahead, side by side on `threads` threads.
@@ -44,12 +67,16 @@ std::vector<AheadRoad> sampleAhead(const std::vector<odr::Road>& roads, std::siz
                                    const odr::LaneFilter& filter, const SamplingLimits& limits, unsigned threads) {
     std::vector<AheadRoad> ahead(end - begin);
     std::atomic<std::size_t> next{begin};
+    AheadBudget budget(kAheadVertices);
+    const std::size_t per_road = std::max(kAheadVertices / (2 * std::size_t{threads}), kLeastAheadPerRoad);
     auto work = [&] {
         for (std::size_t i; (i = next++) < end;) {
-            std::size_t unlimited = odr::kNoBudget;
+            const std::size_t granted = budget.take(per_road);
+            std::size_t left = granted;
             AheadRoad& a = ahead[i - begin];
-            if (auto sampled = odr::sampleRoad(roads[i], filter, limits, unlimited, a.report))
+            if (auto sampled = odr::sampleRoad(roads[i], filter, limits, left, a.report))
                 a.sampled.emplace(std::move(*sampled));  // (a reference line cannot be assigned)
+            budget.giveBack(a.sampled ? left : granted);
         }
     };
     std::vector<std::future<void>> workers;
@@ -70,7 +97,8 @@ void importOpenDrive(const std::string& path, const ImportOptions& options, Impo
     ImportedMap batch;
     std::error_code ec;
     const std::uintmax_t bytes = std::filesystem::file_size(path, ec);
-    odr::RoadImporter roads{filter, options.sampling, vertexBudget(ec ? 0 : bytes), {}, {}};
+    const std::size_t budget = options.vertex_budget != 0 ? options.vertex_budget : vertexBudget(ec ? 0 : bytes);
+    odr::RoadImporter roads{filter, options.sampling, budget, {}, {}};
     std::vector<odr::ImportedRoad> imported;
     std::unordered_map<std::string, std::size_t> by_id;
     imported.reserve(network.roads.size());

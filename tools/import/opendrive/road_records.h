@@ -79,7 +79,7 @@ struct RoadImporter {
 
     // Adds the road's link and lanes to the map, or reports the road skipped and adds nothing.
     std::optional<ImportedRoad> add(const Road& road, ImportedMap& map, ImportReport& report);
-    // The same for a road sampled ahead, on another thread, without the budget (ahead_report
+    // The same for a road sampled ahead, on another thread, on a budget of its own (ahead_report
     // holds its messages): taken as it is when it fits into the budget left, which makes it
     // what add() would have made; sampled again by add() otherwise.
     std::optional<ImportedRoad> add(const Road& road, std::optional<SampledRoad>&& ahead,
@@ -88,9 +88,6 @@ struct RoadImporter {
 private:
     ImportedRoad giveIds(SampledRoad&& sampled, ImportedMap& map);
 };
-
-// The budget a road sampled ahead draws on: no budget, only the limit per line.
-inline constexpr std::size_t kNoBudget = ~std::size_t{0};
 
 // The road's speed limit at s in km/h from its type records, or -1.
 double roadSpeedAt(const Road& road, double s);
