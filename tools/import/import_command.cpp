@@ -3,6 +3,7 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <optional>
 
 #include "driver/command_words.h"
@@ -181,7 +182,8 @@ int runImportCommand(const std::vector<std::string>& args, std::ostream& err) {
     }
 
     try {
-        inv->options.threads = threadsFromEnvironment();
+        if (const char* threads = std::getenv("EGOMAP_THREADS"); threads && *threads)
+            inv->options.threads = threadsFromEnvironment();
     } catch (const std::runtime_error& e) {
         err << "egomap-import: " << e.what() << '\n';
         return kRefused;

@@ -20,7 +20,7 @@ struct ImportOptions {
     bool all_lane_types = false;          // --lane-types all
     bool force = false;                   // --force
     std::optional<GeoOrigin> origin;      // --origin LAT,LON (for formats in latitude and longitude)
-    unsigned threads = 0;                 // to sample on (EGOMAP_THREADS); 0: the processors available
+    unsigned threads = 0;                 // to sample on (EGOMAP_THREADS); 0: the processors, at most 8
     std::size_t vertex_budget = 0;        // of the whole import; 0: vertexBudget() of the file's size
 };
 

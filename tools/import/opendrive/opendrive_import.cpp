@@ -32,6 +32,9 @@ odr::LaneFilter laneFilterOf(const ImportOptions& options) {
 constexpr std::size_t kBatchLanes = 8192;
 // The roads each thread samples ahead at a time.
 constexpr std::size_t kRoadsPerThread = 64;
+// The threads taken unless the caller says: beyond them the writing in file order sets the
+// pace, and more threads only take memory (each its own heap).
+constexpr unsigned kMostDefaultThreads = 8;
 
 // The vertices a block of roads sampled ahead may hold: far more than a block of real roads
 // needs, while a file of huge roads cannot fill memory ahead of their turn (a road that does
@@ -104,7 +107,8 @@ void importOpenDrive(const std::string& path, const ImportOptions& options, Impo
     imported.reserve(network.roads.size());
     // Roads are sampled ahead, a block at a time on all threads, while the block before is
     // given its ids and written in file order.
-    const unsigned threads = std::max(1u, options.threads != 0 ? options.threads : processorsAvailable());
+    const unsigned threads =
+        std::max(1u, options.threads != 0 ? options.threads : std::min(processorsAvailable(), kMostDefaultThreads));
     const std::size_t block = kRoadsPerThread * threads;
     const std::size_t count = network.roads.size();
     auto launch = [&](std::size_t begin) {
