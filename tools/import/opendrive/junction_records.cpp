@@ -106,7 +106,8 @@ std::string traceBoundary(const Junction& junction, const std::vector<ImportedRo
 }  // namespace
 
 void addJunctions(const std::vector<Junction>& junctions, const std::vector<ImportedRoad>& imported,
-                  const std::unordered_map<std::string, std::size_t>& roads, const SamplingLimits& limits,
+                  const std::unordered_map<std::string, std::size_t>& roads,
+                  const std::unordered_map<std::string, int>& links, const SamplingLimits& limits,
                   std::size_t& vertices_left, FeatureIds& ids, ImportedMap& map, ImportReport& report) {
     // The roads of each junction by their own junction attribute, in file order.
     std::unordered_map<std::string, std::vector<std::size_t>> members;
@@ -124,16 +125,15 @@ void addJunctions(const std::vector<Junction>& junctions, const std::vector<Impo
         for (const Connection& c : junction.connections) {
             for (const std::string* name : {&c.incoming_road, &c.connecting_road}) {
                 if (name->empty()) continue;
-                const auto it = roads.find(*name);
-                if (it == roads.end()) {
+                const auto link = links.find(*name);
+                if (link == links.end()) {
                     report.flawed("junction", junction.id, "names road " + *name + ", which was not imported");
                     continue;
                 }
                 if (name == &c.incoming_road) {
-                    const int link = imported[it->second].link_id;
-                    if (incoming_set.insert(link).second) incoming.push_back(link);
-                } else if (inside_set.insert(it->second).second) {
-                    inside.push_back(it->second);
+                    if (incoming_set.insert(link->second).second) incoming.push_back(link->second);
+                } else if (const std::size_t road = roads.at(*name); inside_set.insert(road).second) {
+                    inside.push_back(road);
                 }
             }
         }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <future>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "driver/thread_count.h"
 #include "opendrive/feature_records.h"
@@ -89,12 +90,36 @@ std::vector<AheadRoad> sampleAhead(const std::vector<odr::Road>& roads, std::siz
     return ahead;
 }
 
+// The roads whose lines the junctions draw on besides their own members (the roads inside a
+// junction): connecting roads and the roads a boundary runs along.
+std::unordered_set<std::string> roadsForJunctions(const std::vector<odr::Junction>& junctions) {
+    std::unordered_set<std::string> names;
+    for (const odr::Junction& j : junctions) {
+        if (j.type == "direct") continue;
+        for (const odr::Connection& c : j.connections) names.insert(c.connecting_road);
+        for (const odr::BoundarySegment& b : j.boundary) names.insert(b.road);
+    }
+    return names;
+}
+
+// What is left of a road once its records are made and no junction needs its lines: its id
+// and junction, so the network shrinks as the import goes on.
+void release(odr::Road& road) {
+    std::vector<odr::TypeRecord>().swap(road.types);
+    std::vector<odr::Geometry>().swap(road.plan_view);
+    std::vector<odr::Cubic>().swap(road.lane_offset);
+    std::vector<odr::LaneSection>().swap(road.sections);
+    std::vector<odr::Signal>().swap(road.signals);
+    std::vector<odr::Object>().swap(road.objects);
+}
+
 }  // namespace
 
 void importOpenDrive(const std::string& path, const ImportOptions& options, ImportReport& report, RecordSink& sink) {
     ImportReport reading;  // its lines count only once the whole file has been read
-    const odr::Network network = odr::readNetworkFile(path, reading);
+    odr::Network network = odr::readNetworkFile(path, reading);
     report.absorb(reading);
+    const std::unordered_set<std::string> for_junctions = roadsForJunctions(network.junctions);
 
     const odr::LaneFilter filter = laneFilterOf(options);
     ImportedMap batch;
@@ -102,9 +127,12 @@ void importOpenDrive(const std::string& path, const ImportOptions& options, Impo
     const std::uintmax_t bytes = std::filesystem::file_size(path, ec);
     const std::size_t budget = options.vertex_budget != 0 ? options.vertex_budget : vertexBudget(ec ? 0 : bytes);
     odr::RoadImporter roads{filter, options.sampling, budget, {}, {}};
+    odr::FeatureIds ids;
+    ImportReport features;  // their messages come after all the roads'
+    // The roads the junctions need whole, by id; every road's link id.
     std::vector<odr::ImportedRoad> imported;
     std::unordered_map<std::string, std::size_t> by_id;
-    imported.reserve(network.roads.size());
+    std::unordered_map<std::string, int> links;
     // Roads are sampled ahead, a block at a time on all threads, while the block before is
     // given its ids and written in file order.
     const unsigned threads =
@@ -120,21 +148,27 @@ void importOpenDrive(const std::string& path, const ImportOptions& options, Impo
         std::vector<AheadRoad> ahead = next.get();
         if (begin + block < count) next = launch(begin + block);
         for (std::size_t i = 0; i < ahead.size(); ++i) {
-            const odr::Road& road = network.roads[begin + i];
+            odr::Road& road = network.roads[begin + i];
             std::optional<odr::ImportedRoad> r =
                 roads.add(road, std::move(ahead[i].sampled), ahead[i].report, batch, report);
+            if (r) {
+                odr::addSignals(*r, filter, ids, batch, features);
+                odr::addObjects(*r, filter, ids, batch, features);
+                links.emplace(road.id, r->link_id);
+            }
             if (batch.lanes.size() >= kBatchLanes) sink.take(batch);
-            if (!r) continue;
-            by_id.emplace(road.id, imported.size());
-            imported.push_back(std::move(*r));
+            if (r && (road.inJunction() || for_junctions.count(road.id))) {
+                by_id.emplace(road.id, imported.size());
+                imported.push_back(std::move(*r));
+            } else {
+                r.reset();
+                release(road);
+            }
         }
     }
-    odr::FeatureIds ids;
-    for (const odr::ImportedRoad& road : imported) {
-        odr::addSignals(road, filter, ids, batch, report);
-        odr::addObjects(road, filter, ids, batch, report);
-    }
-    odr::addJunctions(network.junctions, imported, by_id, options.sampling, roads.vertices_left, ids, batch, report);
+    report.absorb(features);
+    odr::addJunctions(network.junctions, imported, by_id, links, options.sampling, roads.vertices_left, ids, batch,
+                      report);
     sink.take(batch);
 }
 
