@@ -58,6 +58,78 @@ TEST(MapWriter, EveryNumberReadsBackExactlyAndEmptyTablesKeepTheirHeader) {
               "table,egomap_id,source_id\nlane,100001,\"road \"\"a\"\", 1/0/-1\"\ntrafficlight,100008,x\n");
 }
 
+// An importer hands its records over in batches as it makes them: the files are those of
+// the whole map written at once, and a failure part way leaves the folder as it was.
+TEST(MapWriter, BatchesWriteTheWholeMapsFilesAndAFailureLeavesTheFolderAsItWas) {
+    auto laneAt = [](int id, double x) {
+        LaneInfo lane;
+        lane.lane_id = id;
+        lane.lane_width = 3;
+        lane.lane_coords = {Point(x, 0, 0), Point(x, 10, 0)};
+        return Sourced<LaneInfo>{lane, "lane " + std::to_string(id)};
+    };
+    auto linkOf = [](int id) {
+        RoadInfo link;
+        link.link_id = id;
+        link.link_coords = {Point(0, 0, 0), Point(0, 10, 0)};
+        return Sourced<RoadInfo>{link, "road " + std::to_string(id)};
+    };
+    ImportedMap whole, first, second;
+    for (int i = 0; i < 5; ++i) {
+        whole.lanes.push_back(laneAt(kFirstImportedId + i, i));
+        (i < 3 ? first : second).lanes.push_back(laneAt(kFirstImportedId + i, i));
+    }
+    whole.links = {linkOf(kFirstImportedId), linkOf(kFirstImportedId + 1)};
+    first.links = {linkOf(kFirstImportedId)};
+    second.links = {linkOf(kFirstImportedId + 1)};
+
+    TempDir dir;
+    writeMap(whole, dir.file("whole"));
+    {
+        MapWriter writer(dir.file("batches"));
+        writer.take(first);
+        EXPECT_TRUE(first.lanes.empty() && first.links.empty());
+        writer.take(second);
+        writer.commit();
+        EXPECT_EQ((writer.counts()[0]), 2u);
+        EXPECT_EQ((writer.counts()[1]), 5u);
+    }
+    for (const std::string& name : existingMapFiles(dir.file("whole")))
+        EXPECT_EQ(readFile(dir.file("batches/" + name)), readFile(dir.file("whole/" + name))) << name;
+    EXPECT_EQ(existingMapFiles(dir.file("batches")).size(), 9u);
+
+    // A batch with a fault, a repeated id found at the end, or no commit at all: the folder
+    // holds what it held (an existing map, or nothing where the writer made the folder).
+    const std::string before = readFile(dir.file("whole/hd_lane.csv"));
+    ImportedMap broken;
+    broken.lanes = {laneAt(kFirstImportedId + 9, std::nan(""))};
+    ImportedMap repeated;
+    repeated.lanes = {laneAt(kFirstImportedId, 0)};
+    for (ImportedMap* fault : {&broken, &repeated}) {
+        for (const std::string& folder : {dir.file("whole"), dir.file("new")}) {
+            MapWriter writer(folder);
+            ImportedMap good = whole;
+            writer.take(good);
+            ImportedMap bad = *fault;
+            EXPECT_THROW(
+                {
+                    writer.take(bad);
+                    writer.commit();
+                },
+                InvalidRecord);
+        }
+        EXPECT_EQ(readFile(dir.file("whole/hd_lane.csv")), before);
+        EXPECT_FALSE(hasTemporaryFiles(dir.file("whole")));
+        EXPECT_FALSE(fileExists(dir.file("new")));
+    }
+    {
+        MapWriter abandoned(dir.file("new"));
+        ImportedMap good = whole;
+        abandoned.take(good);
+    }
+    EXPECT_FALSE(fileExists(dir.file("new")));
+}
+
 TEST(MapWriter, RefusesWhatNoTableMayHold) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     auto laneWith = [](int id, double x, double width) {
