@@ -73,8 +73,11 @@ struct Sampler {
 }  // namespace
 
 std::size_t vertexBudget(std::uintmax_t input_bytes) {
-    constexpr std::size_t kBase = 2'000'000;  // about 50 MB of records
-    constexpr std::size_t kPerByte = 2;
+    // A vertex costs up to about 80 bytes on its way to the table (the samples, the record, its
+    // text): a file under a megabyte stays under 200 MB. Real maps need a few hundredths of a
+    // vertex per byte, the generated networks of the benchmark a fifth.
+    constexpr std::size_t kBase = 1'000'000;
+    constexpr std::size_t kPerByte = 1;
     return kBase + kPerByte * static_cast<std::size_t>(input_bytes);
 }
 
@@ -118,7 +121,10 @@ std::optional<std::vector<CurveSample>> sampleCurvePieces(const PlaneCurve& curv
         left.max_vertices = limits.max_vertices > out.size() ? limits.max_vertices - out.size() : 0;
         std::optional<std::vector<CurveSample>> piece = sampleCurve(curve, from, to, left);
         if (!piece) return false;
-        out.insert(out.end(), piece->begin() + (out.empty() ? 0 : 1), piece->end());
+        if (out.empty())
+            out = std::move(*piece);  // (a line of one piece is not copied)
+        else
+            out.insert(out.end(), piece->begin() + 1, piece->end());
         from = to;
         return true;
     };

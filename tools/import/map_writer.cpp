@@ -148,6 +148,11 @@ public:
     }
     // Whole rows, each ending in a line feed.
     void append(const std::string& rows) {
+        if (rows.size() >= kChunk) {  // written as they are, not copied into the buffer first
+            flush();
+            write(rows);
+            return;
+        }
         buffer_ += rows;
         if (buffer_.size() >= kChunk) flush();
     }
@@ -160,8 +165,11 @@ public:
 private:
     static constexpr std::size_t kChunk = std::size_t{1} << 20;
     void flush() {
-        out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+        write(buffer_);
         buffer_.clear();
+    }
+    void write(const std::string& text) {
+        out_.write(text.data(), static_cast<std::streamsize>(text.size()));
         if (!out_) throw WriteFailure("cannot write " + path_);
     }
     std::string path_;

@@ -29,8 +29,10 @@ odr::LaneFilter laneFilterOf(const ImportOptions& options) {
     return filter;
 }
 
-// The lane records the importer gathers before it hands them over.
+// The lane records, or their vertices, the importer gathers before it hands them over: the
+// writer formats a batch in one go, so a batch of huge lanes must stay small.
 constexpr std::size_t kBatchLanes = 8192;
+constexpr std::size_t kBatchVertices = std::size_t{1} << 18;
 // The roads each thread samples ahead at a time.
 constexpr std::size_t kRoadsPerThread = 64;
 // The threads taken unless the caller says: beyond them the writing in file order sets the
@@ -123,6 +125,7 @@ void importOpenDrive(const std::string& path, const ImportOptions& options, Impo
 
     const odr::LaneFilter filter = laneFilterOf(options);
     ImportedMap batch;
+    std::size_t batch_vertices = 0;
     std::error_code ec;
     const std::uintmax_t bytes = std::filesystem::file_size(path, ec);
     const std::size_t budget = options.vertex_budget != 0 ? options.vertex_budget : vertexBudget(ec ? 0 : bytes);
@@ -149,14 +152,22 @@ void importOpenDrive(const std::string& path, const ImportOptions& options, Impo
         if (begin + block < count) next = launch(begin + block);
         for (std::size_t i = 0; i < ahead.size(); ++i) {
             odr::Road& road = network.roads[begin + i];
+            const std::size_t lanes_before = batch.lanes.size(), links_before = batch.links.size();
             std::optional<odr::ImportedRoad> r =
                 roads.add(road, std::move(ahead[i].sampled), ahead[i].report, batch, report);
+            for (std::size_t l = lanes_before; l < batch.lanes.size(); ++l)
+                batch_vertices += batch.lanes[l].record.lane_coords.size();
+            for (std::size_t l = links_before; l < batch.links.size(); ++l)
+                batch_vertices += batch.links[l].record.link_coords.size();
             if (r) {
                 odr::addSignals(*r, filter, ids, batch, features);
                 odr::addObjects(*r, filter, ids, batch, features);
                 links.emplace(road.id, r->link_id);
             }
-            if (batch.lanes.size() >= kBatchLanes) sink.take(batch);
+            if (batch.lanes.size() >= kBatchLanes || batch_vertices >= kBatchVertices) {
+                sink.take(batch);
+                batch_vertices = 0;
+            }
             if (r && (road.inJunction() || for_junctions.count(road.id))) {
                 by_id.emplace(road.id, imported.size());
                 imported.push_back(std::move(*r));

@@ -66,13 +66,15 @@ WidthStats widthOver(const Road& road, const LaneSection& section, const LaneSlo
 // The reference line's point and direction at each s asked for, kept for the road's other
 // lanes: the lanes of a section are sampled at mostly the same s, and a point on a spiral
 // costs a Fresnel integral. Keyed by the bits of s, so a hit is exactly what a new
-// evaluation would give.
+// evaluation would give. The points kept are bounded (a road of a million vertices would keep
+// hundreds of megabytes): past the bound the cache starts afresh, which changes no point.
 class LineFrames {
 public:
     explicit LineFrames(const ReferenceLine& line) : line_(line) {}
     PlanePoint pointAt(double s, double t) {
         std::uint64_t key = 0;
         std::memcpy(&key, &s, sizeof key);
+        if (frames_.size() >= kMostFrames) frames_.clear();
         auto [it, added] = frames_.try_emplace(key);
         Frame& f = it->second;
         if (added) {
@@ -86,6 +88,7 @@ private:
     struct Frame {
         double x = 0, y = 0, sin_hdg = 0, cos_hdg = 1;
     };
+    static constexpr std::size_t kMostFrames = std::size_t{1} << 16;
     const ReferenceLine& line_;
     std::unordered_map<std::uint64_t, Frame> frames_;
 };
