@@ -104,6 +104,14 @@ std::unordered_set<std::string> roadsForJunctions(const std::vector<odr::Junctio
     return names;
 }
 
+// The vertices of the batch's lanes and links from the given ones on.
+std::size_t verticesSince(const ImportedMap& batch, std::size_t lanes_from, std::size_t links_from) {
+    std::size_t n = 0;
+    for (std::size_t i = lanes_from; i < batch.lanes.size(); ++i) n += batch.lanes[i].record.lane_coords.size();
+    for (std::size_t i = links_from; i < batch.links.size(); ++i) n += batch.links[i].record.link_coords.size();
+    return n;
+}
+
 // What is left of a road once its records are made and no junction needs its lines: its id
 // and junction, so the network shrinks as the import goes on.
 void release(odr::Road& road) {
@@ -155,10 +163,7 @@ void importOpenDrive(const std::string& path, const ImportOptions& options, Impo
             const std::size_t lanes_before = batch.lanes.size(), links_before = batch.links.size();
             std::optional<odr::ImportedRoad> r =
                 roads.add(road, std::move(ahead[i].sampled), ahead[i].report, batch, report);
-            for (std::size_t l = lanes_before; l < batch.lanes.size(); ++l)
-                batch_vertices += batch.lanes[l].record.lane_coords.size();
-            for (std::size_t l = links_before; l < batch.links.size(); ++l)
-                batch_vertices += batch.links[l].record.link_coords.size();
+            batch_vertices += verticesSince(batch, lanes_before, links_before);
             if (r) {
                 odr::addSignals(*r, filter, ids, batch, features);
                 odr::addObjects(*r, filter, ids, batch, features);
