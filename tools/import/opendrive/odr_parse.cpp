@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -13,10 +14,11 @@ namespace {
 
 bool named(const pugi::xml_node& node, const char* name) { return std::strcmp(node.name(), name) == 0; }
 
+// A whole number within a billion either way. (The range is checked before anything is
+// converted: a double beyond the integers' range has no conversion.)
 std::optional<int> strictInt(const char* text) {
     const std::optional<double> value = strictNumber(text);
-    if (!value || *value != static_cast<double>(static_cast<long long>(*value)) || *value < -1e9 || *value > 1e9)
-        return std::nullopt;
+    if (!value || !(*value >= -1e9 && *value <= 1e9) || *value != std::trunc(*value)) return std::nullopt;
     return static_cast<int>(*value);
 }
 
