@@ -29,7 +29,7 @@ class NetworkReader {
 public:
     explicit NetworkReader(ImportReport& report) : report_(report) {}
     // Reads one child element of the root (a road, a junction, ...), in file order.
-    void add(const pugi::xml_node& element);
+    void add(const pugi::xml_node& node);
     Network take() { return std::move(network_); }
 
 private:
