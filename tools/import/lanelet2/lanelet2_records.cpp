@@ -38,6 +38,10 @@ ImportedMap makeRecords(const LaneNetwork& network, const std::vector<Intersecti
                         const MapFeatures& features, ImportReport& report) {
     ImportedMap map;
     const std::size_t laneCount = network.lanes.size();
+    map.lanes.reserve(laneCount + static_cast<std::size_t>(
+                                      std::count_if(network.lanes.begin(), network.lanes.end(),
+                                                    [](const Lanelet* lanelet) { return lanelet->bidirectional; })));
+    map.links.reserve(network.links.size());
     std::vector<bool> inIntersection(network.links.size(), false);
     for (const Intersection& intersection : intersections)
         for (std::size_t lane : intersection.lanes) inIntersection[network.linkOf[lane]] = true;

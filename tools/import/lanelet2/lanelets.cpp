@@ -66,6 +66,10 @@ bool isLanelet(const OsmRelation& relation) { return relation.tags.value("type")
 
 std::vector<Lanelet> buildLanelets(const OsmData& data, const WayLines& ways, ImportReport& report) {
     std::vector<Lanelet> lanelets;
+    // (sized at once: the lanelets stand in memory to the end, a vector grown by doubling
+    // would keep up to half again as much)
+    lanelets.reserve(
+        static_cast<std::size_t>(std::count_if(data.relations.items.begin(), data.relations.items.end(), isLanelet)));
     for (const OsmRelation& relation : data.relations.items) {
         if (!isLanelet(relation)) continue;
         std::string why;

@@ -3,8 +3,8 @@
 namespace egomap::import::lanelet2 {
 
 const std::string* OsmTags::find(const std::string& key) const {
-    for (const auto& item : items)
-        if (item.first == key) return &item.second;
+    for (const auto& [k, v] : items)
+        if (*k == key) return v;
     return nullptr;
 }
 

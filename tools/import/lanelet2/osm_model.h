@@ -15,8 +15,24 @@
 
 namespace egomap::import::lanelet2 {
 
+// The texts of tag keys and values, each held once: a map's elements repeat a few of them
+// ("type", "line_thin", ...) hundreds of thousands of times. The texts stay where they are
+// for the life of the holder, which may be moved but not copied.
+class TagTexts {
+public:
+    TagTexts() = default;
+    TagTexts(TagTexts&&) = default;
+    TagTexts& operator=(TagTexts&&) = default;
+    TagTexts(const TagTexts&) = delete;
+    TagTexts& operator=(const TagTexts&) = delete;
+    const std::string* intern(const char* text) { return &*texts_.emplace(text).first; }
+
+private:
+    std::unordered_set<std::string> texts_;
+};
+
 struct OsmTags {
-    std::vector<std::pair<std::string, std::string>> items;
+    std::vector<std::pair<const std::string*, const std::string*>> items;  // key, value, in OsmData::tagTexts
 
     // The value of a key, or nullptr when the element has no such tag.
     const std::string* find(const std::string& key) const;
@@ -72,6 +88,8 @@ struct OsmData {
     bool localCoordinates = false;
     // Nodes present in the file whose position could not be used (already reported).
     std::unordered_set<OsmId, OsmIdHash> unusableNodes;
+    // The texts of the ways' and relations' tags.
+    TagTexts tagTexts;
     // The type and subtype tags of the few nodes that have them (signs, lights).
     std::unordered_map<OsmId, std::pair<std::string, std::string>, OsmIdHash> nodeKinds;
 };

@@ -165,9 +165,9 @@ void OsmParser::startChild(const char* name, const char** attributes) {
                 nodeSubtype_ = v;
             }
         } else if (open_ == Open::way) {
-            way_.tags.items.emplace_back(k, v);
+            way_.tags.items.emplace_back(data_.tagTexts.intern(k), data_.tagTexts.intern(v));
         } else {
-            relation_.tags.items.emplace_back(k, v);
+            relation_.tags.items.emplace_back(data_.tagTexts.intern(k), data_.tagTexts.intern(v));
         }
     } else if (open_ == Open::way && std::strcmp(name, "nd") == 0) {
         const char* ref = attribute(attributes, "ref");
