@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <iterator>
 
 namespace egomap::import {
@@ -79,6 +80,12 @@ std::size_t vertexBudget(std::uintmax_t input_bytes) {
     constexpr std::size_t kBase = 1'000'000;
     constexpr std::size_t kPerByte = 1;
     return kBase + kPerByte * static_cast<std::size_t>(input_bytes);
+}
+
+std::size_t vertexBudgetOfFile(const std::string& path) {
+    std::error_code ec;
+    const std::uintmax_t bytes = std::filesystem::file_size(path, ec);
+    return vertexBudget(ec ? 0 : bytes);
 }
 
 double distanceToSegment(PlanePoint p, PlanePoint a, PlanePoint b) {

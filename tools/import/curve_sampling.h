@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace egomap::import {
@@ -33,6 +34,8 @@ using PlaneCurve = std::function<PlanePoint(double)>;
 // map many times over, while a small hostile file (thousands of roads a million metres long)
 // cannot make the import take gigabytes. Elements beyond it are skipped with a message.
 std::size_t vertexBudget(std::uintmax_t input_bytes);
+// The budget for the file of that path (for a file whose size cannot be told, the base).
+std::size_t vertexBudgetOfFile(const std::string& path);
 
 // Vertices at t0, t1 and in between as the limits require, in order of t. The parameter is
 // assumed to grow about as fast as arc length (it starts with pieces of max_step in t).

@@ -1,7 +1,6 @@
 #include "lanelet2/lanelet2_import.h"
 
 #include <cstdio>
-#include <filesystem>
 
 #include "curve_sampling.h"
 #include "input_formats.h"
@@ -43,9 +42,7 @@ void importLanelet2(const std::string& path, const ImportOptions& options, Impor
     }
     const WayLines ways = resolveWays(data, report);
     const std::vector<Lanelet> lanelets = buildLanelets(data, ways, report);
-    std::error_code ec;
-    const std::uintmax_t bytes = std::filesystem::file_size(path, ec);
-    const std::size_t budget = options.vertex_budget != 0 ? options.vertex_budget : vertexBudget(ec ? 0 : bytes);
+    const std::size_t budget = options.vertex_budget != 0 ? options.vertex_budget : vertexBudgetOfFile(path);
     const LaneNetwork network = buildLaneNetwork(lanelets, options, budget, report);
     const std::vector<Intersection> intersections = findIntersections(data, ways, network, report);
     MapFeatures features;

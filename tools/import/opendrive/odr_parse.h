@@ -1,6 +1,7 @@
-// Reads the road network out of an OpenDRIVE document, one child of the root at a time. A road with a fault (a number
-// that is not finite, an unknown geometry, a negative length, geometries out of order, ...) is left out with a message
-// naming it; so are signals, objects and connections with faults.
+// Reads the road network out of an OpenDRIVE document, one child of the root at a time. A
+// road with a fault (a number that is not finite, an unknown geometry, a negative length,
+// geometries out of order, ...) is left out with a message naming it; so are signals,
+// objects and connections with faults.
 #pragma once
 
 #include <cstddef>

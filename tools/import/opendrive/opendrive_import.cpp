@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
-#include <filesystem>
 #include <future>
 #include <unordered_map>
 #include <unordered_set>
@@ -134,9 +133,7 @@ void importOpenDrive(const std::string& path, const ImportOptions& options, Impo
     const odr::LaneFilter filter = laneFilterOf(options);
     ImportedMap batch;
     std::size_t batch_vertices = 0;
-    std::error_code ec;
-    const std::uintmax_t bytes = std::filesystem::file_size(path, ec);
-    const std::size_t budget = options.vertex_budget != 0 ? options.vertex_budget : vertexBudget(ec ? 0 : bytes);
+    const std::size_t budget = options.vertex_budget != 0 ? options.vertex_budget : vertexBudgetOfFile(path);
     odr::RoadImporter roads{filter, options.sampling, budget, {}, {}};
     odr::FeatureIds ids;
     ImportReport features;  // their messages come after all the roads'
