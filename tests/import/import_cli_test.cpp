@@ -49,6 +49,10 @@ INSTANTIATE_TEST_SUITE_P(
         CliCase{"StepNaN", {kCrossing, "MAP", "--max-step", "nan"}, "--max-step needs metres"},
         CliCase{"EmptyLaneType", {kCrossing, "MAP", "--lane-types", "driving,"}, "--lane-types needs"},
         CliCase{"BadOrigin", {kCrossing, "MAP", "--origin", "91,8"}, "--origin needs LAT,LON"},
+        CliCase{"BadOriginAfterEquals", {kCrossing, "MAP", "--origin=91,8"}, "--origin needs LAT,LON in degrees: 91,8"},
+        CliCase{"EmptyAfterEquals", {kCrossing, "MAP", "--tolerance="}, "--tolerance needs metres"},
+        CliCase{"ForceWithAValue", {kCrossing, "MAP", "--force=yes"}, "--force takes no value"},
+        CliCase{"UnknownOptionWithAValue", {kCrossing, "MAP", "--fast=1"}, "unknown option --fast"},
         CliCase{"MissingInput", {"/nonexistent/roads.xodr", "MAP"}, "/nonexistent/roads.xodr: cannot open the file"}),
     [](const auto& info) { return info.param.name; });
 
@@ -75,7 +79,7 @@ TEST(ImportCommand, ReplacesAMapOnlyWithForce) {
     EXPECT_NE(again.err.find("already holds"), std::string::npos) << again.err;
     EXPECT_EQ(readFile(dir.file("new/map/hd_lane.csv")), lanes);
 
-    const RunResult forced = runImport({kCrossing, dir.file("new/map"), "--max-step", "1", "--force"});
+    const RunResult forced = runImport({kCrossing, dir.file("new/map"), "--max-step=1", "--force"});
     EXPECT_EQ(forced.status, 0) << forced.err;
     EXPECT_NE(readFile(dir.file("new/map/hd_lane.csv")), lanes);
 }

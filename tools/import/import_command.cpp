@@ -72,7 +72,13 @@ std::optional<Invocation> parseArguments(const std::vector<std::string>& args, s
         return std::nullopt;
     };
     for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
+        // "--tolerance=0.05" is "--tolerance 0.05": the name, and the value after the first "=".
+        const std::size_t equals = args[i].rfind("--", 0) == 0 ? args[i].find('=') : std::string::npos;
+        const std::string arg = args[i].substr(0, equals);
+        const std::optional<std::string> attached =
+            equals == std::string::npos ? std::nullopt : std::optional<std::string>(args[i].substr(equals + 1));
+        if (attached && (arg == "--force" || arg == "--help" || arg == "--version"))
+            return fail(arg + " takes no value");
         if (arg == "--force") {
             inv.options.force = true;
             continue;
@@ -82,12 +88,12 @@ std::optional<Invocation> parseArguments(const std::vector<std::string>& args, s
         const bool takes_value =
             arg == "--tolerance" || arg == "--max-step" || arg == "--lane-types" || arg == "--origin";
         if (!takes_value) {
-            if (arg.size() > 1 && arg[0] == '-') return fail("unknown option " + arg);
+            if (arg.size() > 1 && arg[0] == '-') return fail("unknown option " + args[i]);
             positional.push_back(arg);
             continue;
         }
-        if (i + 1 >= args.size()) return fail(arg + " needs a value");
-        const std::string& value = args[++i];
+        if (!attached && i + 1 >= args.size()) return fail(arg + " needs a value");
+        const std::string value = attached ? *attached : args[++i];
         if (arg == "--tolerance") {
             const auto v = number(value);
             if (!v || *v < kFinestTolerance) return fail("--tolerance needs metres, at least 0.0001: " + value);
@@ -154,6 +160,7 @@ std::string importHelpText() {
            "  --origin LAT,LON  where x and y are 0, for formats in latitude and longitude\n"
            "  --help            print this help\n"
            "  --version         print the version\n"
+           "An option's value may also follow it after \"=\" (--origin=35.9,139.9).\n"
            "\n"
            "Exit status: 0 imported (elements that could not be taken are named on standard error),\n"
            "2 a usage error, an input refused or a map that cannot be written (MAP_DIR untouched).\n"
