@@ -251,6 +251,102 @@ Point middleOf(const std::vector<EgoRow>& ego) {
     return Point(median(xs), median(ys), 0);
 }
 
+// The range of shifts of one coordinate that keep the drive (from lowest to highest, as
+// recorded) within the map's (with the match distance as margin); the one value kept when the
+// drive is wider than the map.
+void shiftRange(double mapLow, double mapHigh, double egoLow, double egoHigh, double kept, double& from, double& to) {
+    from = mapLow - kMatchDistance - egoLow;
+    to = mapHigh + kMatchDistance - egoHigh;
+    if (from > to) from = to = kept;
+}
+
+// How many of the rows, shifted, the lane query matches, stopping once more than allowedMisses
+// are not.
+std::size_t matchedUpTo(LaneMatcher& matcher, const std::vector<EgoRow>& rows, double x, double y,
+                        std::size_t allowedMisses) {
+    std::size_t matched = 0, missed = 0;
+    for (const EgoRow& row : rows) {
+        if (matcher.matches(shifted(row, x, y))) {
+            ++matched;
+        } else if (++missed > allowedMisses) {
+            break;
+        }
+    }
+    return matched;
+}
+
+// Every shift that keeps the drive on the map and fits it about as well as the best one
+// found: a lattice of shifts finer than the match distance is screened with a few rows (a
+// shift that fits has each of its lattice neighbours matching those rows too), the shifts
+// that pass are searched and refined as the suggestion was, and those whose share comes
+// within kAsGoodShare of the best are kept: the suggestion (`best`, found first) first, the
+// others nearest to the offsets given first.
+std::vector<ShiftFit> asGoodShifts(LaneMatcher& matcher, const std::vector<EgoRow>& ego, const double mapBox[4],
+                                   const ShiftFit& best, double xOffset, double yOffset) {
+    constexpr double kFinest = 0.7 * kMatchDistance;  // a lattice point lies within 5 m of every shift
+    constexpr double kMostPoints = 250000;            // per coordinate 500 at most: a larger map gets a coarser lattice
+    constexpr std::size_t kMostSeeds = 40;
+    constexpr double kSeedsApart = 30.0;  // metres between the shifts searched from
+    constexpr double kSameShift = 2.0;    // metres within which two shifts found are one
+    double ego0[4];
+    boxOf(ego, 0, 0, ego0);
+    double fromX = 0, toX = 0, fromY = 0, toY = 0;
+    shiftRange(mapBox[0], mapBox[2], ego0[0], ego0[2], best.x, fromX, toX);
+    shiftRange(mapBox[1], mapBox[3], ego0[1], ego0[3], best.y, fromY, toY);
+    const double step = std::max(kFinest, std::sqrt((toX - fromX) * (toY - fromY) / kMostPoints));
+
+    const std::vector<EgoRow> screen = spread(ego, 20), few = spread(ego, 200), sample = spread(ego, 2000);
+    const std::size_t screenMatched = matchedRows(matcher, screen, best.x, best.y);
+    const std::size_t allowedMisses = screen.size() - screenMatched + 2;  // a lattice point is a little off
+    struct Seed {
+        double x, y;
+        std::size_t matched;
+    };
+    std::vector<Seed> passed;
+    for (double x = fromX; x <= toX + 1e-9; x += step) {
+        for (double y = fromY; y <= toY + 1e-9; y += step) {
+            const std::size_t matched = matchedUpTo(matcher, screen, x, y, allowedMisses);
+            if (matched + allowedMisses >= screen.size()) passed.push_back({x, y, matched});
+        }
+    }
+    std::stable_sort(passed.begin(), passed.end(), [](const Seed& a, const Seed& b) { return a.matched > b.matched; });
+    std::vector<Seed> seeds;
+    for (const Seed& s : passed) {
+        if (seeds.size() == kMostSeeds) break;
+        const bool near = std::any_of(seeds.begin(), seeds.end(),
+                                      [&](const Seed& t) { return std::hypot(s.x - t.x, s.y - t.y) < kSeedsApart; });
+        if (!near) seeds.push_back(s);
+    }
+
+    std::vector<ShiftFit> found = {best};
+    const double fewBest = static_cast<double>(matchedRows(matcher, few, best.x, best.y)) / few.size();
+    for (const Seed& s : seeds) {
+        double x = s.x, y = s.y;
+        gridSearch(matcher, few, 4.0, x, y);
+        Point along(1, 0, 0);
+        refine(matcher, sample, x, y, along);
+        const bool known = std::any_of(found.begin(), found.end(),
+                                       [&](const ShiftFit& f) { return std::hypot(x - f.x, y - f.y) < kSameShift; });
+        if (known) continue;
+        // The few rows first: most seeds fit them clearly worse, and the whole drive costs more.
+        if (static_cast<double>(matchedRows(matcher, few, x, y)) / few.size() < fewBest - 2 * kAsGoodShare) continue;
+        found.push_back({x, y, static_cast<double>(matchedRows(matcher, ego, x, y)) / ego.size()});
+    }
+    double bestShare = 0;
+    for (const ShiftFit& f : found) bestShare = std::max(bestShare, f.share);
+    std::vector<ShiftFit> asGood;
+    for (const ShiftFit& f : found) {
+        if (f.share >= bestShare - kAsGoodShare) asGood.push_back(f);
+    }
+    // The suggestion first (when it is as good), then the others nearest to the offsets given.
+    const auto nearer = [&](const ShiftFit& a, const ShiftFit& b) {
+        return std::hypot(a.x - xOffset, a.y - yOffset) < std::hypot(b.x - xOffset, b.y - yOffset);
+    };
+    std::stable_sort(asGood.begin() + (best.share >= bestShare - kAsGoodShare ? 1 : 0), asGood.end(), nearer);
+    if (asGood.size() > kMostListed) asGood.resize(kMostListed);
+    return asGood;
+}
+
 bool boxesMeet(const double a[4], const double b[4], double margin) {
     return a[0] - margin <= b[2] && b[0] <= a[2] + margin && a[1] - margin <= b[3] && b[1] <= a[3] + margin;
 }
@@ -326,6 +422,11 @@ OffsetCheck checkOffsets(const std::vector<LaneInfo>& lanes, const std::vector<E
         result.suggestedShare = share;
         result.suggestedCentred = centred;
         result.alongUncertain = oneDirection;
+        // A drive along one road fits anywhere along it, which the suggestion says already.
+        if (!oneDirection) {
+            std::vector<ShiftFit> asGood = asGoodShifts(matcher, ego, result.mapBox, {x, y, share}, xOffset, yOffset);
+            if (asGood.size() > 1) result.asGood = asGood;
+        }
     }
     return result;
 }

@@ -237,7 +237,8 @@ std::vector<Finding> readerFindings(const TableRead& table) {
                             ""});
     }
     if (table.hasHeader && table.rows == 0 && table.messages.empty()) {
-        findings.push_back({table.path, 0, Severity::warning, "table-empty", "the table has a header and no rows", ""});
+        findings.push_back({table.path, 0, Severity::warning, "table-empty", "the table has a header and no rows",
+                            desc.noRecordsMessage});
     }
     return findings;
 }
