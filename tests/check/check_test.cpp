@@ -93,8 +93,8 @@ TEST(Check, BrokenMapReportsEachProblemOnceWithItsLineAndCode) {
 
     // What the messages say, where it matters which cell or which record.
     EXPECT_EQ(report.findings[0].message,
-              "link_id '99999999999' does not fit in 32 bits; the run skips the row; egomap-import renumbers ids "
-              "into 32 bits when it writes the tables, or renumber them yourself");
+              "link_id '99999999999' does not fit in 32 bits; the run skips the row; egomap-import " + map + " " + map +
+                  "-32bit writes the map with its ids renumbered into 32 bits (egomap_ids.csv maps them back)");
     EXPECT_EQ(report.findings[0].readerMessage,
               "解析错误，跳过行: 99999999999,2,1,60,20,1,2,\"[[0, 40], [100, 40]]\"\n错误信息: stoi");
     EXPECT_EQ(report.findings[3].message, "lane_width 'abc' is not a number; the run skips the row");
