@@ -279,7 +279,7 @@ std::size_t matchedUpTo(LaneMatcher& matcher, const std::vector<EgoRow>& rows, d
 // found: a lattice of shifts finer than the match distance is screened with a few rows (a
 // shift that fits has each of its lattice neighbours matching those rows too), the shifts
 // that pass are searched and refined as the suggestion was, and those whose share comes
-// within kAsGoodShare of the best are kept: the suggestion (`best`, found first) first, the
+// within kAsGoodShare of the suggestion's (`best`) are kept: the suggestion first, the
 // others nearest to the offsets given first.
 std::vector<ShiftFit> asGoodShifts(LaneMatcher& matcher, const std::vector<EgoRow>& ego, const double mapBox[4],
                                    const ShiftFit& best, double xOffset, double yOffset) {
@@ -318,32 +318,34 @@ std::vector<ShiftFit> asGoodShifts(LaneMatcher& matcher, const std::vector<EgoRo
         if (!near) seeds.push_back(s);
     }
 
-    std::vector<ShiftFit> found = {best};
-    const double fewBest = static_cast<double>(matchedRows(matcher, few, best.x, best.y)) / few.size();
+    // Each seed's shift, found as the suggestion was; the few rows, then the sample, weed out
+    // those that fit clearly worse before the whole drive is asked about the nearest ones.
+    const auto shareOf = [&](const std::vector<EgoRow>& rows, double x, double y) {
+        return static_cast<double>(matchedRows(matcher, rows, x, y)) / static_cast<double>(rows.size());
+    };
+    const double fewBest = shareOf(few, best.x, best.y), sampleBest = shareOf(sample, best.x, best.y);
+    std::vector<ShiftFit> candidates = {best};
     for (const Seed& s : seeds) {
         double x = s.x, y = s.y;
-        gridSearch(matcher, few, 4.0, x, y);
+        // A seed lies within 5 m of its fit: a fine grid and the few rows find it.
+        gridSearch(matcher, few, 2.0, x, y);
         Point along(1, 0, 0);
-        refine(matcher, sample, x, y, along);
-        const bool known = std::any_of(found.begin(), found.end(),
+        refine(matcher, few, x, y, along);
+        const bool known = std::any_of(candidates.begin(), candidates.end(),
                                        [&](const ShiftFit& f) { return std::hypot(x - f.x, y - f.y) < kSameShift; });
-        if (known) continue;
-        // The few rows first: most seeds fit them clearly worse, and the whole drive costs more.
-        if (static_cast<double>(matchedRows(matcher, few, x, y)) / few.size() < fewBest - 2 * kAsGoodShare) continue;
-        found.push_back({x, y, static_cast<double>(matchedRows(matcher, ego, x, y)) / ego.size()});
+        if (known || shareOf(few, x, y) < fewBest - 2 * kAsGoodShare) continue;
+        const double sampled = shareOf(sample, x, y);
+        if (sampled >= sampleBest - 2 * kAsGoodShare) candidates.push_back({x, y, sampled});
     }
-    double bestShare = 0;
-    for (const ShiftFit& f : found) bestShare = std::max(bestShare, f.share);
-    std::vector<ShiftFit> asGood;
-    for (const ShiftFit& f : found) {
-        if (f.share >= bestShare - kAsGoodShare) asGood.push_back(f);
-    }
-    // The suggestion first (when it is as good), then the others nearest to the offsets given.
-    const auto nearer = [&](const ShiftFit& a, const ShiftFit& b) {
+    std::stable_sort(candidates.begin() + 1, candidates.end(), [&](const ShiftFit& a, const ShiftFit& b) {
         return std::hypot(a.x - xOffset, a.y - yOffset) < std::hypot(b.x - xOffset, b.y - yOffset);
-    };
-    std::stable_sort(asGood.begin() + (best.share >= bestShare - kAsGoodShare ? 1 : 0), asGood.end(), nearer);
-    if (asGood.size() > kMostListed) asGood.resize(kMostListed);
+    });
+    // The suggestion first, then the others nearest to the offsets given.
+    std::vector<ShiftFit> asGood = {best};
+    for (std::size_t i = 1; i < candidates.size() && asGood.size() < kMostListed; ++i) {
+        const double share = shareOf(ego, candidates[i].x, candidates[i].y);
+        if (share >= best.share - kAsGoodShare) asGood.push_back({candidates[i].x, candidates[i].y, share});
+    }
     return asGood;
 }
 

@@ -38,8 +38,9 @@ struct OffsetCheck {
     double suggestedCentred = 0;            // and the share of rows on lane centres
     bool alongUncertain = false;            // the drive runs one way: the shift along it is open
     // Set when other shifts than the suggestion fit about as well (a map of equal blocks fits
-    // a drive at every block): the shifts whose share is within kAsGoodShare of the best, at
-    // most kMostListed: the suggestion first, then the others nearest to the offsets given.
+    // a drive at every block): the shifts whose share is within kAsGoodShare of the
+    // suggestion's, or above it, at most kMostListed: the suggestion first, then the others
+    // nearest to the offsets given.
     std::vector<ShiftFit> asGood;
     bool ambiguous() const { return asGood.size() > 1; }
     // The boxes of the map's lanes and of the ego rows after the offsets do not meet.
