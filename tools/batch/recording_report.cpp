@@ -41,7 +41,8 @@ std::vector<std::string> firstCells(const std::string& line, std::size_t count) 
     return cells;
 }
 
-// The columns of EgoMap.csv a lane share is read from: simTime, simFrame and lane_id.
+// lane_id is the seventh column of EgoMap.csv; the first two, simTime and simFrame, tell the
+// frames apart.
 constexpr std::size_t kLaneIdColumn = 6;
 
 // ", 38 % of ego frames on a lane" when fewer than half are, else nothing.

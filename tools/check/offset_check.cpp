@@ -284,7 +284,7 @@ std::size_t matchedUpTo(LaneMatcher& matcher, const std::vector<EgoRow>& rows, d
 std::vector<ShiftFit> asGoodShifts(LaneMatcher& matcher, const std::vector<EgoRow>& ego, const double mapBox[4],
                                    const ShiftFit& best, double xOffset, double yOffset) {
     constexpr double kFinest = 0.7 * kMatchDistance;  // a lattice point lies within 5 m of every shift
-    constexpr double kMostPoints = 250000;            // per coordinate 500 at most: a larger map gets a coarser lattice
+    constexpr double kMostPoints = 250000;            // 500 a side at most: a larger map gets a coarser lattice
     constexpr std::size_t kMostSeeds = 40;
     constexpr double kSeedsApart = 30.0;  // metres between the shifts searched from
     constexpr double kSameShift = 2.0;    // metres within which two shifts found are one
@@ -293,7 +293,8 @@ std::vector<ShiftFit> asGoodShifts(LaneMatcher& matcher, const std::vector<EgoRo
     double fromX = 0, toX = 0, fromY = 0, toY = 0;
     shiftRange(mapBox[0], mapBox[2], ego0[0], ego0[2], best.x, fromX, toX);
     shiftRange(mapBox[1], mapBox[3], ego0[1], ego0[3], best.y, fromY, toY);
-    const double step = std::max(kFinest, std::sqrt((toX - fromX) * (toY - fromY) / kMostPoints));
+    const double wide = toX - fromX, high = toY - fromY;
+    const double step = std::max({kFinest, std::sqrt(wide * high / kMostPoints), std::max(wide, high) / 500});
 
     const std::vector<EgoRow> screen = spread(ego, 20), few = spread(ego, 200), sample = spread(ego, 2000);
     const std::size_t screenMatched = matchedRows(matcher, screen, best.x, best.y);
