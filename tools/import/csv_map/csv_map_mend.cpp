@@ -418,7 +418,7 @@ void readTable(const std::string& in_dir, Table table, std::vector<Record> (*rea
         Record& record = read_records[next++];
         const std::string problem = writerProblem(record);
         if (!problem.empty()) {
-            report.skipped(kind, rowName(path, rows[i].line), "no table of the writer holds it: " + problem);
+            report.skipped(kind, rowName(path, rows[i].line), problem + ": the map writer takes no such record");
             continue;
         }
         records.push_back(std::move(record));
