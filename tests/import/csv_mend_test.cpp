@@ -167,5 +167,29 @@ TEST(CsvMapMend, RunOverTheMendedMapWritesTheRowsOfTheReadableOnes) {
     }
 }
 
+// egomap-check's hint for ids beyond 32 bits is a command that works: run as printed, it
+// writes a map the check finds no error in.
+TEST(CsvMapMend, TheChecksHintMendsTheMap) {
+    TempDir dir;
+    for (const char* table : kTables) dir.write(std::string("map/") + table, readFile(kExamples + "/map/" + table));
+    dir.write("map/hd_lane.csv", readFile(kExamples + "/map/hd_lane.csv") +
+                                     "4294967296,100,1,3.5,0,1001,50,0,\"[[-100, -20], [-90, -20]]\"\n");
+    const RunResult before = runProgram({EGOMAP_CHECK_BINARY, dir.file("map")});
+    EXPECT_EQ(before.status, 3) << before.out;
+    const std::string start = "; egomap-import ", end = " writes the map";
+    const std::size_t from = before.out.find(start), to = before.out.find(end);
+    ASSERT_NE(from, std::string::npos) << before.out;
+    ASSERT_NE(to, std::string::npos) << before.out;
+    std::vector<std::string> command = {EGOMAP_IMPORT_BINARY};
+    std::istringstream words(before.out.substr(from + start.size(), to - from - start.size()));
+    for (std::string word; words >> word;) command.push_back(word);
+    ASSERT_EQ(command.size(), 3u) << before.out;
+    EXPECT_EQ(command[2], dir.file("map") + "-32bit");
+    const RunResult mend = runProgram(command);
+    ASSERT_EQ(mend.status, 0) << mend.err;
+    const RunResult after = runProgram({EGOMAP_CHECK_BINARY, command[2]});
+    EXPECT_EQ(after.status, 0) << after.out;
+}
+
 }  // namespace
 }  // namespace egomap::test
