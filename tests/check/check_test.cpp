@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "check/check_fixtures.h"
+#include "import/lanelet2/osm_fixtures.h"
+#include "import/xodr_fixtures.h"
 #include "query/placeholders.h"
 #include "report.h"
 #include "support/test_support.h"
@@ -91,8 +93,8 @@ TEST(Check, BrokenMapReportsEachProblemOnceWithItsLineAndCode) {
 
     // What the messages say, where it matters which cell or which record.
     EXPECT_EQ(report.findings[0].message,
-              "link_id '99999999999' does not fit in 32 bits; the run skips the row; egomap-import renumbers ids "
-              "into 32 bits when it writes the tables, or renumber them yourself");
+              "link_id '99999999999' does not fit in 32 bits; the run skips the row; egomap-import " + map + " " + map +
+                  "-32bit writes the map with its ids renumbered into 32 bits (egomap_ids.csv maps them back)");
     EXPECT_EQ(report.findings[0].readerMessage,
               "解析错误，跳过行: 99999999999,2,1,60,20,1,2,\"[[0, 40], [100, 40]]\"\n错误信息: stoi");
     EXPECT_EQ(report.findings[3].message, "lane_width 'abc' is not a number; the run skips the row");
@@ -144,7 +146,8 @@ TEST(Check, ReaderMessagesAreTheRunsOwn) {
 
 // On generated hostile maps (broken tables, bad rows of every kind) the run's standard error
 // of one ego frame is the check's reader messages, table by table in the run's query order,
-// each table that yields nothing followed by its query's own line.
+// each table that yields nothing followed by its query's own line (which the finding of a
+// header-only table carries itself).
 TEST(Check, HostileMapsGiveTheRunsMessages) {
     const char* const emptyLines[] = {egomap::kNoLinksRead,      egomap::kNoLanesRead,     egomap::kNoIntersectionsRead,
                                       egomap::kNoCrosswalksRead, egomap::kNoStoplinesRead, egomap::kNoTrafficlightsRead,
@@ -167,10 +170,12 @@ TEST(Check, HostileMapsGiveTheRunsMessages) {
         std::string fromCheck;
         for (std::size_t t = 0; t < std::size(emptyLines); ++t) {
             const std::string path = dir.file("map") + "/" + report.tables[t].file;
+            bool queryLineGiven = false;  // a header-only table's finding carries it
             for (const Finding& f : report.findings) {
                 if (f.file == path && !f.readerMessage.empty()) fromCheck += f.readerMessage + "\n";
+                queryLineGiven = queryLineGiven || (f.file == path && f.readerMessage == emptyLines[t]);
             }
-            if (report.tables[t].records == 0) fromCheck += std::string(emptyLines[t]) + "\n";
+            if (report.tables[t].records == 0 && !queryLineGiven) fromCheck += std::string(emptyLines[t]) + "\n";
         }
         EXPECT_EQ(run.err, fromCheck) << "seed " << seed;
     }
@@ -287,6 +292,54 @@ TEST(Check, TableAndCommandLineMistakesAreNamed) {
     }
 }
 
+// A map egomap-import has just written checks clean: a table it wrote with a header alone,
+// because its source has nothing of that kind, is a note (with the query's line the run
+// prints for it), not a warning. One emptied after the import stays a warning.
+TEST(Check, FreshImportChecksClean) {
+    struct Case {
+        const char* name;
+        std::string file;     // the import's source, written as is
+        std::string source;   // its text; empty: the file exists already
+        const char* emptied;  // a table made header-only after the import, or nullptr
+        std::size_t notes;
+        int status;
+    } cases[] = {
+        {"OpenDRIVE road, links and lanes only", "road.xodr",
+         egomap::test::xodrDocument(egomap::test::xodrStraightRoad()), nullptr, 6, 0},
+        {"Lanelet2 road", "road.osm", egomap::test::twoLaneRoad(true), nullptr, 6, 0},
+        {"the example crossing, its sign table emptied", EGOMAP_SOURCE_DIR "/examples/opendrive/crossing.xodr", "",
+         "hd_sign.csv", 0, 1},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const std::string source = c.source.empty() ? c.file : dir.write(c.file, c.source);
+        const egomap::test::RunResult imported =
+            egomap::test::runProgram({EGOMAP_IMPORT_BINARY, source, dir.file("map")});
+        ASSERT_EQ(imported.status, 0) << c.name << ": " << imported.err;
+        if (c.emptied != nullptr) {
+            const std::string table = egomap::test::readFile(dir.file("map/") + c.emptied);
+            dir.write(std::string("map/") + c.emptied, table.substr(0, table.find('\n') + 1));
+        }
+        const CheckReport report = check(dir.file("map"));
+        EXPECT_EQ(check::exitStatus(report), c.status) << c.name << "\n" << listed(report);
+        std::size_t notes = 0;
+        for (const Finding& f : report.findings) {
+            if (f.severity != Severity::note) continue;
+            ++notes;
+            EXPECT_EQ(f.code, "table-empty") << c.name;
+            EXPECT_NE(f.message.find("egomap-import found no "), std::string::npos) << f.message;
+            EXPECT_FALSE(f.readerMessage.empty()) << c.name << ": " << f.file;
+        }
+        EXPECT_EQ(notes, c.notes) << c.name << "\n" << listed(report);
+        if (c.emptied != nullptr) {
+            const Finding* f = findCode(report, "table-empty");
+            ASSERT_NE(f, nullptr) << listed(report);
+            EXPECT_EQ(f->severity, Severity::warning);
+            EXPECT_EQ(f->readerMessage, egomap::kNoSignsRead);
+        }
+    }
+}
+
 TEST(Check, RecordingProblemsAreNamedWithTheirLines) {
     const std::string h = egomap::test::kObjStateHeader;
     struct Case {
@@ -361,6 +414,36 @@ TEST(Check, SuggestedOffsetsFindTheTrueOnes) {
     }
 }
 
+// On a map of equal blocks the drive fits a block away as well as where it belongs: every
+// shift that fits as well is listed after the suggestion, nearest to the offsets given first,
+// and the finding says the suggestion is ambiguous.
+TEST(Check, GridMapListsEveryShiftThatFitsAsWell) {
+    for (const double given : {-30.0, 1000.0, 100000.0}) {  // near, beside the map, far off
+        const std::string x = std::to_string(given), y = std::to_string(-given / 2);
+        const CheckReport report = check(EGOMAP_SOURCE_DIR "/examples/map", EGOMAP_SOURCE_DIR "/examples/data", x, y);
+        const check::OffsetCheck& o = report.recording->offsets;
+        ASSERT_TRUE(o.ambiguous()) << x << " " << y << "\n" << listed(report);
+        EXPECT_LE(o.asGood.size(), check::kMostListed);
+        EXPECT_EQ(std::make_pair(o.asGood[0].x, o.asGood[0].y), std::make_pair(o.suggestedX, o.suggestedY));
+        bool truth = false;
+        double previous = 0;
+        for (std::size_t i = 0; i < o.asGood.size(); ++i) {
+            const check::ShiftFit& f = o.asGood[i];
+            truth = truth || std::hypot(f.x, f.y) < 0.5;
+            EXPECT_GE(f.share, o.suggestedShare - check::kAsGoodShare);
+            const double distance = std::hypot(f.x - given, f.y + given / 2);
+            if (i > 1) {
+                EXPECT_GE(distance, previous) << x << ": not nearest first";
+            }
+            previous = distance;
+        }
+        EXPECT_TRUE(truth) << x << ": the true offsets 0 0 are not listed";
+        ASSERT_FALSE(report.findings.empty());
+        EXPECT_NE(report.findings.back().message.find("the suggestion is ambiguous: the offsets "), std::string::npos)
+            << report.findings.back().message;
+    }
+}
+
 // On a straight road every shift along it fits: the suggestion mends the offsets across the
 // road and keeps them along it, and says the shift along is open.
 TEST(Check, StraightDriveKeepsTheGivenOffsetsAlongItsRoad) {
@@ -382,6 +465,7 @@ TEST(Check, StraightDriveKeepsTheGivenOffsetsAlongItsRoad) {
     const check::OffsetCheck& o = report.recording->offsets;
     ASSERT_TRUE(o.suggested) << listed(report);
     EXPECT_TRUE(o.alongUncertain);
+    EXPECT_FALSE(o.ambiguous()) << "the shift along the road is open, which the suggestion says already";
     EXPECT_NEAR(o.suggestedY, 0.0, 0.5);
     EXPECT_NEAR(o.suggestedX, 30.0, 1.0);
     ASSERT_NE(findCode(report, "no-ego-frame-matched"), nullptr) << listed(report);

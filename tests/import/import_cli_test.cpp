@@ -8,6 +8,7 @@ namespace egomap::test {
 namespace {
 
 const std::string kCrossing = EGOMAP_SOURCE_DIR "/examples/opendrive/crossing.xodr";
+const std::string kExampleMap = EGOMAP_SOURCE_DIR "/examples/map";  // a folder of map tables, to mend
 
 RunResult runImport(std::vector<std::string> args) {
     args.insert(args.begin(), EGOMAP_IMPORT_BINARY);
@@ -49,6 +50,17 @@ INSTANTIATE_TEST_SUITE_P(
         CliCase{"StepNaN", {kCrossing, "MAP", "--max-step", "nan"}, "--max-step needs metres"},
         CliCase{"EmptyLaneType", {kCrossing, "MAP", "--lane-types", "driving,"}, "--lane-types needs"},
         CliCase{"BadOrigin", {kCrossing, "MAP", "--origin", "91,8"}, "--origin needs LAT,LON"},
+        CliCase{"BadOriginAfterEquals", {kCrossing, "MAP", "--origin=91,8"}, "--origin needs LAT,LON in degrees: 91,8"},
+        CliCase{"EmptyAfterEquals", {kCrossing, "MAP", "--tolerance="}, "--tolerance needs metres"},
+        CliCase{"ForceWithAValue", {kCrossing, "MAP", "--force=yes"}, "--force takes no value"},
+        CliCase{"UnknownOptionWithAValue", {kCrossing, "MAP", "--fast=1"}, "unknown option --fast"},
+        CliCase{"MendWithATolerance",
+                {kExampleMap, "MAP", "--tolerance=0.1"},
+                "--tolerance is for road network files; a folder of map tables is mended as it is"},
+        CliCase{"MendAFolderWithoutTables",
+                {EGOMAP_SOURCE_DIR "/examples/data", "MAP"},
+                "examples/data holds none of the eight map tables"},
+        CliCase{"MendIntoItself", {kExampleMap, kExampleMap + "/", "--force"}, "MAP_DIR_OUT is MAP_DIR_IN"},
         CliCase{"MissingInput", {"/nonexistent/roads.xodr", "MAP"}, "/nonexistent/roads.xodr: cannot open the file"}),
     [](const auto& info) { return info.param.name; });
 
@@ -75,7 +87,7 @@ TEST(ImportCommand, ReplacesAMapOnlyWithForce) {
     EXPECT_NE(again.err.find("already holds"), std::string::npos) << again.err;
     EXPECT_EQ(readFile(dir.file("new/map/hd_lane.csv")), lanes);
 
-    const RunResult forced = runImport({kCrossing, dir.file("new/map"), "--max-step", "1", "--force"});
+    const RunResult forced = runImport({kCrossing, dir.file("new/map"), "--max-step=1", "--force"});
     EXPECT_EQ(forced.status, 0) << forced.err;
     EXPECT_NE(readFile(dir.file("new/map/hd_lane.csv")), lanes);
 }

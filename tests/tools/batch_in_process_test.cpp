@@ -70,7 +70,7 @@ struct BatchResult {
 BatchResult runAndCollect(const std::vector<std::string>& folders, const RecordingRun& run, unsigned jobs) {
     std::ostringstream out;
     const std::atomic<bool> stopping{false};
-    runBatch(folders, jobs, false, run, out, stopping);
+    runBatch(folders, jobs, BatchRules{}, run, out, stopping);
     BatchResult result;
     std::istringstream lines(out.str());
     for (std::string line; std::getline(lines, line);) {

@@ -74,6 +74,32 @@ for allow in "" --allow-empty; do
   grep -Eq "^ok     $tmp/noego " "$tmp/out.txt" || fail "recording without ego rows: $(cat "$tmp/out.txt")"
 done
 
+# Offsets far off: every ego frame gets the placeholder lane. UNMATCHED counts as failed,
+# with the check that suggests offsets, unless --allow-unmatched. A recording with 87 of its
+# 228 ego frames moved off the map says its share of frames on a lane. Options may follow the
+# folders.
+mkdir "$tmp/partly"
+awk -F, -v OFS=, 'NR > 1 && $3 == 1 && $2 >= 87 { $4 = $4 + 100000 } 1' "$examples/data/ObjState.csv" \
+  >"$tmp/partly/ObjState.csv"
+for allow in "" --allow-unmatched; do
+  run_batch "$examples/map" "$tmp/rec1" $allow -x 100000 -y 100000 >"$tmp/out.txt" 2>&1
+  status=$?
+  want=1 summary="1 recordings, 0 succeeded, 1 failed"
+  [ -n "$allow" ] && want=0 summary="1 recordings, 1 succeeded, 0 failed"
+  [ $status -eq $want ] || fail "UNMATCHED with '$allow': status $status, want $want: $(cat "$tmp/out.txt")"
+  grep -qx "egomap-batch: $summary" "$tmp/out.txt" || fail "UNMATCHED summary with '$allow': $(cat "$tmp/out.txt")"
+  grep -Eqx "UNMATCHED $tmp/rec1 \([0-9]+s; none of the 228 ego frames of EgoMap.csv is on a lane: check the offsets, or run egomap-check $examples/map $tmp/rec1 100000 100000 to have them suggested\)" \
+    "$tmp/out.txt" || fail "UNMATCHED line: $(cat "$tmp/out.txt")"
+done
+run_batch "$examples/map" "$tmp/partly" -j 2 -- "$tmp/rec2" >"$tmp/out.txt" 2>&1
+status=$?
+[ $status -eq 0 ] || fail "status $status with a recording partly on lanes, want 0: $(cat "$tmp/out.txt")"
+grep -Eqx "ok     $tmp/partly \([0-9]+s, 38 % of ego frames on a lane\)" "$tmp/out.txt" || fail "share: $(cat "$tmp/out.txt")"
+grep -Eqx "ok     $tmp/rec2 \([0-9]+s\)" "$tmp/out.txt" || fail "folder after --: $(cat "$tmp/out.txt")"
+run_batch "$tmp/badmap" "$tmp/partly" >"$tmp/out.txt" 2>&1
+grep -Eqx "ok     $tmp/partly \([0-9]+s, 38 % of ego frames on a lane, 2 map messages per frame\)" "$tmp/out.txt" ||
+  fail "share and messages: $(cat "$tmp/out.txt")"
+
 # Each egomap process gets its share of the processors as EGOMAP_THREADS, unless the caller
 # set it (-e implies --processes: checked once).
 if [ "$mode" = "--processes" ]; then
@@ -109,6 +135,7 @@ check_refused "^egomap-batch: map folder $tmp/broken holds none of the map table
   "$tmp/broken" "$tmp/rec1"
 check_refused "; it holds ObjState.csv: are the map folder and a data folder swapped?$" "$tmp/rec1" "$examples/map"
 check_refused "^egomap-batch: no recordings$" "$examples/map"
+check_refused "^egomap-batch: -x needs a value" "$examples/map" "$tmp/rec1" -x
 [ ! -e "$tmp/rec1/egomap.log" ] || fail "a refused batch wrote a log"
 
 # No folders and a terminal on standard input: the usage, not a wait for a list.

@@ -103,6 +103,9 @@ def main():
         shifted = json.loads(run(example_map, example_data, "30", "-12", "--json").stdout)
         suggested = shifted["recording"]["suggested_offsets"]
         assert abs(suggested["x"]) < 0.5 and abs(suggested["y"]) < 0.5, suggested
+        # The example is a grid of equal blocks: a shift by a block fits as well, and is listed.
+        assert suggested["ambiguous"] and len(suggested["as_good"]) >= 1, suggested
+        assert all(f["share_on_lanes"] >= suggested["share_on_lanes"] - 0.01 for f in suggested["as_good"]), suggested
     finally:
         shutil.rmtree(tmp)
     print("ok")

@@ -65,6 +65,7 @@ EGO = [EGO_HEADER, ego_row(0, 5, 0, 11, -1), ego_row(1, 10, 0, 11, 21), ego_row(
        ego_row(2, 15, 0.5, 11, 22), ego_row(3, 20, 3.5, 12, -1), ego_row(4, 25, 3.5, 12, -1),
        ego_row(5, 30, 0.2, 11, -1, stopline=9, sign=31)]
 
+OBJSTATE_HEADER = "simTime,simFrame,playerId,posX,posY,posH,speedX,speedY,speedH"
 LANE_HEADER = ("simTime,simFrame,playerId,posX,posY,posH,lane_id,lane_width,lane_type,centerLine_x,centerLine_y,"
                "lane_left_x,lane_left_y,lane_right_x,lane_right_y")
 LANES = [LANE_HEADER,
@@ -157,6 +158,7 @@ def run_on(tmp, name, lanes, frames):
     map_dir, data_dir = os.path.join(tmp, name, "map"), os.path.join(tmp, name, "data")
     os.makedirs(map_dir)
     os.makedirs(data_dir)
+    write(os.path.join(data_dir, "ObjState.csv"), [OBJSTATE_HEADER])
     write(os.path.join(map_dir, "hd_lane.csv"), [MAP["hd_lane.csv"][0]] + [
         '%d,100,1,3.5,0,100,60,0,"[%s]"' % (i, ",".join("[%g,%g]" % p for p in pts)) for i, pts in lanes])
     write(os.path.join(data_dir, "EgoMap.csv"), [EGO_HEADER] + [ego_row(k, x, y, lane, -1) for k, (x, y, lane) in
@@ -212,6 +214,8 @@ def main():
             os.mkdir(d)
         for name, lines in MAP.items():
             write(os.path.join(map_dir, name), lines)
+        for d in (data_dir, empty_dir):  # the recording the run read; only its outputs are drawn
+            write(os.path.join(d, "ObjState.csv"), [OBJSTATE_HEADER])
         write(os.path.join(data_dir, "EgoMap.csv"), EGO)
         write(os.path.join(data_dir, "LaneMap.csv"), LANES)
         out = os.path.join(tmp, "run.svg")
@@ -255,7 +259,7 @@ def main():
         check_many_lanes(tmp)
         check_tall_map(tmp)
 
-        # Without run output the picture shows the whole map, the far lane included.
+        # Before the run (ObjState.csv alone) the picture shows the whole map, the far lane included.
         r = run(map_dir, empty_dir, out)
         check(r.returncode == 0, "status without run output %d" % r.returncode)
         check("EgoMap.csv" in r.stderr and "LaneMap.csv" in r.stderr, "missing outputs not noted: " + r.stderr)
@@ -277,6 +281,24 @@ def main():
             check(r.returncode == status and message in r.stderr, "%s: status %d, %r" % (args, r.returncode, r.stderr))
         check(os.path.isdir(taken) and not [f for f in os.listdir(tmp) if ".part" in f],
               "a failed write left a part file behind")
+
+        # Folders that cannot make a picture, the two swapped most often: refused, nothing written.
+        nothing = os.path.join(tmp, "nothing")
+        os.mkdir(nothing)
+        swap = "are the map folder and a data folder swapped?"
+        refused = os.path.join(tmp, "refused.svg")
+        for args, message in (([data_dir, map_dir, refused], "map folder %s holds none of the map tables (looked for "
+                                                              "hd_link.csv, " % data_dir),
+                              ([data_dir, map_dir, refused], "; it holds ObjState.csv: " + swap),
+                              (["--html", data_dir, map_dir, refused], "; it holds ObjState.csv: " + swap),
+                              ([map_dir, nothing, refused], "egomap-plot: data folder %s holds no ObjState.csv\n"
+                               % nothing),
+                              ([map_dir, map_dir, refused], "holds no ObjState.csv; it holds hd_link.csv: " + swap),
+                              ([map_dir, os.path.join(tmp, "no-data"), refused], "does not exist")):
+            r = run(*args)
+            check(r.returncode == 2 and message in r.stderr, "%s: status %d, %r" % (args, r.returncode, r.stderr))
+            check(not os.path.exists(refused) and not [f for f in os.listdir(tmp) if ".part" in f],
+                  "%s: a refused picture was written" % args)
         r = run("--help")
         check(r.returncode == 0 and "--html" in r.stdout, "--help: status %d, %r" % (r.returncode, r.stdout))
     print("egomap-plot pictures are well-formed and complete")

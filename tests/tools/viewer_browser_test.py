@@ -299,6 +299,7 @@ def main():
         # The viewer of the map alone (no run output yet) opens too and draws the map.
         empty = os.path.join(tmp, "empty")
         os.mkdir(empty)
+        shutil.copy(os.path.join(examples, "data", "ObjState.csv"), empty)
         bare = os.path.join(tmp, "map-only.html")
         r = subprocess.run([plot, "--html", os.path.join(examples, "map"), empty, bare], capture_output=True, text=True)
         check(r.returncode == 0 and "EgoMap.csv" in r.stderr, "map-only viewer: %d %r" % (r.returncode, r.stderr))
@@ -307,6 +308,7 @@ def main():
         # markup) are shown as the file has them.
         odd = os.path.join(tmp, "odd")
         os.mkdir(odd)
+        shutil.copy(os.path.join(examples, "data", "ObjState.csv"), odd)
         first = body[0]
         odd_rows = [list(first) for _ in range(4)]
         odd_rows[1][1], odd_rows[1][3], odd_rows[1][6] = "1.000000", "abc", "123456789012345678901"

@@ -1,5 +1,5 @@
 // egomap-batch [-j N] [-x X_OFFSET] [-y Y_OFFSET] [--processes] [-e EGOMAP] [--allow-empty]
-//              <mapCsv_path> [<csv_data_path>...]
+//              [--allow-unmatched] <mapCsv_path> [<csv_data_path>...]
 // Annotates many recordings with one map, N at a time. Every recording gets the EgoMap.csv,
 // LaneMap.csv and egomap.log (standard output and error) that `egomap MAP DIR X Y
 // >DIR/egomap.log 2>&1` gives it. Prints one line per finished recording and a summary line;
@@ -120,7 +120,13 @@ int runMain(int argc, char** argv) {
     const RecordingRun run = [&](const std::string& dir) {
         return options.processes ? processes.run(dir) : inThisProcess.run(dir);
     };
-    const BatchCounts counts = runBatch(folders, share.recordingsAtOnce, options.allowEmpty, run, std::cout, stopping);
+    BatchRules rules;
+    rules.mapDir = options.mapDir;
+    rules.xOffset = options.xOffset;
+    rules.yOffset = options.yOffset;
+    rules.allowEmpty = options.allowEmpty;
+    rules.allowUnmatched = options.allowUnmatched;
+    const BatchCounts counts = runBatch(folders, share.recordingsAtOnce, rules, run, std::cout, stopping);
     if (stopping) return stopStatus;
     std::cout << "egomap-batch: " << counts.total << " recordings, " << counts.succeeded << " succeeded, "
               << counts.failed << " failed" << std::endl;

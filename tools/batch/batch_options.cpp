@@ -10,7 +10,7 @@
 
 namespace {
 
-enum LongOption { kProcesses = 1000, kAllowEmpty, kHelp };
+enum LongOption { kProcesses = 1000, kAllowEmpty, kAllowUnmatched, kHelp };
 
 // A count such as "8": digits only, not zero.
 bool parseJobs(const std::string& text, unsigned& jobs) {
@@ -23,7 +23,7 @@ bool parseJobs(const std::string& text, unsigned& jobs) {
 
 std::string batchUsage() {
     return "Usage: egomap-batch [-j N] [-x X_OFFSET] [-y Y_OFFSET] [--processes] [-e EGOMAP] [--allow-empty]"
-           " <mapCsv_path> [<csv_data_path>...]\n"
+           " [--allow-unmatched] <mapCsv_path> [<csv_data_path>...]\n"
            "  -j N           recordings run at the same time (default: the number of cores)\n"
            "  -x, -y         offsets handed to every run (default 0)\n"
            "  --processes    run each recording as its own egomap process (default: all in this one,\n"
@@ -31,21 +31,30 @@ std::string batchUsage() {
            "  -e EGOMAP      the egomap program of --processes, which it implies (default: beside this\n"
            "                 program, then PATH)\n"
            "  --allow-empty  count a recording whose EgoMap.csv got no row as succeeded\n"
+           "  --allow-unmatched\n"
+           "                 count a recording none of whose ego frames is on a lane as succeeded\n"
+           "  options may stand anywhere among the folders; -- ends them\n"
            "  without csv_data_path arguments the folders are read from standard input, one per line\n";
 }
 
 ParseResult parseBatchOptions(int argc, char** argv, BatchOptions& options, std::string& error) {
     static const option longOptions[] = {{"processes", no_argument, nullptr, kProcesses},
                                          {"allow-empty", no_argument, nullptr, kAllowEmpty},
+                                         {"allow-unmatched", no_argument, nullptr, kAllowUnmatched},
                                          {"help", no_argument, nullptr, kHelp},
                                          {nullptr, 0, nullptr, 0}};
     options.jobs = egomap::processorsAvailable();
     ::opterr = 0;  // our own messages
     ::optind = 1;
     int option;
-    // "+": options end at the first folder, as they did for the script's getopts.
-    while ((option = ::getopt_long(argc, argv, "+j:x:y:e:h", longOptions, nullptr)) != -1) {
+    std::vector<std::string> words;  // the map folder and the recordings, in their order
+    // "-": every word that is no option comes back as option 1, in its place, so that options
+    // may stand anywhere among the folders, as in the other tools; "--" ends the options.
+    while ((option = ::getopt_long(argc, argv, "-j:x:y:e:h", longOptions, nullptr)) != -1) {
         switch (option) {
+            case 1:
+                words.emplace_back(::optarg);
+                break;
             case 'j':
                 if (!parseJobs(::optarg, options.jobs)) {
                     error = "-j needs a positive number";
@@ -70,6 +79,9 @@ ParseResult parseBatchOptions(int argc, char** argv, BatchOptions& options, std:
             case kAllowEmpty:
                 options.allowEmpty = true;
                 break;
+            case kAllowUnmatched:
+                options.allowUnmatched = true;
+                break;
             case 'h':
             case kHelp:
                 return ParseResult::help;
@@ -80,8 +92,9 @@ ParseResult parseBatchOptions(int argc, char** argv, BatchOptions& options, std:
                 return ParseResult::usageError;
         }
     }
-    if (::optind >= argc) return ParseResult::usageError;
-    options.mapDir = argv[::optind];
-    for (int i = ::optind + 1; i < argc; ++i) options.folders.emplace_back(argv[i]);
+    for (int i = ::optind; i < argc; ++i) words.emplace_back(argv[i]);
+    if (words.empty()) return ParseResult::usageError;
+    options.mapDir = words.front();
+    options.folders.assign(words.begin() + 1, words.end());
     return ParseResult::run;
 }

@@ -11,6 +11,7 @@ struct BatchOptions {
     bool processes = false;                     // one egomap process per recording
     std::string egomap;                         // the program of those processes; empty: found beside this one
     bool allowEmpty = false;                    // an EMPTY recording counts as succeeded
+    bool allowUnmatched = false;                // an UNMATCHED recording counts as succeeded
     std::string mapDir;
     std::vector<std::string> folders;  // empty: read from standard input
 };

@@ -19,7 +19,7 @@ unsigned runThreads(const ThreadShare& share, bool inThisProcess) {
     return inThisProcess ? 1 : share.threadsPerRecording;
 }
 
-BatchCounts runBatch(const std::vector<std::string>& folders, unsigned recordingsAtOnce, bool allowEmpty,
+BatchCounts runBatch(const std::vector<std::string>& folders, unsigned recordingsAtOnce, const BatchRules& rules,
                      const RecordingRun& run, std::ostream& out, const std::atomic<bool>& stopping) {
     BatchCounts counts;
     counts.total = folders.size();
@@ -37,12 +37,11 @@ BatchCounts runBatch(const std::vector<std::string>& folders, unsigned recording
                 const RunOutcome outcome = run(dir);
                 const auto seconds =
                     std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
-                report = reportRecording(dir, outcome, static_cast<long>(seconds.count()));
+                report = reportRecording(dir, outcome, static_cast<long>(seconds.count()), rules);
             }
             const std::lock_guard<std::mutex> lock(printing);
             if (stopping) return;
-            const bool good = report.verdict == Verdict::ok || (report.verdict == Verdict::empty && allowEmpty);
-            ++(good ? counts.succeeded : counts.failed);
+            ++(succeeded(report.verdict, rules) ? counts.succeeded : counts.failed);
             out << report.line << std::endl;
         }
     };

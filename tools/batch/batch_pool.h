@@ -33,8 +33,9 @@ struct BatchCounts {
 
 using RecordingRun = std::function<RunOutcome(const std::string& dir)>;
 
-// Runs every folder through run(), `recordingsAtOnce` at a time, and writes its result line to out. An EMPTY recording
-// counts as failed unless allowEmpty. Once `stopping` is set no further recording starts and
-// the lines of the ones still running are left out.
-BatchCounts runBatch(const std::vector<std::string>& folders, unsigned recordingsAtOnce, bool allowEmpty,
+// Runs every folder through run(), `recordingsAtOnce` at a time, and writes its result line to
+// out. An EMPTY or UNMATCHED recording counts as failed unless the rules allow it. Once
+// `stopping` is set no further recording starts and the lines of the ones still running are
+// left out.
+BatchCounts runBatch(const std::vector<std::string>& folders, unsigned recordingsAtOnce, const BatchRules& rules,
                      const RecordingRun& run, std::ostream& out, const std::atomic<bool>& stopping);

@@ -24,6 +24,8 @@ bool isFolder(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+const char* const kSwapHint = "are the map folder and a data folder swapped?";
+
 }  // namespace
 
 std::string mapFolderProblem(const std::string& mapDir) {
@@ -36,7 +38,17 @@ std::string mapFolderProblem(const std::string& mapDir) {
     }
     std::string problem = "map folder " + mapDir + " holds none of the map tables (looked for " + names + ")";
     if (isFile(mapDir + "/ObjState.csv")) {
-        problem += "; it holds ObjState.csv: are the map folder and a data folder swapped?";
+        problem += std::string("; it holds ObjState.csv: ") + kSwapHint;
+    }
+    return problem;
+}
+
+std::string dataFolderProblem(const std::string& dataDir) {
+    if (!isFolder(dataDir)) return "data folder " + dataDir + " does not exist";
+    if (isFile(dataDir + "/ObjState.csv")) return "";
+    std::string problem = "data folder " + dataDir + " holds no ObjState.csv";
+    for (const char* table : kMapTables) {
+        if (isFile(dataDir + "/" + table)) return problem + "; it holds " + table + ": " + kSwapHint;
     }
     return problem;
 }

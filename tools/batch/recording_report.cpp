@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <exception>
 #include <fstream>
+#include <vector>
 
 #include "driver/objstate_input.h"
+#include "egomap/query/rules.h"
 
 namespace {
 
@@ -25,12 +27,64 @@ bool egoMapHasRows(const std::string& dir) {
     return std::getline(in, line) && in.peek() != std::ifstream::traits_type::eof();
 }
 
+// The first `count` cells of a line of plain cells (EgoMap.csv quotes none); fewer when the
+// line has fewer.
+std::vector<std::string> firstCells(const std::string& line, std::size_t count) {
+    std::vector<std::string> cells;
+    std::size_t start = 0;
+    while (cells.size() < count) {
+        const std::size_t comma = line.find(',', start);
+        cells.push_back(line.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return cells;
+}
+
+// lane_id is the seventh column of EgoMap.csv; the first two, simTime and simFrame, tell the
+// frames apart.
+constexpr std::size_t kLaneIdColumn = 6;
+
+// ", 38 % of ego frames on a lane" when fewer than half are, else nothing.
+std::string laneShareNote(const LaneShare& share) {
+    if (share.frames == 0 || 2 * share.onLane >= share.frames) return "";
+    return ", " + std::to_string(100 * share.onLane / share.frames) + " % of ego frames on a lane";
+}
+
 std::string messagesNote(std::size_t perFrame) {
     if (perFrame == 0) return "";
     return ", " + std::to_string(perFrame) + (perFrame == 1 ? " map message per frame" : " map messages per frame");
 }
 
 }  // namespace
+
+bool succeeded(Verdict verdict, const BatchRules& rules) {
+    return verdict == Verdict::ok || (verdict == Verdict::empty && rules.allowEmpty) ||
+           (verdict == Verdict::unmatched && rules.allowUnmatched);
+}
+
+LaneShare egoFramesOnLanes(const std::string& egoMapPath) {
+    std::ifstream in(egoMapPath, std::ios::binary);
+    LaneShare share;
+    std::string line, frame;
+    bool frameOnLane = false;
+    if (!std::getline(in, line)) return share;  // the header
+    const std::string placeholder = std::to_string(egomap::kLanePlaceholderId);
+    while (std::getline(in, line)) {
+        const std::vector<std::string> cells = firstCells(line, kLaneIdColumn + 1);
+        if (cells.size() <= kLaneIdColumn) continue;
+        const std::string rowFrame = cells[0] + ',' + cells[1];
+        if (share.frames == 0 || rowFrame != frame) {
+            share.onLane += frameOnLane ? 1 : 0;
+            ++share.frames;
+            frame = rowFrame;
+            frameOnLane = false;
+        }
+        frameOnLane = frameOnLane || cells[kLaneIdColumn] != placeholder;
+    }
+    share.onLane += frameOnLane ? 1 : 0;
+    return share;
+}
 
 std::string folderProblem(const std::string& dir) {
     struct stat info;
@@ -70,13 +124,15 @@ std::size_t egoRowCount(const std::string& dir) {
     }
 }
 
-RecordingReport reportRecording(const std::string& dir, const RunOutcome& outcome, long seconds) {
+RecordingReport reportRecording(const std::string& dir, const RunOutcome& outcome, long seconds,
+                                const BatchRules& rules) {
     const std::string log = dir + "/egomap.log";
     if (!outcome.failure.empty()) return failedReport(dir, outcome.failure);
     if (outcome.status != 0) {
         return failedReport(dir, "exit status " + std::to_string(outcome.status) + ", see " + log);
     }
-    const std::string time = std::to_string(seconds) + "s" + messagesNote(mapMessagesPerFrame(log));
+    const std::string messages = messagesNote(mapMessagesPerFrame(log));
+    const std::string time = std::to_string(seconds) + "s" + messages;
     if (!egoMapHasRows(dir)) {
         const std::size_t ego = egoRowCount(dir);
         if (ego > 0) {
@@ -85,5 +141,13 @@ RecordingReport reportRecording(const std::string& dir, const RunOutcome& outcom
                                         " the offsets, or run egomap-check on it)"};
         }
     }
-    return {Verdict::ok, "ok     " + dir + " (" + time + ")"};
+    const LaneShare share = egoFramesOnLanes(dir + "/EgoMap.csv");
+    if (share.frames > 0 && share.onLane == 0) {
+        return {Verdict::unmatched,
+                "UNMATCHED " + dir + " (" + time + "; none of the " + std::to_string(share.frames) +
+                    " ego frames of EgoMap.csv is on a lane: check the offsets, or run egomap-check " + rules.mapDir +
+                    " " + dir + " " + rules.xOffset + " " + rules.yOffset + " to have them suggested)"};
+    }
+    return {Verdict::ok,
+            "ok     " + dir + " (" + std::to_string(seconds) + "s" + laneShareNote(share) + messages + ")"};
 }

@@ -1,5 +1,6 @@
-// What a finished recording's result line says: ok, EMPTY or FAILED, with the time it took
-// and how many map messages its run wrote per frame.
+// What a finished recording's result line says: ok, EMPTY, UNMATCHED or FAILED, with the time
+// it took, the share of its ego frames on a lane when fewer than half are, and how many map
+// messages its run wrote per frame.
 #pragma once
 
 #include <cstddef>
@@ -11,7 +12,20 @@ struct RunOutcome {
     std::string failure;  // set when the run could not be started at all: why
 };
 
-enum class Verdict { ok, empty, failed };
+enum class Verdict { ok, empty, unmatched, failed };
+
+// What the batch hands every run and how it judges them: the map and the offsets as written
+// (named in the egomap-check hint of an UNMATCHED line), and which verdicts count as
+// succeeded besides ok.
+struct BatchRules {
+    std::string mapDir;
+    std::string xOffset = "0", yOffset = "0";
+    bool allowEmpty = false;      // an EMPTY recording counts as succeeded
+    bool allowUnmatched = false;  // an UNMATCHED recording counts as succeeded
+};
+
+// Whether a recording with this verdict counts as succeeded.
+bool succeeded(Verdict verdict, const BatchRules& rules);
 
 struct RecordingReport {
     Verdict verdict = Verdict::failed;
@@ -26,8 +40,19 @@ RecordingReport failedReport(const std::string& dir, const std::string& why);
 
 // The report of a recording whose run ended with `outcome` after `seconds`, judged from its
 // outputs: a run that exited 0 but wrote no EgoMap.csv row although ObjState.csv has ego
-// rows is EMPTY (the map folder or the offsets are wrong, most often).
-RecordingReport reportRecording(const std::string& dir, const RunOutcome& outcome, long seconds);
+// rows is EMPTY (the map folder or the offsets are wrong, most often); one whose EgoMap.csv
+// rows all carry the placeholder lane (no ego frame within reach of a lane) is UNMATCHED
+// (the offsets are wrong, most often).
+RecordingReport reportRecording(const std::string& dir, const RunOutcome& outcome, long seconds,
+                                const BatchRules& rules);
+
+// The ego frames of an EgoMap.csv (its runs of rows with one simTime and simFrame) and those
+// of them whose lane is not the placeholder; both 0 when it cannot be read.
+struct LaneShare {
+    std::size_t frames = 0;
+    std::size_t onLane = 0;
+};
+LaneShare egoFramesOnLanes(const std::string& egoMapPath);
 
 // The most map messages (reader and query lines, a two-line parse error counted once) that
 // the run wrote after one frame line of its log.

@@ -7,6 +7,9 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <fstream>
+#include <optional>
+#include <set>
 #include <string>
 
 #include "consistency.h"
@@ -38,6 +41,21 @@ std::string coordinate(double value) {
     char text[64];
     std::snprintf(text, sizeof text, std::fabs(value) < 1e9 ? "%.0f" : "%.6g", value);
     return text;
+}
+
+// "; the suggestion is ambiguous: the offsets 0.000 150.000 (100.0 %) fit as well" when
+// other shifts fit about as well; else nothing.
+std::string ambiguityText(const OffsetCheck& o) {
+    if (!o.ambiguous()) return "";
+    std::string text = "; the suggestion is ambiguous: the offsets";
+    for (std::size_t i = 1; i < o.asGood.size(); ++i) {
+        const ShiftFit& f = o.asGood[i];
+        text += (i == 1                     ? " "
+                 : i + 1 == o.asGood.size() ? " and "
+                                            : ", ") +
+                offsetsText(f.x, f.y) + " (" + percent(f.share) + ")";
+    }
+    return text + " fit as well (a map of repeating blocks?): confirm them against the origin of the map's frame";
 }
 
 std::string boxText(const double box[4]) {
@@ -85,6 +103,37 @@ void noTables(const CheckedMap& map, const std::string& mapDir, std::vector<Find
     out.push_back({mapDir, 0, Severity::error, "no-map-tables", message, ""});
 }
 
+// The tables egomap_ids.csv names a record of, by their names there; nothing when the folder
+// holds no egomap_ids.csv (a map not written by egomap-import).
+std::optional<std::set<std::string>> tablesInIdMap(const std::string& mapDir) {
+    std::ifstream in(mapDir + "/egomap_ids.csv", std::ios::binary);
+    if (!in) return std::nullopt;
+    std::set<std::string> tables;
+    std::string line;
+    std::getline(in, line);  // table,egomap_id,source_id
+    while (std::getline(in, line)) tables.insert(line.substr(0, line.find(',')));
+    return tables;
+}
+
+// A table egomap-import wrote with a header and no rows because its source holds nothing of
+// that kind is what the source gives, not a fault: a note. It is one when egomap_ids.csv
+// names no record of the table either (a table emptied after the import stays a warning).
+void noteTablesEmptyAtTheSource(const CheckedMap& map, const std::string& mapDir, std::vector<Finding>& findings) {
+    const std::optional<std::set<std::string>> imported = tablesInIdMap(mapDir);
+    if (!imported) return;
+    for (Finding& f : findings) {
+        if (f.code != "table-empty") continue;
+        for (const TableRead& t : map.tables) {
+            const TableDescription& desc = describeTable(t.id);
+            if (t.path != f.file || f.readerMessage != desc.noRecordsMessage || imported->count(desc.idMapName) != 0)
+                continue;
+            f.severity = Severity::note;
+            f.message += ": egomap-import found no " + std::string(desc.feature) + "s" +
+                         " in its source (egomap_ids.csv names none)";
+        }
+    }
+}
+
 template <typename Record>
 void release(std::vector<Record>& records) {
     std::vector<Record>().swap(records);
@@ -119,7 +168,8 @@ void offsetFindings(bool noLinks, bool noLanes, const Recording& rec, const Offs
                            offsetsText(o.suggestedX, o.suggestedY) + " instead, " + percent(o.suggestedCentred) +
                            " would be: the offsets look off by " +
                            offsetsText(o.xOffset - o.suggestedX, o.yOffset - o.suggestedY) + " m" +
-                           (o.alongUncertain ? " (the drive runs one way, so the shift along it is uncertain)" : ""),
+                           (o.alongUncertain ? " (the drive runs one way, so the shift along it is uncertain)" : "") +
+                           ambiguityText(o),
                        ""});
         return;
     }
@@ -136,6 +186,7 @@ void offsetFindings(bool noLinks, bool noLanes, const Recording& rec, const Offs
                    percent(o.suggestedShare) + " would";
         if (o.disjoint) message += " (found from the middles of the drive and the map: confirm them)";
         if (o.alongUncertain) message += " (the drive runs one way, so the shift along it is uncertain)";
+        message += ambiguityText(o);
     } else {
         message += o.disjoint ? "; no shift near the middle of the map fits the drive: check the offsets against the "
                                 "origin of the map's frame"
@@ -173,7 +224,7 @@ std::vector<TableSummary> tableSummaries(const CheckedMap& map, const std::vecto
     for (const TableRead& t : map.tables) {
         TableSummary s{describeTable(t.id).fileName, t.exists, t.rows, t.records(), t.lostRows(), 0, 0};
         for (const Finding& f : findings) {
-            if (f.file == t.path) (f.severity == Severity::error ? s.errors : s.warnings) += 1;
+            if (f.file == t.path) count(f.severity, s.errors, s.warnings);
         }
         summaries.push_back(s);
     }
@@ -232,7 +283,8 @@ CheckReport runCheck(const CheckRequest& request) {
 
     CheckedMap map = readCheckedMap(request.mapDir);
     noTables(map, request.mapDir, out);
-    const std::vector<Finding> mapFindings = sortedMapFindings(map);
+    std::vector<Finding> mapFindings = sortedMapFindings(map);
+    noteTablesEmptyAtTheSource(map, request.mapDir, mapFindings);
     report.tables = tableSummaries(map, mapFindings);
     out.insert(out.end(), mapFindings.begin(), mapFindings.end());
     // The recording needs the lanes alone (and whether there are links): a check holds no
@@ -251,7 +303,7 @@ CheckReport runCheck(const CheckRequest& request) {
         }
         report.recording = summary;
     }
-    for (const Finding& f : out) (f.severity == Severity::error ? report.errors : report.warnings) += 1;
+    for (const Finding& f : out) count(f.severity, report.errors, report.warnings);
     return report;
 }
 

@@ -8,8 +8,10 @@
 namespace check {
 
 // error: the run loses rows or whole tables, or its output will be wrong (offsets);
-// warning: the run goes on, but the map or the recording is suspicious.
-enum class Severity { warning, error };
+// warning: the run goes on, but the map or the recording is suspicious;
+// note: worth knowing, nothing wrong (a table the importer wrote empty because the source
+// has nothing of its kind); notes do not count towards the exit status.
+enum class Severity { note, warning, error };
 
 struct Finding {
     std::string file;      // the path as given on the command line, or empty
@@ -21,5 +23,8 @@ struct Finding {
 };
 
 const char* severityName(Severity severity);
+
+// Adds a finding of this severity to the counts (a note to neither).
+void count(Severity severity, std::size_t& errors, std::size_t& warnings);
 
 }  // namespace check

@@ -251,6 +251,105 @@ Point middleOf(const std::vector<EgoRow>& ego) {
     return Point(median(xs), median(ys), 0);
 }
 
+// The range of shifts of one coordinate that keep the drive (from lowest to highest, as
+// recorded) within the map's (with the match distance as margin); the one value kept when the
+// drive is wider than the map.
+void shiftRange(double mapLow, double mapHigh, double egoLow, double egoHigh, double kept, double& from, double& to) {
+    from = mapLow - kMatchDistance - egoLow;
+    to = mapHigh + kMatchDistance - egoHigh;
+    if (from > to) from = to = kept;
+}
+
+// How many of the rows, shifted, the lane query matches, stopping once more than allowedMisses
+// are not.
+std::size_t matchedUpTo(LaneMatcher& matcher, const std::vector<EgoRow>& rows, double x, double y,
+                        std::size_t allowedMisses) {
+    std::size_t matched = 0, missed = 0;
+    for (const EgoRow& row : rows) {
+        if (matcher.matches(shifted(row, x, y))) {
+            ++matched;
+        } else if (++missed > allowedMisses) {
+            break;
+        }
+    }
+    return matched;
+}
+
+// Every shift that keeps the drive on the map and fits it about as well as the best one
+// found: a lattice of shifts finer than the match distance is screened with a few rows (a
+// shift that fits has each of its lattice neighbours matching those rows too), the shifts
+// that pass are searched and refined as the suggestion was, and those whose share comes
+// within kAsGoodShare of the suggestion's (`best`) are kept: the suggestion first, the
+// others nearest to the offsets given first.
+std::vector<ShiftFit> asGoodShifts(LaneMatcher& matcher, const std::vector<EgoRow>& ego, const double mapBox[4],
+                                   const ShiftFit& best, double xOffset, double yOffset) {
+    constexpr double kFinest = 0.7 * kMatchDistance;  // a lattice point lies within 5 m of every shift
+    constexpr double kMostPoints = 250000;            // 500 a side at most: a larger map gets a coarser lattice
+    constexpr std::size_t kMostSeeds = 40;
+    constexpr double kSeedsApart = 30.0;  // metres between the shifts searched from
+    constexpr double kSameShift = 2.0;    // metres within which two shifts found are one
+    double ego0[4];
+    boxOf(ego, 0, 0, ego0);
+    double fromX = 0, toX = 0, fromY = 0, toY = 0;
+    shiftRange(mapBox[0], mapBox[2], ego0[0], ego0[2], best.x, fromX, toX);
+    shiftRange(mapBox[1], mapBox[3], ego0[1], ego0[3], best.y, fromY, toY);
+    const double wide = toX - fromX, high = toY - fromY;
+    const double step = std::max({kFinest, std::sqrt(wide * high / kMostPoints), std::max(wide, high) / 500});
+
+    const std::vector<EgoRow> screen = spread(ego, 20), few = spread(ego, 200), sample = spread(ego, 2000);
+    const std::size_t screenMatched = matchedRows(matcher, screen, best.x, best.y);
+    const std::size_t allowedMisses = screen.size() - screenMatched + 2;  // a lattice point is a little off
+    struct Seed {
+        double x, y;
+        std::size_t matched;
+    };
+    std::vector<Seed> passed;
+    for (double x = fromX; x <= toX + 1e-9; x += step) {
+        for (double y = fromY; y <= toY + 1e-9; y += step) {
+            const std::size_t matched = matchedUpTo(matcher, screen, x, y, allowedMisses);
+            if (matched + allowedMisses >= screen.size()) passed.push_back({x, y, matched});
+        }
+    }
+    std::stable_sort(passed.begin(), passed.end(), [](const Seed& a, const Seed& b) { return a.matched > b.matched; });
+    std::vector<Seed> seeds;
+    for (const Seed& s : passed) {
+        if (seeds.size() == kMostSeeds) break;
+        const bool near = std::any_of(seeds.begin(), seeds.end(),
+                                      [&](const Seed& t) { return std::hypot(s.x - t.x, s.y - t.y) < kSeedsApart; });
+        if (!near) seeds.push_back(s);
+    }
+
+    // Each seed's shift, found as the suggestion was; the few rows, then the sample, weed out
+    // those that fit clearly worse before the whole drive is asked about the nearest ones.
+    const auto shareOf = [&](const std::vector<EgoRow>& rows, double x, double y) {
+        return static_cast<double>(matchedRows(matcher, rows, x, y)) / static_cast<double>(rows.size());
+    };
+    const double fewBest = shareOf(few, best.x, best.y), sampleBest = shareOf(sample, best.x, best.y);
+    std::vector<ShiftFit> candidates = {best};
+    for (const Seed& s : seeds) {
+        double x = s.x, y = s.y;
+        // A seed lies within 5 m of its fit: a fine grid and the few rows find it.
+        gridSearch(matcher, few, 2.0, x, y);
+        Point along(1, 0, 0);
+        refine(matcher, few, x, y, along);
+        const bool known = std::any_of(candidates.begin(), candidates.end(),
+                                       [&](const ShiftFit& f) { return std::hypot(x - f.x, y - f.y) < kSameShift; });
+        if (known || shareOf(few, x, y) < fewBest - 2 * kAsGoodShare) continue;
+        const double sampled = shareOf(sample, x, y);
+        if (sampled >= sampleBest - 2 * kAsGoodShare) candidates.push_back({x, y, sampled});
+    }
+    std::stable_sort(candidates.begin() + 1, candidates.end(), [&](const ShiftFit& a, const ShiftFit& b) {
+        return std::hypot(a.x - xOffset, a.y - yOffset) < std::hypot(b.x - xOffset, b.y - yOffset);
+    });
+    // The suggestion first, then the others nearest to the offsets given.
+    std::vector<ShiftFit> asGood = {best};
+    for (std::size_t i = 1; i < candidates.size() && asGood.size() < kMostListed; ++i) {
+        const double share = shareOf(ego, candidates[i].x, candidates[i].y);
+        if (share >= best.share - kAsGoodShare) asGood.push_back({candidates[i].x, candidates[i].y, share});
+    }
+    return asGood;
+}
+
 bool boxesMeet(const double a[4], const double b[4], double margin) {
     return a[0] - margin <= b[2] && b[0] <= a[2] + margin && a[1] - margin <= b[3] && b[1] <= a[3] + margin;
 }
@@ -326,6 +425,11 @@ OffsetCheck checkOffsets(const std::vector<LaneInfo>& lanes, const std::vector<E
         result.suggestedShare = share;
         result.suggestedCentred = centred;
         result.alongUncertain = oneDirection;
+        // A drive along one road fits anywhere along it, which the suggestion says already.
+        if (!oneDirection) {
+            std::vector<ShiftFit> asGood = asGoodShifts(matcher, ego, result.mapBox, {x, y, share}, xOffset, yOffset);
+            if (asGood.size() > 1) result.asGood = asGood;
+        }
     }
     return result;
 }

@@ -16,6 +16,16 @@ inline constexpr double kGoodShare = 0.9;  // below it the offsets are reported 
 // drive whose rows are much more often that near a lane after some shift is shifted.
 inline constexpr double kOnCentre = 2.0;
 
+// A shift of the drive (offsets) and the share of ego rows it puts within 10 m of a lane.
+struct ShiftFit {
+    double x = 0, y = 0;
+    double share = 0;
+};
+
+// How near the best share another shift must come to fit as well, and how many are listed.
+inline constexpr double kAsGoodShare = 0.01;
+inline constexpr std::size_t kMostListed = 5;
+
 struct OffsetCheck {
     double xOffset = 0, yOffset = 0;
     std::size_t egoRows = 0;
@@ -27,6 +37,12 @@ struct OffsetCheck {
     double suggestedShare = 0;              // the share of matched ego rows they give
     double suggestedCentred = 0;            // and the share of rows on lane centres
     bool alongUncertain = false;            // the drive runs one way: the shift along it is open
+    // Set when other shifts than the suggestion fit about as well (a map of equal blocks fits
+    // a drive at every block): the shifts whose share is within kAsGoodShare of the
+    // suggestion's, or above it, at most kMostListed: the suggestion first, then the others
+    // nearest to the offsets given.
+    std::vector<ShiftFit> asGood;
+    bool ambiguous() const { return asGood.size() > 1; }
     // The boxes of the map's lanes and of the ego rows after the offsets do not meet.
     bool disjoint = false;
     double mapBox[4] = {0, 0, 0, 0};  // min x, min y, max x, max y

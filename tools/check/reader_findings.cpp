@@ -22,8 +22,16 @@ constexpr std::string_view kInvalidRef = "Invalid ref value: ";
 bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
-const char* kImporterHint =
-    "; egomap-import renumbers ids into 32 bits when it writes the tables, or renumber them yourself";
+// The command that mends a map of ids beyond 32 bits, for the table's own map folder.
+std::string importerHint(const TableRead& table) {
+    const std::size_t slash = table.path.rfind('/');
+    const std::string mapDir = slash == std::string::npos ? "." : table.path.substr(0, slash);
+    std::string mended = mapDir;  // beside it, not inside: "maps/city/" gives "maps/city-32bit"
+    while (mended.size() > 1 && mended.back() == '/') mended.pop_back();
+    return "; egomap-import " + mapDir + " " + mended +
+           "-32bit writes the map with its ids renumbered into 32 "
+           "bits (egomap_ids.csv maps them back)";
+}
 
 std::string rowsWord(std::size_t n) { return std::to_string(n) + (n == 1 ? " row" : " rows"); }
 
@@ -110,7 +118,7 @@ Finding rejectedRow(const TableDescription& desc, const TableRead& table, const 
     if (failed.status == NumberStatus::out_of_range && holdsIds(*failed.column)) {
         f.code = "id-beyond-32-bits";
         f.message = (failed.column->kind == CellKind::referenceList ? "an id in " + column + " " : column + " ") +
-                    quoted(failed.cell) + " does not fit in 32 bits; the run skips the row" + kImporterHint;
+                    quoted(failed.cell) + " does not fit in 32 bits; the run skips the row" + importerHint(table);
         return f;
     }
     if (failed.status == NumberStatus::out_of_range) {
@@ -237,7 +245,8 @@ std::vector<Finding> readerFindings(const TableRead& table) {
                             ""});
     }
     if (table.hasHeader && table.rows == 0 && table.messages.empty()) {
-        findings.push_back({table.path, 0, Severity::warning, "table-empty", "the table has a header and no rows", ""});
+        findings.push_back({table.path, 0, Severity::warning, "table-empty", "the table has a header and no rows",
+                            desc.noRecordsMessage});
     }
     return findings;
 }

@@ -116,8 +116,9 @@ void writeTextReport(std::ostream& out, const CheckReport& report) {
     }
     if (report.recording) {
         const RecordingSummary& r = *report.recording;
-        out << padRight("ObjState.csv", 22) << padLeft(std::to_string(r.rows), 9) << (r.rows == 1 ? " row, " : " rows, ") << r.egoRows
-            << (r.egoRows == 1 ? " ego row" : " ego rows") << (r.complete ? "" : " before the reader stopped");
+        out << padRight("ObjState.csv", 22) << padLeft(std::to_string(r.rows), 9)
+            << (r.rows == 1 ? " row, " : " rows, ") << r.egoRows << (r.egoRows == 1 ? " ego row" : " ego rows")
+            << (r.complete ? "" : " before the reader stopped");
         if (r.offsetsChecked) {
             out << "; " << fixed(100.0 * r.offsets.share, 1) << " % within 10 m of a lane at offsets "
                 << offsetNumber(r.offsets.xOffset) << ' ' << offsetNumber(r.offsets.yOffset);
@@ -125,6 +126,12 @@ void writeTextReport(std::ostream& out, const CheckReport& report) {
                 out << "\nsuggested offsets     " << offsetNumber(r.offsets.suggestedX) << ' '
                     << offsetNumber(r.offsets.suggestedY) << " (" << fixed(100.0 * r.offsets.suggestedShare, 1)
                     << " % within 10 m of a lane)";
+                if (r.offsets.ambiguous()) out << "; ambiguous, as good:";
+                for (std::size_t i = 1; i < r.offsets.asGood.size(); ++i) {
+                    const ShiftFit& f = r.offsets.asGood[i];
+                    out << (i == 1 ? " " : ", ") << offsetNumber(f.x) << ' ' << offsetNumber(f.y) << " ("
+                        << fixed(100.0 * f.share, 1) << " %)";
+                }
             }
         }
         out << '\n';
@@ -163,7 +170,14 @@ void writeJsonReport(std::ostream& out, const CheckReport& report) {
                 << ", \"suggested_offsets\": ";
             if (r.offsets.suggested) {
                 out << "{\"x\": " << fixed(r.offsets.suggestedX, 3) << ", \"y\": " << fixed(r.offsets.suggestedY, 3)
-                    << ", \"share_on_lanes\": " << fixed(r.offsets.suggestedShare, 4) << "}";
+                    << ", \"share_on_lanes\": " << fixed(r.offsets.suggestedShare, 4)
+                    << ", \"ambiguous\": " << (r.offsets.ambiguous() ? "true" : "false") << ", \"as_good\": [";
+                for (std::size_t i = 1; i < r.offsets.asGood.size(); ++i) {
+                    const ShiftFit& f = r.offsets.asGood[i];
+                    out << (i == 1 ? "" : ", ") << "{\"x\": " << fixed(f.x, 3) << ", \"y\": " << fixed(f.y, 3)
+                        << ", \"share_on_lanes\": " << fixed(f.share, 4) << "}";
+                }
+                out << "]}";
             } else {
                 out << "null";
             }

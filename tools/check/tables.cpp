@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "egomap/map/table_names.h"
+#include "query/placeholders.h"
 
 namespace check {
 
@@ -36,15 +37,18 @@ constexpr CellKind kArrowKinds[] = {kInt, kInt, kRefs, kPoints};
 const std::array<TableDescription, kTableCount>& tableDescriptions() {
     using namespace egomap;  // the run's table list
     static const std::array<TableDescription, kTableCount> tables = {{
-        {TableId::link, kLinkTable, "link", columns(kLinkColumns, kLinkKinds), true},
-        {TableId::lane, kLaneTable, "lane", columns(kLaneColumns, kLaneKinds), true},
-        {TableId::inters, kIntersectionTable, "intersection", columns(kIntersectionColumns, kIntersectionKinds), true},
-        {TableId::crosswalks, kCrosswalkTable, "crosswalk", columns(kCrosswalkColumns, kCrosswalkKinds), true},
-        {TableId::stopline, kStoplineTable, "stop line", columns(kStoplineColumns, kStoplineKinds), true},
+        {TableId::link, kLinkTable, "link", columns(kLinkColumns, kLinkKinds), true, kNoLinksRead, "link"},
+        {TableId::lane, kLaneTable, "lane", columns(kLaneColumns, kLaneKinds), true, kNoLanesRead, "lane"},
+        {TableId::inters, kIntersectionTable, "intersection", columns(kIntersectionColumns, kIntersectionKinds), true,
+         kNoIntersectionsRead, "intersection"},
+        {TableId::crosswalks, kCrosswalkTable, "crosswalk", columns(kCrosswalkColumns, kCrosswalkKinds), true,
+         kNoCrosswalksRead, "crosswalk"},
+        {TableId::stopline, kStoplineTable, "stop line", columns(kStoplineColumns, kStoplineKinds), true,
+         kNoStoplinesRead, "stopline"},
         {TableId::trafficlight, kTrafficlightTable, "traffic light", columns(kTrafficlightColumns, kTrafficlightKinds),
-         true},
-        {TableId::sign, kSignTable, "sign", columns(kSignColumns, kSignKinds), true},
-        {TableId::arrow, kArrowTable, "arrow", columns(kArrowColumns, kArrowKinds), false},
+         true, kNoTrafficlightsRead, "trafficlight"},
+        {TableId::sign, kSignTable, "sign", columns(kSignColumns, kSignKinds), true, kNoSignsRead, "sign"},
+        {TableId::arrow, kArrowTable, "arrow", columns(kArrowColumns, kArrowKinds), false, kNoArrowsRead, "arrow"},
     }};
     return tables;
 }

@@ -25,7 +25,9 @@ struct TableDescription {
     const char* fileName;  // "hd_lane.csv"
     const char* feature;   // "lane": how messages name one record
     std::vector<RequiredColumn> columns;
-    bool readByRun;  // hd_arrow.csv is read only by the arrow query
+    bool readByRun;                // hd_arrow.csv is read only by the arrow query
+    const char* noRecordsMessage;  // what the table's query prints on every frame when it yields no record
+    const char* idMapName;         // how egomap_ids.csv (written by egomap-import) names the table
 };
 
 const std::array<TableDescription, kTableCount>& tableDescriptions();

@@ -4,8 +4,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 
+#include "csv_map/csv_map_mend.h"
 #include "driver/command_words.h"
 #include "driver/thread_count.h"
 #include "input_formats.h"
@@ -19,6 +21,7 @@ struct Invocation {
     std::string input;
     std::string map_dir;
     ImportOptions options;
+    std::string format_option;  // the first option given that only a road network file takes
 };
 
 std::string formatList() {
@@ -33,6 +36,7 @@ std::string formatList() {
 void writeUsage(std::ostream& err) {
     err << "usage: egomap-import INPUT MAP_DIR [--tolerance M] [--max-step M] [--lane-types LIST] [--force]"
            " [--origin LAT,LON]\n"
+        << "       egomap-import MAP_DIR_IN MAP_DIR_OUT [--force]\n"
         << "input formats by extension: " << formatList() << '\n';
 }
 
@@ -72,7 +76,13 @@ std::optional<Invocation> parseArguments(const std::vector<std::string>& args, s
         return std::nullopt;
     };
     for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
+        // "--tolerance=0.05" is "--tolerance 0.05": the name, and the value after the first "=".
+        const std::size_t equals = args[i].rfind("--", 0) == 0 ? args[i].find('=') : std::string::npos;
+        const std::string arg = args[i].substr(0, equals);
+        const std::optional<std::string> attached =
+            equals == std::string::npos ? std::nullopt : std::optional<std::string>(args[i].substr(equals + 1));
+        if (attached && (arg == "--force" || arg == "--help" || arg == "--version"))
+            return fail(arg + " takes no value");
         if (arg == "--force") {
             inv.options.force = true;
             continue;
@@ -82,12 +92,13 @@ std::optional<Invocation> parseArguments(const std::vector<std::string>& args, s
         const bool takes_value =
             arg == "--tolerance" || arg == "--max-step" || arg == "--lane-types" || arg == "--origin";
         if (!takes_value) {
-            if (arg.size() > 1 && arg[0] == '-') return fail("unknown option " + arg);
+            if (arg.size() > 1 && arg[0] == '-') return fail("unknown option " + args[i]);
             positional.push_back(arg);
             continue;
         }
-        if (i + 1 >= args.size()) return fail(arg + " needs a value");
-        const std::string& value = args[++i];
+        if (!attached && i + 1 >= args.size()) return fail(arg + " needs a value");
+        if (inv.format_option.empty()) inv.format_option = arg;
+        const std::string value = attached ? *attached : args[++i];
         if (arg == "--tolerance") {
             const auto v = number(value);
             if (!v || *v < kFinestTolerance) return fail("--tolerance needs metres, at least 0.0001: " + value);
@@ -140,8 +151,12 @@ void writeCounts(std::ostream& err, const MapWriter& writer, const std::string& 
 std::string importHelpText() {
     return "usage: egomap-import INPUT MAP_DIR [--tolerance M] [--max-step M] [--lane-types LIST] [--force]"
            " [--origin LAT,LON]\n"
+           "       egomap-import MAP_DIR_IN MAP_DIR_OUT [--force]\n"
            "Turns a road network file into the eight map tables egomap reads, in the file's own x/y\n"
            "frame, and egomap_ids.csv (table,egomap_id,source_id) beside them.\n"
+           "Given a folder of the eight tables instead, writes them mended: ids that do not fit in\n"
+           "32 bits renumbered (references following), CR LF line ends and byte-order marks removed,\n"
+           "rows the readers reject named and left out, egomap_ids.csv from the new ids to the old.\n"
            "\n"
            "input formats by extension: " +
            formatList() +
@@ -154,6 +169,7 @@ std::string importHelpText() {
            "  --origin LAT,LON  where x and y are 0, for formats in latitude and longitude\n"
            "  --help            print this help\n"
            "  --version         print the version\n"
+           "An option's value may also follow it after \"=\" (--origin=35.9,139.9).\n"
            "\n"
            "Exit status: 0 imported (elements that could not be taken are named on standard error),\n"
            "2 a usage error, an input refused or a map that cannot be written (MAP_DIR untouched).\n"
@@ -163,23 +179,76 @@ std::string importHelpText() {
 
 std::string importVersionLine() { return "egomap-import" + versionLine().substr(std::string("egomap").size()); }
 
+namespace {
+
+bool refusedOutput(const Invocation& inv, std::ostream& err) {
+    if (inv.options.force) return false;
+    const std::vector<std::string> existing = existingMapFiles(inv.map_dir);
+    if (existing.empty()) return false;
+    err << "egomap-import: " << inv.map_dir << " already holds " << existing.front()
+        << (existing.size() > 1 ? " and " + plural(existing.size() - 1, "other", "others") : "")
+        << "; give --force to replace them\n";
+    return true;
+}
+
+// egomap-import MAP_DIR_IN MAP_DIR_OUT: the tables of a map folder, mended.
+int runMendCommand(const Invocation& inv, std::ostream& err) {
+    namespace fs = std::filesystem;
+    if (!inv.format_option.empty()) {
+        err << "egomap-import: " << inv.format_option
+            << " is for road network files; a folder of map tables is mended as it is\n";
+        writeUsage(err);
+        return kRefused;
+    }
+    if (!holdsMapTables(inv.input)) {
+        err << "egomap-import: " << inv.input << " holds none of the eight map tables\n";
+        return kRefused;
+    }
+    std::error_code ec;
+    if (fs::equivalent(inv.input, inv.map_dir, ec)) {
+        err << "egomap-import: MAP_DIR_OUT is MAP_DIR_IN; write the mended map to another folder\n";
+        return kRefused;
+    }
+    if (refusedOutput(inv, err)) return kRefused;
+    const auto started = std::chrono::steady_clock::now();
+    ImportReport report(err);
+    MapWriter writer(inv.map_dir);
+    try {
+        mendCsvMap(inv.input, report, writer);
+        writer.commit();
+    } catch (const std::bad_alloc&) {
+        err << "egomap-import: " << inv.input << ": not enough memory to mend it\n";
+        return kRefused;
+    } catch (const std::length_error& e) {
+        err << "egomap-import: " << inv.input << ": " << e.what() << '\n';
+        return kRefused;
+    } catch (const InvalidRecord& problem) {
+        err << "egomap-import: " << inv.input << ": internal error, nothing written: " << problem.what() << '\n';
+        return kRefused;
+    } catch (const WriteFailure& failure) {
+        err << "egomap-import: " << failure.what() << "; nothing written\n";
+        return kRefused;
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    err << "mended " << inv.input << " (map tables) in " << std::round(seconds * 1000) / 1000 << " s\n";
+    writeCounts(err, writer, inv.map_dir);
+    report.writeSummary();
+    return kImported;
+}
+
+}  // namespace
+
 int runImportCommand(const std::vector<std::string>& args, std::ostream& err) {
     std::optional<Invocation> inv = parseArguments(args, err);
     if (!inv) return kRefused;
+    std::error_code ec;
+    if (std::filesystem::is_directory(inv->input, ec)) return runMendCommand(*inv, err);
     const InputFormat* format = formatOfFile(inv->input);
     if (!format) {
         err << "egomap-import: " << inv->input << ": unknown input format; the formats are: " << formatList() << '\n';
         return kRefused;
     }
-    if (!inv->options.force) {
-        const std::vector<std::string> existing = existingMapFiles(inv->map_dir);
-        if (!existing.empty()) {
-            err << "egomap-import: " << inv->map_dir << " already holds " << existing.front()
-                << (existing.size() > 1 ? " and " + plural(existing.size() - 1, "other", "others") : "")
-                << "; give --force to replace them\n";
-            return kRefused;
-        }
-    }
+    if (refusedOutput(*inv, err)) return kRefused;
 
     try {
         if (const char* threads = std::getenv("EGOMAP_THREADS"); threads && *threads)

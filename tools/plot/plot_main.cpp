@@ -9,6 +9,7 @@
 #include <string>
 
 #include "html_viewer.h"
+#include "map_folder.h"
 #include "map_tables.h"
 #include "run_outputs.h"
 #include "svg_picture.h"
@@ -46,11 +47,23 @@ void noteProblems(std::initializer_list<OutputProblem> problems) {
         if (!p.note.empty()) std::cerr << "egomap-plot: " << p.note << std::endl;
 }
 
+// Whether the folders can make a picture: a map folder with none of the map tables, or a data
+// folder without ObjState.csv (the two swapped, most often), would give an empty one.
+bool foldersFit(const std::string& mapDir, const std::string& dataDir) {
+    for (const std::string& problem : {mapFolderProblem(mapDir), dataFolderProblem(dataDir)}) {
+        if (problem.empty()) continue;
+        std::cerr << "egomap-plot: " << problem << std::endl;
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const char* program = argc > 0 ? argv[0] : "egomap-plot";
     if (argc == 5 && std::string(argv[1]) == "--html") {
+        if (!foldersFit(argv[2], argv[3])) return kFailed;
         const MapTables map = readMap(argv[2]);
         const std::string dataDir = argv[3];
         return writeWhole(argv[4], [&](std::ostream& out) { writeHtmlViewer(out, map, dataDir); });
@@ -64,6 +77,7 @@ int main(int argc, char** argv) {
         usage(std::cerr, program);
         return kUsage;
     }
+    if (!foldersFit(argv[1], argv[2])) return kFailed;
     const MapTables map = readMap(argv[1]);
     EgoPath path;
     std::vector<LaneExport> exports;
