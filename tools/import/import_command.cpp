@@ -8,6 +8,7 @@
 
 #include "driver/command_words.h"
 #include "driver/thread_count.h"
+#include "folder_commit.h"
 #include "input_formats.h"
 #include "map_writer.h"
 
@@ -150,13 +151,14 @@ std::string importHelpText() {
            "  --tolerance M     largest distance between a written line and its exact curve (0.02)\n"
            "  --max-step M      longest segment written (5)\n"
            "  --lane-types LIST lane types to import, comma-separated, or all\n"
-           "  --force           replace the tables MAP_DIR already holds\n"
+           "  --force           replace the map MAP_DIR already holds (its other files are kept)\n"
            "  --origin LAT,LON  where x and y are 0, for formats in latitude and longitude\n"
            "  --help            print this help\n"
            "  --version         print the version\n"
            "\n"
            "Exit status: 0 imported (elements that could not be taken are named on standard error),\n"
-           "2 a usage error, an input refused or a map that cannot be written (MAP_DIR untouched).\n"
+           "2 a usage error, an input refused, another import into MAP_DIR running, or a map that\n"
+           "cannot be written (the message says what MAP_DIR holds: its old map or the new one).\n"
            "\n"
            "Documentation: man egomap-import, and the README of the egomap sources.\n";
 }
@@ -169,6 +171,20 @@ int runImportCommand(const std::vector<std::string>& args, std::ostream& err) {
     const InputFormat* format = formatOfFile(inv->input);
     if (!format) {
         err << "egomap-import: " << inv->input << ": unknown input format; the formats are: " << formatList() << '\n';
+        return kRefused;
+    }
+    // Held to the end: a second import into the same folder is refused, and the existing
+    // tables are looked at under it.
+    std::optional<ImportLock> lock;
+    try {
+        const MapPlace place = placeOfMap(inv->map_dir);
+        lock.emplace(place);
+        for (const std::string& line : tidyLeftovers(place)) err << "egomap-import: " << line << '\n';
+    } catch (const LockRefused& refused) {
+        err << "egomap-import: " << refused.what() << '\n';
+        return kRefused;
+    } catch (const WriteFailure& failure) {
+        err << "egomap-import: " << failure.what() << "; " << failure.state << '\n';
         return kRefused;
     }
     if (!inv->options.force) {
@@ -190,7 +206,7 @@ int runImportCommand(const std::vector<std::string>& args, std::ostream& err) {
     }
     const auto started = std::chrono::steady_clock::now();
     ImportReport report(err);
-    // The writer's temporary files go with it unless the import gets as far as commit().
+    // The writer's new folder goes with it unless the import gets as far as commit().
     MapWriter writer(inv->map_dir);
     try {
         format->run(inv->input, inv->options, report, writer);
@@ -208,7 +224,7 @@ int runImportCommand(const std::vector<std::string>& args, std::ostream& err) {
         err << "egomap-import: " << inv->input << ": internal error, nothing written: " << problem.what() << '\n';
         return kRefused;
     } catch (const WriteFailure& failure) {
-        err << "egomap-import: " << failure.what() << "; nothing written\n";
+        err << "egomap-import: " << failure.what() << "; " << failure.state << '\n';
         return kRefused;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
