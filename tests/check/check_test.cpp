@@ -3,8 +3,11 @@
 #include "check.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
+#include <fstream>
+#include <iostream>
 #include <set>
 #include <string>
 #include <tuple>
@@ -13,6 +16,7 @@
 #include "check/check_fixtures.h"
 #include "query/placeholders.h"
 #include "report.h"
+#include "support/small_fs.h"
 #include "support/test_support.h"
 #include "synthetic_city.h"
 
@@ -385,6 +389,64 @@ TEST(Check, StraightDriveKeepsTheGivenOffsetsAlongItsRoad) {
     EXPECT_NEAR(o.suggestedY, 0.0, 0.5);
     EXPECT_NEAR(o.suggestedX, 30.0, 1.0);
     ASSERT_NE(findCode(report, "no-ego-frame-matched"), nullptr) << listed(report);
+}
+
+// A data folder the run cannot write its outputs into is an error naming the reason: a
+// read-only file system, one with no room left (small tmpfs, as root), an output that is a
+// folder.
+TEST(Check, ADataFolderTheRunCannotWriteIntoIsAnError) {
+    struct Case {
+        std::string name;
+        std::string code, file, reason;
+    };
+    for (const Case& c : std::vector<Case>{{"read-only", "data-folder-not-writable", "", "Read-only file system"},
+                                           {"full", "data-folder-full", "", "No space left on device"},
+                                           {"output a folder", "output-not-writable", "/EgoMap.csv", "not a file"}}) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string map = writeMap(dir, "map", kCleanMap);
+        egomap::test::SmallFs fs(256 * 1024);
+        std::string data = dir.file("data");
+        if (c.name == "output a folder") {
+            dir.write("data/EgoMap.csv/x", "");
+        } else {
+            if (!fs.mounted()) {
+                std::cout << "skipped the " << c.name << " case: " << fs.skipReason() << "\n";
+                continue;
+            }
+            data = fs.file("data");
+            ::mkdir(data.c_str(), 0755);
+        }
+        std::ofstream(data + "/ObjState.csv") << kEgoOnLane101;
+        if (c.name == "read-only") fs.makeReadOnly();
+        if (c.name == "full") fs.fill();
+        const CheckReport report = check(map, data);
+        const Finding* f = findCode(report, c.code);
+        ASSERT_NE(f, nullptr) << listed(report);
+        EXPECT_EQ(f->severity, Severity::error);
+        EXPECT_EQ(f->file, data + c.file);
+        EXPECT_NE(f->message.find(c.reason), std::string::npos) << f->message;
+        EXPECT_EQ(check::exitStatus(report), 3);
+    }
+}
+
+TEST(Check, LeftoversOfAnInterruptedImportAreNamed) {
+    TempDir dir;
+    const std::string map = writeMap(dir, "map", kCleanMap);
+    dir.write(".map.egomap-import-999999999/hd_lane.csv", "");
+    dir.write("map/hd_lane.csv.tmp999999999", "");
+    dir.write(".other.egomap-import-1/hd_lane.csv", "");  // another map's
+    const CheckReport report = check(map);
+    std::vector<std::string> files;
+    for (const Finding& f : report.findings) {
+        if (f.code != "import-leftover") continue;
+        EXPECT_EQ(f.severity, Severity::warning);
+        EXPECT_NE(f.message.find("process 999999999, no longer running"), std::string::npos) << f.message;
+        files.push_back(f.file);
+    }
+    EXPECT_EQ(files,
+              (std::vector<std::string>{dir.file(".map.egomap-import-999999999"), map + "/hd_lane.csv.tmp999999999"}))
+        << listed(report);
 }
 
 TEST(Check, JsonStringsEscapeAndKeepUtf8) {
