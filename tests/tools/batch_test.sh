@@ -88,6 +88,13 @@ if [ "$mode" = "--processes" ]; then
   grep -qx "threads 3" "$tmp/rec1/egomap.log" || fail "EGOMAP_THREADS of the caller: $(cat "$tmp/rec1/egomap.log")"
 fi
 
+# Result lines that cannot be written (a full disk): status 1 and the system's reason.
+run_batch "$examples/map" "$tmp/rec1" >/dev/full 2>"$tmp/err.txt"
+status=$?
+[ $status -eq 1 ] || fail "status $status with standard output on a full disk, want 1"
+grep -qx "egomap-batch: cannot write the result lines to standard output: No space left on device" "$tmp/err.txt" ||
+  fail "full standard output: $(cat "$tmp/err.txt")"
+
 # Mistakes refused before anything runs, with status 2 and what was wrong.
 rm -f "$tmp/rec1/egomap.log"
 check_refused() {  # expected message (a grep pattern), then the batch arguments
