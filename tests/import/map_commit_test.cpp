@@ -70,6 +70,8 @@ TEST(MapCommit, KilledAtEachStepLeavesTheOldMapOrTheNewAndTheNextImportClearsUp)
         EXPECT_EQ(filesOf(map), step <= 4 ? maps.old_map : maps.new_map);  // 4 is the swap
         EXPECT_EQ(checkImportedMap(map).problem, "");
         EXPECT_TRUE(hasTemporaryFiles(map));
+        const RunResult check = runProgram({EGOMAP_CHECK_BINARY, map});
+        EXPECT_EQ(check.out.find("import-leftover") != std::string::npos, step <= 6) << check.out;
 
         const RunResult next = runImport({kCrossing, map, "--force"});
         EXPECT_EQ(next.status, 0) << next.err;
