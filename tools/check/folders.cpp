@@ -1,13 +1,13 @@
 #include "folders.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Enough for the headers and the first rows of both outputs.
-constexpr std::size_t kProbeBytes = 64 * 1024;
+constexpr std::size_t kProbeBytes = std::size_t{64} * 1024;
 
 Finding folderError(const std::string& dataDir, const char* code, const std::string& message) {
     return {dataDir, 0, Severity::error, code, message, ""};
