@@ -95,7 +95,8 @@ std::vector<Finding> dataFolderFindings(const std::string& dataDir) {
 
 std::vector<Finding> importLeftoverFindings(const std::string& mapDir) {
     std::vector<Finding> out;
-    const fs::path folder = fs::path(mapDir).lexically_normal();
+    std::error_code ec;
+    const fs::path folder = fs::absolute(mapDir, ec).lexically_normal();  // "." has a name too
     const fs::path named = folder.has_filename() ? folder : folder.parent_path();
     const std::string name = named.filename().string();
     const fs::path parent = named.has_parent_path() ? named.parent_path() : fs::path(".");
