@@ -159,9 +159,10 @@ ImportLock::ImportLock(const MapPlace& place) : made_(makeFolders(place.parent))
             break;
         ::close(fd_);
     }
+    // The process id only serves a refused import's message: not noting it is no failure.
     const std::string pid = std::to_string(static_cast<long>(::getpid())) + "\n";
-    if (::ftruncate(fd_, 0) == 0 && ::write(fd_, pid.data(), pid.size()) < 0) {
-        // The process id only serves a refused import's message.
+    if (::ftruncate(fd_, 0) == 0) {
+        [[maybe_unused]] const ssize_t noted = ::write(fd_, pid.data(), pid.size());
     }
 }
 
