@@ -74,6 +74,8 @@ def main():
         for args, status in cases:
             r = run(*args)
             assert r.returncode == status, (args, r.returncode, r.stdout, r.stderr)
+        not_a_folder = run(example_map, os.path.join(example_map, "hd_lane.csv"))
+        assert not_a_folder.stderr.endswith("is not a folder that can be read: Not a directory\n"), not_a_folder.stderr
         clean = run(example_map, example_data, "0", "0").stdout
         assert "verdict: nothing found" in clean and ": warning:" not in clean and ": error:" not in clean, clean
 
