@@ -7,7 +7,10 @@ namespace egomap {
 
 BatchFormatter::BatchFormatter(const std::ostream& out) : lines_(&appender_) {
     lines_.copyfmt(out);
-    lines_.exceptions(std::ios::goodbit);
+    // What fails while formatting (a throwing locale, no memory) is thrown, never a batch with
+    // lines missing: a helper's batch is then formatted again on the run's own thread, where it
+    // stops the run if it fails again.
+    lines_.exceptions(std::ios::badbit);
     lines_.tie(nullptr);
     lines_.width(0);
 }
@@ -30,6 +33,7 @@ void BatchFormatter::format(FrameBatch& batch, const MapGeneration& map) {
     batch.egoMapRows.clear();
     batch.laneMapRows.clear();
     appender_.text = &batch.frameLines;
+    lines_.clear();  // after a batch that threw
     DiscardingSink noMessages;
     bool anyWritten = false;
     int previousLane = 0;

@@ -3,9 +3,13 @@
 #include "check.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
+#include <fstream>
+#include <iostream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -15,6 +19,7 @@
 #include "import/xodr_fixtures.h"
 #include "query/placeholders.h"
 #include "report.h"
+#include "support/small_fs.h"
 #include "support/test_support.h"
 #include "synthetic_city.h"
 
@@ -196,6 +201,7 @@ TEST(Check, TableAndCommandLineMistakesAreNamed) {
         std::size_t line;
         const char* says;  // a part of the message
         bool withDrive;    // the case is about the recording's offsets
+        std::size_t findings = 1;
     } cases[] = {
         {"CRLF lane table",
          {{"hd_lane.csv", crlfLanes}},
@@ -253,6 +259,42 @@ TEST(Check, TableAndCommandLineMistakesAreNamed) {
          2,
          "a value in trafficlight_head '[1,99999999999]' is out of range",
          false},
+        {"sign table without its coordinates",
+         {{"hd_sign.csv", "sign_id,sign_type,sign_type1,sign_ref_link\n6,1,12,10\n"}},
+         "0",
+         "missing-column",
+         Severity::error,
+         1,
+         "sign_coords",
+         false},
+        {"link far away",
+         {{"hd_link.csv", kCleanMap.at("hd_link.csv") + "12,2,1,60,20,1,2,\"[[90000, 90000], [90100, 90000]]\"\n"}},
+         "0",
+         "far-from-map",
+         Severity::warning,
+         4,
+         "",
+         false},
+        {"lane widths of 0.3 m and 0 m: only the second warned",
+         {{"hd_lane.csv",
+           "lane_id,lane_length,lane_type,lane_width,lane_turn,lane_ref_link,lane_speed_max,lane_speed_min,"
+           "lane_coords\n101,100.0,1,0.3,0,10,60,20,\"[[0, 0.5], [100, 0.5]]\"\n"
+           "102,100.0,2,0,1,11,60,0,\"[[0, 3.5], [100, 3.5]]\"\n"}},
+         "0",
+         "lane-width",
+         Severity::warning,
+         3,
+         "",
+         false},
+        {"links but no lanes",
+         {{"hd_lane.csv", lanes.substr(0, lanes.find('\n') + 1)}},
+         "0",
+         "no-ego-frame-matched",
+         Severity::error,
+         0,
+         "the lane table yields no records: the run writes no EgoMap.csv row for any of the 1 ego rows",
+         true,
+         2},
         {"offset with a comma",
          {},
          "1,5",
@@ -269,13 +311,14 @@ TEST(Check, TableAndCommandLineMistakesAreNamed) {
          0,
          "X_OFFSET 'abc' is not a number",
          true},
-        {"offsets that miss the map",
+        {"offsets that put the drive beside the map",
          {},
          "1e6",
          "no-ego-frame-matched",
          Severity::error,
          0,
-         "no ego row lies within 10 m of a lane after the offsets 1000000.000 0.000: the run would match no ego frame",
+         "no ego row lies within 10 m of a lane after the offsets 1000000.000 0.000: the run would match no ego "
+         "frame; the drive lies at x 1000010 to 1000010, y 0 to 0, the map's lanes at x 0 to 100, y 0 to 4",
          true},
     };
     for (const Case& c : cases) {
@@ -283,9 +326,9 @@ TEST(Check, TableAndCommandLineMistakesAreNamed) {
         const std::string map = writeMap(dir, "map", kCleanMap, c.changes);
         dir.write("data/ObjState.csv", kEgoOnLane101);
         const CheckReport report = c.withDrive ? check(map, dir.file("data"), c.x, "0") : check(map);
-        ASSERT_EQ(report.findings.size(), 1u) << c.name << "\n" << listed(report);
-        const Finding& f = report.findings[0];
-        EXPECT_EQ(f.code, c.code) << c.name;
+        ASSERT_EQ(report.findings.size(), c.findings) << c.name << "\n" << listed(report);
+        ASSERT_NE(findCode(report, c.code), nullptr) << c.name << "\n" << listed(report);
+        const Finding& f = *findCode(report, c.code);
         EXPECT_EQ(f.severity, c.severity) << c.name;
         EXPECT_EQ(f.line, c.line) << c.name;
         EXPECT_NE(f.message.find(c.says), std::string::npos) << c.name << ": " << f.message;
@@ -395,6 +438,7 @@ TEST(Check, SuggestedOffsetsFindTheTrueOnes) {
     } cases[] = {
         {EGOMAP_SOURCE_DIR "/examples/map", EGOMAP_SOURCE_DIR "/examples/data", 0, 0, 30, -12},
         {EGOMAP_SOURCE_DIR "/examples/map", EGOMAP_SOURCE_DIR "/examples/data", 0, 0, -30, 12},
+        {EGOMAP_SOURCE_DIR "/examples/map", EGOMAP_SOURCE_DIR "/examples/data", 0, 0, 2, -3.5},  // a lane off
         {dir.file("city/map"), dir.file("city/data"), city.originX, city.originY, 30, -12},
     };
     for (const Case& c : cases) {
@@ -411,6 +455,16 @@ TEST(Check, SuggestedOffsetsFindTheTrueOnes) {
         ASSERT_NE(f, nullptr) << listed(report);
         EXPECT_EQ(f->severity, Severity::error);
         EXPECT_NE(f->message.find("with the offsets"), std::string::npos) << f->message;
+        // "off by" is the offsets given less the true ones, in x and in y.
+        const std::size_t by = f->message.find("the offsets look off by ");
+        EXPECT_EQ(by != std::string::npos, o.share >= check::kGoodShare) << f->message;
+        if (by != std::string::npos) {
+            std::istringstream numbers(f->message.substr(by + 24));
+            double dx = 0, dy = 0;
+            numbers >> dx >> dy;
+            EXPECT_NEAR(dx, c.offX, 0.5) << f->message;
+            EXPECT_NEAR(dy, c.offY, 0.5) << f->message;
+        }
     }
 }
 
@@ -445,30 +499,99 @@ TEST(Check, GridMapListsEveryShiftThatFitsAsWell) {
 }
 
 // On a straight road every shift along it fits: the suggestion mends the offsets across the
-// road and keeps them along it, and says the shift along is open.
+// road and keeps them along it, and says the shift along is open; along +x and diagonally.
 TEST(Check, StraightDriveKeepsTheGivenOffsetsAlongItsRoad) {
-    TempDir dir;
-    const std::string map =
-        writeMap(dir, "map", kCleanMap,
-                 {{"hd_link.csv",
-                   "link_id,link_fc,link_type,link_speed_max,link_speed_min,link_direction,link_lanenum,link_coords\n"
-                   "10,2,1,60,20,1,1,\"[[0, 0], [1000, 0]]\"\n"},
-                  {"hd_lane.csv",
-                   "lane_id,lane_length,lane_type,lane_width,lane_turn,lane_ref_link,lane_speed_max,lane_speed_min,"
-                   "lane_coords\n101,1000.0,1,3.5,0,10,60,20,\"[[0, 0.5], [1000, 0.5]]\"\n"}});
-    std::string drive = egomap::test::kObjStateHeader;
-    for (int i = 0; i < 60; ++i) {
-        drive += std::to_string(0.1 * i) + "," + std::to_string(i) + ",1," + std::to_string(300 + i) + ",0.5,0,0,0,0\n";
+    for (const double degrees : {0.0, 45.0}) {
+        SCOPED_TRACE(std::to_string(degrees) + " degrees");
+        const double ux = std::cos(degrees * M_PI / 180), uy = std::sin(degrees * M_PI / 180);
+        // (along, across) in the road's frame to the map's x and y.
+        auto at = [&](double along, double across) {
+            return "[" + std::to_string(along * ux - across * uy) + ", " + std::to_string(along * uy + across * ux) +
+                   "]";
+        };
+        TempDir dir;
+        const std::string map =
+            writeMap(dir, "map", kCleanMap,
+                     {{"hd_link.csv",
+                       "link_id,link_fc,link_type,link_speed_max,link_speed_min,link_direction,"
+                       "link_lanenum,link_coords\n10,2,1,60,20,1,1,\"[" +
+                           at(0, 0) + ", " + at(1000, 0) + "]\"\n"},
+                      {"hd_lane.csv",
+                       "lane_id,lane_length,lane_type,lane_width,lane_turn,lane_ref_link,lane_speed_max,"
+                       "lane_speed_min,lane_coords\n101,1000.0,1,3.5,0,10,60,20,\"[" +
+                           at(0, 0.5) + ", " + at(1000, 0.5) + "]\"\n"}});
+        std::string drive = egomap::test::kObjStateHeader;
+        for (int i = 0; i < 60; ++i) {
+            const double x = (300 + i) * ux - 0.5 * uy, y = (300 + i) * uy + 0.5 * ux;
+            drive += std::to_string(0.1 * i) + "," + std::to_string(i) + ",1," + std::to_string(x) + "," +
+                     std::to_string(y) + "," + std::to_string(degrees * M_PI / 180) + ",0,0,0\n";
+        }
+        dir.write("data/ObjState.csv", drive);
+        const CheckReport report = check(map, dir.file("data"), "30", "-12");
+        const check::OffsetCheck& o = report.recording->offsets;
+        ASSERT_TRUE(o.suggested) << listed(report);
+        EXPECT_TRUE(o.alongUncertain);
+        EXPECT_FALSE(o.ambiguous()) << "the shift along the road is open, which the suggestion says already";
+        const double along = 30 * ux - 12 * uy;  // the part of the offsets along the road stays
+        EXPECT_NEAR(o.suggestedX, along * ux, 1.0);
+        EXPECT_NEAR(o.suggestedY, along * uy, 1.0);
+        ASSERT_NE(findCode(report, "no-ego-frame-matched"), nullptr) << listed(report);
     }
-    dir.write("data/ObjState.csv", drive);
-    const CheckReport report = check(map, dir.file("data"), "30", "-12");
-    const check::OffsetCheck& o = report.recording->offsets;
-    ASSERT_TRUE(o.suggested) << listed(report);
-    EXPECT_TRUE(o.alongUncertain);
-    EXPECT_FALSE(o.ambiguous()) << "the shift along the road is open, which the suggestion says already";
-    EXPECT_NEAR(o.suggestedY, 0.0, 0.5);
-    EXPECT_NEAR(o.suggestedX, 30.0, 1.0);
-    ASSERT_NE(findCode(report, "no-ego-frame-matched"), nullptr) << listed(report);
+}
+
+TEST(Check, ADataFolderTheRunCannotWriteIntoIsAnError) {
+    struct Case {
+        std::string name;
+        std::string code, file, reason;
+    };
+    for (const Case& c : std::vector<Case>{{"read-only", "data-folder-not-writable", "", "Read-only file system"},
+                                           {"full", "data-folder-full", "", "No space left on device"},
+                                           {"output a folder", "output-not-writable", "/EgoMap.csv", "not a file"}}) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string map = writeMap(dir, "map", kCleanMap);
+        egomap::test::SmallFs fs(256 * 1024);
+        std::string data = dir.file("data");
+        if (c.name == "output a folder") {
+            dir.write("data/EgoMap.csv/x", "");
+        } else {
+            if (!fs.mounted()) {
+                std::cout << "skipped the " << c.name << " case: " << fs.skipReason() << "\n";
+                continue;
+            }
+            data = fs.file("data");
+            ::mkdir(data.c_str(), 0755);
+        }
+        std::ofstream(data + "/ObjState.csv") << kEgoOnLane101;
+        if (c.name == "read-only") fs.makeReadOnly();
+        if (c.name == "full") fs.fill();
+        const CheckReport report = check(map, data);
+        const Finding* f = findCode(report, c.code);
+        ASSERT_NE(f, nullptr) << listed(report);
+        EXPECT_EQ(f->severity, Severity::error);
+        EXPECT_EQ(f->file, data + c.file);
+        EXPECT_NE(f->message.find(c.reason), std::string::npos) << f->message;
+        EXPECT_EQ(check::exitStatus(report), 3);
+    }
+}
+
+TEST(Check, LeftoversOfAnInterruptedImportAreNamed) {
+    TempDir dir;
+    const std::string map = writeMap(dir, "map", kCleanMap);
+    dir.write(".map.egomap-import-999999999/hd_lane.csv", "");
+    dir.write("map/hd_lane.csv.tmp999999999", "");
+    dir.write(".other.egomap-import-1/hd_lane.csv", "");  // another map's
+    const CheckReport report = check(map);
+    std::vector<std::string> files;
+    for (const Finding& f : report.findings) {
+        if (f.code != "import-leftover") continue;
+        EXPECT_EQ(f.severity, Severity::warning);
+        EXPECT_NE(f.message.find("process 999999999, no longer running"), std::string::npos) << f.message;
+        files.push_back(f.file);
+    }
+    EXPECT_EQ(files,
+              (std::vector<std::string>{dir.file(".map.egomap-import-999999999"), map + "/hd_lane.csv.tmp999999999"}))
+        << listed(report);
 }
 
 TEST(Check, JsonStringsEscapeAndKeepUtf8) {

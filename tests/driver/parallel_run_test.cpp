@@ -7,7 +7,9 @@
 
 #include <chrono>
 #include <functional>
+#include <locale>
 #include <sstream>
+#include <stdexcept>
 #include <streambuf>
 #include <string>
 #include <thread>
@@ -61,9 +63,38 @@ private:
     std::size_t searched_ = 0;
 };
 
+// Formats numbers as the classic locale does, but throws on the threads it is told to: a
+// frame's formatting that fails part way.
+class ThrowingNumbers : public std::num_put<char> {
+public:
+    enum class Where { nowhere, helperThreads, everywhere };
+    explicit ThrowingNumbers(Where where) : where_(where), own_(std::this_thread::get_id()) {}
+
+protected:
+    iter_type do_put(iter_type out, std::ios_base& str, char fill, double v) const override {
+        check();
+        return std::num_put<char>::do_put(out, str, fill, v);
+    }
+    iter_type do_put(iter_type out, std::ios_base& str, char fill, long v) const override {
+        check();
+        return std::num_put<char>::do_put(out, str, fill, v);
+    }
+
+private:
+    void check() const {
+        const bool helper = std::this_thread::get_id() != own_;
+        if (where_ == Where::everywhere || (where_ == Where::helperThreads && helper))
+            throw std::runtime_error("formatting failed");
+    }
+    Where where_;
+    std::thread::id own_;
+};
+
 Outcome runIn(const std::string& map, const std::string& data, double xOffset, double yOffset, unsigned threads,
-              ChangingStreamBuffer buffer = {}) {
+              ChangingStreamBuffer buffer = {}, ThrowingNumbers::Where throwing = ThrowingNumbers::Where::nowhere) {
     std::ostream out(&buffer);
+    if (throwing != ThrowingNumbers::Where::nowhere)
+        out.imbue(std::locale(out.getloc(), new ThrowingNumbers(throwing)));
     MessageLog log;
     RunContext context{out, log};
     RunRequest request;
@@ -132,10 +163,15 @@ TEST(ParallelRun, ATableChangedOrABadRowHalfWayGivesTheSequentialBytes) {
         std::string recording;
         std::string lanesAfterFrame1200;  // empty: no change
         int status;
+        ThrowingNumbers::Where throwing = ThrowingNumbers::Where::nowhere;
     };
+    // Formatting that throws on a helper thread is done again on the run's own thread; where
+    // it throws there too, the run stops (the sequential run loses its standard output).
     const Case cases[] = {
         {"lane table changed after frame 1200", smallMapRecording(4000), narrower, 0},
         {"bad row before frame 1500", badRow, "", 2},
+        {"formatting throws on helper threads", smallMapRecording(4000), "", 0, ThrowingNumbers::Where::helperThreads},
+        {"formatting throws on every thread", smallMapRecording(4000), "", 2, ThrowingNumbers::Where::everywhere},
     };
     for (const Case& k : cases) {
         Outcome want;
@@ -150,19 +186,21 @@ TEST(ParallelRun, ATableChangedOrABadRowHalfWayGivesTheSequentialBytes) {
                 buffer.marker = "simFrame1200\n";
                 buffer.change = [&] { dir.write("map/hd_lane.csv", k.lanesAfterFrame1200); };
             }
-            Outcome got = runIn(dir.file("map"), dir.file("data"), 0, 0, threads, std::move(buffer));
+            Outcome got = runIn(dir.file("map"), dir.file("data"), 0, 0, threads, std::move(buffer), k.throwing);
             const std::string where = std::string(k.name) + ", " + std::to_string(threads) + " threads";
             // The reader's message names the file.
             for (std::size_t at; (at = got.messages.find(dir.file(""))) != std::string::npos;)
                 got.messages.replace(at, dir.file("").size(), "@/");
             EXPECT_EQ(got.status, k.status) << where << ": " << got.messages.substr(0, 300);
+            if (k.throwing == ThrowingNumbers::Where::everywhere) continue;  // stopped: the status says it
             if (threads == 1) {
                 want = std::move(got);
-                if (!k.lanesAfterFrame1200.empty())
+                if (!k.lanesAfterFrame1200.empty()) {
                     EXPECT_NE(want.laneMap.find(",101,2.500000,"), std::string::npos)
                         << where << ": the change was seen";
-                else
+                } else if (k.status != 0) {
                     EXPECT_EQ(want.out.substr(want.out.size() - 13), "simFrame1499\n") << where;
+                }
             } else {
                 expectSame(got, want, where);
             }

@@ -16,6 +16,11 @@ std::string geometryWith(const std::string& attribute, const std::string& value)
     return g.replace(at, end - at + 1, attribute + "=\"" + value + "\"");
 }
 
+std::string geometryWithout(const std::string& attribute) {
+    std::string g = geometryWith(attribute, "");
+    return g.erase(g.find(" " + attribute + "=\"\""), attribute.size() + 4);
+}
+
 // A good road "1" and a road "2" whose geometry has the given attribute value.
 std::string badGeometry(const std::string& attribute, const std::string& value) {
     return xodrDocument(xodrStraightRoad("1") + xodrRoad("2", 100, geometryWith(attribute, value),
@@ -68,6 +73,10 @@ std::vector<HostileCase> cases() {
         {"OutOfRange", badGeometry("hdg", "1e400"), Outcome::imported, "skipped road 2: <geometry> hdg=\"1e400\"", 2},
         {"Hexadecimal", badGeometry("x", "0x10"), Outcome::imported, "skipped road 2: <geometry> x=\"0x10\"", 2},
         {"EmptyNumber", badGeometry("s", ""), Outcome::imported, "skipped road 2: <geometry> s=\"\"", 2},
+        {"HeadingMissing",
+         xodrDocument(xodrStraightRoad("1") +
+                      xodrRoad("2", 100, geometryWithout("hdg"), xodrSection(xodrLane(1, 3.5), xodrLane(-1, 3.5)))),
+         Outcome::imported, "skipped road 2: <geometry> has no hdg", 2},
         {"NegativeLength", badGeometry("length", "-5"), Outcome::imported,
          "skipped road 2: geometry 0 has a negative length", 2},
         {"UnknownGeometry",
@@ -142,6 +151,7 @@ std::vector<HostileCase> cases() {
 
         {"ByteOrderMark", "\xEF\xBB\xBF" + good, Outcome::imported, "", 2},
         {"Utf16", utf16le(good), Outcome::imported, "", 2},
+        {"Utf16WithoutByteOrderMark", utf16le(good).substr(2), Outcome::imported, "", 2},
         {"Latin1",
          "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<OpenDRIVE><header/>" +
              xodrRoad("caf\xE9", 100, xodrLine(0, 0, 0, 0, 100), lanes2) + "</OpenDRIVE>",

@@ -49,6 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
         CliCase{"StepMissing", {kCrossing, "MAP", "--max-step"}, "--max-step needs a value"},
         CliCase{"StepNaN", {kCrossing, "MAP", "--max-step", "nan"}, "--max-step needs metres"},
         CliCase{"EmptyLaneType", {kCrossing, "MAP", "--lane-types", "driving,"}, "--lane-types needs"},
+        CliCase{"EmptyLaneTypeBetween", {kCrossing, "MAP", "--lane-types", "driving,,sidewalk"}, "--lane-types needs"},
         CliCase{"BadOrigin", {kCrossing, "MAP", "--origin", "91,8"}, "--origin needs LAT,LON"},
         CliCase{"BadOriginAfterEquals", {kCrossing, "MAP", "--origin=91,8"}, "--origin needs LAT,LON in degrees: 91,8"},
         CliCase{"EmptyAfterEquals", {kCrossing, "MAP", "--tolerance="}, "--tolerance needs metres"},
@@ -61,6 +62,10 @@ INSTANTIATE_TEST_SUITE_P(
                 {EGOMAP_SOURCE_DIR "/examples/data", "MAP"},
                 "examples/data holds none of the eight map tables"},
         CliCase{"MendIntoItself", {kExampleMap, kExampleMap + "/", "--force"}, "MAP_DIR_OUT is MAP_DIR_IN"},
+        CliCase{"OriginLongitudeOutOfRange", {kCrossing, "MAP", "--origin", "49,180.5"}, "--origin needs LAT,LON"},
+        CliCase{"OriginOnePart", {kCrossing, "MAP", "--origin", "49"}, "--origin needs LAT,LON"},
+        CliCase{"OriginThreeParts", {kCrossing, "MAP", "--origin", "49,8,0"}, "--origin needs LAT,LON"},
+        CliCase{"OriginWithoutLatitude", {kCrossing, "MAP", "--origin", ",8"}, "--origin needs LAT,LON"},
         CliCase{"MissingInput", {"/nonexistent/roads.xodr", "MAP"}, "/nonexistent/roads.xodr: cannot open the file"}),
     [](const auto& info) { return info.param.name; });
 
@@ -73,6 +78,28 @@ TEST(ImportCommand, HelpAndVersionAsTheOneArgument) {
     const RunResult version = runImport({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, std::string("egomap-import ") + EGOMAP_VERSION + "\n");
+}
+
+// Lists of lane types choose the lanes; a good origin is taken (OpenDRIVE ignores it).
+TEST(ImportCommand, TakesListsOfLaneTypesAndAnOrigin) {
+    const struct {
+        std::vector<std::string> options;
+        std::string lanes;  // the summary's count
+    } cases[] = {
+        {{}, "hd_lane.csv 8,"},
+        {{"--lane-types", "driving,sidewalk"}, "hd_lane.csv 10,"},
+        {{"--lane-types", "Sidewalk"}, "hd_lane.csv 2,"},
+        {{"--lane-types", "driving,all"}, "hd_lane.csv 10,"},
+        {{"--origin", "-90,180"}, "hd_lane.csv 8,"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        std::vector<std::string> args = {kCrossing, dir.file("map")};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const RunResult r = runImport(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.err.find(c.lanes), std::string::npos) << ::testing::PrintToString(c.options) << r.err;
+    }
 }
 
 TEST(ImportCommand, ReplacesAMapOnlyWithForce) {

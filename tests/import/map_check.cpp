@@ -126,6 +126,10 @@ bool hasTemporaryFiles(const std::string& dir) {
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
         if (entry.path().filename().string().find(".tmp") != std::string::npos) return true;
+    const std::filesystem::path folder = std::filesystem::path(dir).lexically_normal();
+    const std::string beside = "." + folder.filename().string() + ".egomap-import";
+    for (const auto& entry : std::filesystem::directory_iterator(folder.parent_path(), ec))
+        if (entry.path().filename().string().rfind(beside, 0) == 0) return true;
     return false;
 }
 

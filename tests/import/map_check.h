@@ -15,7 +15,8 @@ struct MapCheck {
 
 MapCheck checkImportedMap(const std::string& map_dir);
 
-// Whether a folder holds any file whose name marks an unfinished write (".tmp").
+// Whether a folder holds any file whose name marks an unfinished write (".tmp"), or an
+// import's new folder or lock stands beside it.
 bool hasTemporaryFiles(const std::string& dir);
 
 }  // namespace egomap::test

@@ -3,8 +3,10 @@
 // and how they refer to each other.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 
+#include "import/xodr_fixtures.h"
 #include "opendrive/opendrive_import.h"
 #include "support/test_support.h"
 
@@ -90,6 +92,36 @@ TEST(OpenDriveRecords, FeaturesReferToTheirRoadsAndLanes) {
     const ArrowInfo& arrow = bySource(map.arrows, "1/arrow1");
     EXPECT_EQ(arrow.arrow_ref_lane, inbound);
     EXPECT_EQ(arrow.arrow_direction, (std::vector<int>{0, 1}));
+}
+
+// A stop-line road mark with a size is its own middle line, turned by the road's heading and
+// its own: 3.5 m wide and 0.3 m long, so the line runs across the mark's heading.
+TEST(OpenDriveRecords, StopLineRoadMarkTurnsWithTheRoadAndItsOwnHeading) {
+    for (const auto& [roadHdg, markHdg] : {std::pair{0.0, 0.0}, {0.0, 0.2}, {0.5, -0.3}}) {
+        SCOPED_TRACE(std::to_string(roadHdg) + " " + std::to_string(markHdg));
+        TempDir dir;
+        const std::string mark =
+            "<objects><object id=\"m\" type=\"roadMark\" name=\"stop\" s=\"50\" t=\"-1.75\" "
+            "zOffset=\"0\" hdg=\"" +
+            std::to_string(markHdg) + "\" length=\"0.3\" width=\"3.5\"/></objects>";
+        const std::string input =
+            dir.write("road.xodr", xodrDocument(xodrRoad("1", 100, xodrLine(0, 0, 0, roadHdg, 100),
+                                                         xodrSection(xodrLane(1, 3.5), xodrLane(-1, 3.5)), mark)));
+        std::ostringstream messages;
+        ImportReport report(messages);
+        const ImportedMap map = importOpenDrive(input, {}, report);
+        const StoplineInfo& stop = bySource(map.stoplines, "1/m");
+        ASSERT_EQ(stop.stopline_coords.size(), 2u);
+        // The mark's centre, 50 m along the road and 1.75 m to its right.
+        const double cx = 50 * std::cos(roadHdg) + 1.75 * std::sin(roadHdg);
+        const double cy = 50 * std::sin(roadHdg) - 1.75 * std::cos(roadHdg);
+        const double across = roadHdg + markHdg + M_PI / 2;
+        for (int end : {0, 1}) {
+            const double side = end == 0 ? -1.75 : 1.75;
+            EXPECT_NEAR(stop.stopline_coords[static_cast<std::size_t>(end)].x, cx + side * std::cos(across), 1e-9);
+            EXPECT_NEAR(stop.stopline_coords[static_cast<std::size_t>(end)].y, cy + side * std::sin(across), 1e-9);
+        }
+    }
 }
 
 // A junction that draws its own boundary (OpenDRIVE 1.8) gets that outline, not the hull.

@@ -4,11 +4,16 @@
 // every frame, with runs on one thread and on three; a table rewritten between two recordings
 // of one batch is read again; and the runs of a batch read each unchanged table once between
 // them, a run on threads taking another's newer read too.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -21,6 +26,7 @@
 #include "egomap/map/table_names.h"
 #include "in_process_runner.h"
 #include "process_runner.h"
+#include "support/small_fs.h"
 #include "support/test_support.h"
 
 namespace {
@@ -120,6 +126,84 @@ TEST(BatchInProcess, EqualsOneProcessPerRecording) {
         EXPECT_NE(lines.find("ok     " + dir.file("noego") + " (Ns)"), std::string::npos) << lines;
         EXPECT_EQ(lines.find("EMPTY"), std::string::npos) << lines;
         EXPECT_EQ(lines.find("map messages per frame") != std::string::npos, withMessages) << lines;
+    }
+}
+
+// A recording folder removed while its run goes on: the run writes into files that are gone
+// and exits 0; in both forms the batch says FAILED and why. ObjState.csv is a pipe, so that the
+// folder goes while the run is reading it, its outputs open.
+TEST(BatchInProcess, ARecordingWhoseFolderGoesWhileItRunsIsFailed) {
+    TempDir dir;
+    writeMap(dir, "map", false);
+    // More than the reader takes in before it hands over the header (32 MiB), in long rows.
+    const std::string padding = "0." + std::string(200, '0');
+    std::string rows;
+    for (int i = 0; rows.size() < (std::size_t{34} << 20); ++i)
+        rows += std::to_string(i) + "," + std::to_string(i) + ",2,1,1,0," + padding + ",0,0\n";
+    egomap::SharedMapTables shared;
+    InProcessRunner inProcess(dir.file("map"), 0, 0, 1, shared);
+    RunningChildren children;
+    ProcessRunner processes(EGOMAP_BINARY, dir.file("map"), "0", "0", children);
+    for (const bool separate : {false, true}) {
+        SCOPED_TRACE(separate ? "one process per recording" : "in this process");
+        const std::string rec = dir.file(separate ? "rec-process" : "rec-in-process");
+        ASSERT_EQ(::mkdir(rec.c_str(), 0755), 0);
+        ASSERT_EQ(::mkfifo((rec + "/ObjState.csv").c_str(), 0644), 0);
+        BatchResult result;
+        std::thread batch([&] {
+            result = runAndCollect(
+                {rec}, [&](const std::string& d) { return separate ? processes.run(d) : inProcess.run(d); }, 1);
+        });
+        const int pipe = ::open((rec + "/ObjState.csv").c_str(), O_WRONLY);  // waits for the run
+        ASSERT_GE(pipe, 0);
+        const std::string head = kObjStateHeader + rows;
+        ASSERT_EQ(::write(pipe, head.data(), head.size()), static_cast<ssize_t>(head.size()));
+        for (int wait = 0; wait < 1000 && !(fileExists(rec + "/EgoMap.csv") && fileExists(rec + "/LaneMap.csv"));
+             ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_TRUE(fileExists(rec + "/LaneMap.csv"));
+        std::filesystem::remove_all(rec);
+        const std::string ego = "1e6,1000000,1,10,0.5,0,0,0,0\n";
+        EXPECT_EQ(::write(pipe, ego.data(), ego.size()), static_cast<ssize_t>(ego.size()));
+        ::close(pipe);
+        batch.join();
+        EXPECT_EQ(result.lines,
+                  std::vector<std::string>{"FAILED " + rec +
+                                           " (the folder is gone: its EgoMap.csv and LaneMap.csv are lost)"});
+    }
+}
+
+// A recording on a full file system or a read-only one (a small tmpfs, as root): FAILED with
+// the system's reason in both forms, never a line that points to an empty log.
+TEST(BatchInProcess, ARecordingOnAFullOrReadOnlyFileSystemIsFailedWithTheReason) {
+    TempDir dir;
+    writeMap(dir, "map", false);
+    egomap::SharedMapTables shared;
+    InProcessRunner inProcess(dir.file("map"), 0, 0, 1, shared);
+    RunningChildren children;
+    ProcessRunner processes(EGOMAP_BINARY, dir.file("map"), "0", "0", children);
+    for (const bool readOnly : {false, true}) {
+        egomap::test::SmallFs fs(256 * 1024);
+        if (!fs.mounted()) GTEST_SKIP() << fs.skipReason();
+        const std::string rec = fs.file("rec");
+        ASSERT_EQ(::mkdir(rec.c_str(), 0755), 0);
+        std::ofstream(rec + "/ObjState.csv") << readFile(kExamples + "/data/ObjState.csv");
+        readOnly ? fs.makeReadOnly() : fs.fill();
+        const std::string log = rec + "/egomap.log";
+        const std::vector<std::string> wanted =
+            readOnly
+                ? std::vector<std::string>{"FAILED " + rec + " (folder not writable: Read-only file system)",
+                                           "FAILED " + rec + " (folder not writable: Read-only file system)"}
+                : std::vector<std::string>{"FAILED " + rec + " (cannot write " + log + ": No space left on device)",
+                                           "FAILED " + rec + " (exit status 2, " + log + " is empty)"};
+        EXPECT_EQ(runAndCollect(
+                      {rec}, [&](const std::string& d) { return inProcess.run(d); }, 1)
+                      .lines[0],
+                  wanted[0]);
+        EXPECT_EQ(runAndCollect(
+                      {rec}, [&](const std::string& d) { return processes.run(d); }, 1)
+                      .lines[0],
+                  wanted[1]);
     }
 }
 

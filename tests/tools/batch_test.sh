@@ -112,7 +112,21 @@ if [ "$mode" = "--processes" ]; then
   grep -qx "threads $(nproc)" "$tmp/rec1/egomap.log" || fail "share of one recording: $(cat "$tmp/rec1/egomap.log")"
   EGOMAP_THREADS=3 "$batch" -j 2 -e "$tmp/show-threads" "$examples/map" "$tmp/rec1" "$tmp/rec2" >/dev/null 2>&1
   grep -qx "threads 3" "$tmp/rec1/egomap.log" || fail "EGOMAP_THREADS of the caller: $(cat "$tmp/rec1/egomap.log")"
+  # A run that exits 0 without writing its outputs is FAILED, not ok.
+  mkdir "$tmp/unwritten"
+  cp "$examples/data/ObjState.csv" "$tmp/unwritten/"
+  "$batch" -e "$tmp/show-threads" "$examples/map" "$tmp/unwritten" >"$tmp/out.txt" 2>&1
+  status=$?
+  [ $status -eq 1 ] || fail "outputs not written: status $status, want 1"
+  grep -qx "FAILED $tmp/unwritten (no EgoMap.csv after the run)" "$tmp/out.txt" || fail "unwritten: $(cat "$tmp/out.txt")"
 fi
+
+# Result lines that cannot be written (a full disk): status 1 and the system's reason.
+run_batch "$examples/map" "$tmp/rec1" >/dev/full 2>"$tmp/err.txt"
+status=$?
+[ $status -eq 1 ] || fail "status $status with standard output on a full disk, want 1"
+grep -qx "egomap-batch: cannot write the result lines to standard output: No space left on device" "$tmp/err.txt" ||
+  fail "full standard output: $(cat "$tmp/err.txt")"
 
 # Mistakes refused before anything runs, with status 2 and what was wrong.
 rm -f "$tmp/rec1/egomap.log"

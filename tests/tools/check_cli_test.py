@@ -74,6 +74,8 @@ def main():
         for args, status in cases:
             r = run(*args)
             assert r.returncode == status, (args, r.returncode, r.stdout, r.stderr)
+        not_a_folder = run(example_map, os.path.join(example_map, "hd_lane.csv"))
+        assert not_a_folder.stderr.endswith("is not a folder that can be read: Not a directory\n"), not_a_folder.stderr
         clean = run(example_map, example_data, "0", "0").stdout
         assert "verdict: nothing found" in clean and ": warning:" not in clean and ": error:" not in clean, clean
 
@@ -97,6 +99,14 @@ def main():
         # The link table is lost to its line ends, so no frame can be annotated.
         assert codes == ["crlf-line-ends", "id-beyond-32-bits", "row-too-short"] + ["table-missing"] * 6 + [
             "no-ego-frame-matched"], codes
+        # The severity words, as the text and the JSON write them.
+        severities = [f["severity"] for f in doc["findings"]]
+        assert severities == ["error"] * 3 + ["warning"] * 6 + ["error"], severities
+        text = run(broken, data, "0", "0").stdout
+        assert "%s:1: error: " % os.path.join(broken, "hd_link.csv") in text, text
+        assert "%s: warning: " % os.path.join(broken, "hd_arrow.csv") in text, text
+        assert (doc["errors"], doc["warnings"]) == (4, 6), (doc["errors"], doc["warnings"])
+        assert "4 errors, 6 warnings: fix the errors before a long run" in text, text
         lanes = [t for t in doc["tables"] if t["file"] == "hd_lane.csv"][0]
         assert (lanes["rows"], lanes["records"], lanes["lost"]) == (4, 2, 2), lanes
         assert doc["recording"]["ego_rows"] == 1, doc["recording"]

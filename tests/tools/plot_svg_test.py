@@ -301,7 +301,44 @@ def main():
                   "%s: a refused picture was written" % args)
         r = run("--help")
         check(r.returncode == 0 and "--html" in r.stdout, "--help: status %d, %r" % (r.returncode, r.stdout))
+        full_and_read_only_disks(run, map_dir, data_dir, tmp)
     print("egomap-plot pictures are well-formed and complete")
+
+
+def full_and_read_only_disks(run, map_dir, data_dir, tmp):
+    """A small tmpfs, full and then read-only (as root; skipped with a message otherwise): both
+    outputs fail with the file and the system's reason, and an earlier picture stays."""
+    disk = os.path.join(tmp, "disk")
+    os.mkdir(disk)
+    if os.geteuid() != 0 or subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", disk],
+                                           capture_output=True).returncode != 0:
+        print("skipped the full and read-only disk cases: mounting a small tmpfs needs root")
+        return
+    try:
+        earlier = os.path.join(disk, "earlier.svg")
+        with open(earlier, "w") as f:
+            f.write("<svg/>")
+        filler = os.open(os.path.join(disk, "filler"), os.O_WRONLY | os.O_CREAT)
+        try:
+            for size in (4096, 1):
+                while os.write(filler, b"x" * size) > 0:
+                    pass
+        except OSError:
+            pass
+        os.close(filler)
+        for remount, reason in ((None, "No space left on device"), ("remount,ro", "Read-only file system")):
+            if remount:
+                subprocess.run(["mount", "-o", remount, disk], check=True)
+            for html in ([], ["--html"]):
+                r = run(*html, map_dir, data_dir, earlier)
+                want = "egomap-plot: cannot write %s: %s" % (earlier, reason)
+                check(r.returncode == 2 and want in r.stderr, "%s%s: status %d, %r" % (reason, html, r.returncode,
+                                                                                      r.stderr))
+                with open(earlier) as f:
+                    check(f.read() == "<svg/>", "a failed write replaced the earlier picture")
+                check(not [f for f in os.listdir(disk) if ".part" in f], "a failed write left a part file behind")
+    finally:
+        subprocess.run(["umount", "-l", disk])
 
 
 if __name__ == "__main__":

@@ -3,13 +3,16 @@
 // Annotates many recordings with one map, N at a time. Every recording gets the EgoMap.csv,
 // LaneMap.csv and egomap.log (standard output and error) that `egomap MAP DIR X Y
 // >DIR/egomap.log 2>&1` gives it. Prints one line per finished recording and a summary line;
-// exits 0 when every recording succeeded, 1 when any failed, 2 on a usage error, and
+// exits 0 when every recording succeeded, 1 when any failed (or the result lines could not
+// be written), 2 on a usage error, and
 // 130 or 143 (no summary) when stopped by SIGINT or SIGTERM.
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -128,8 +131,16 @@ int runMain(int argc, char** argv) {
     rules.allowUnmatched = options.allowUnmatched;
     const BatchCounts counts = runBatch(folders, share.recordingsAtOnce, rules, run, std::cout, stopping);
     if (stopping) return stopStatus;
+    errno = 0;
+    const bool linesWritten = std::cout.good();
     std::cout << "egomap-batch: " << counts.total << " recordings, " << counts.succeeded << " succeeded, "
               << counts.failed << " failed" << std::endl;
+    if (!std::cout) {  // the result lines are the batch's record: losing them is a failure
+        const int error = linesWritten ? errno : counts.lineError;
+        std::cerr << "egomap-batch: cannot write the result lines to standard output"
+                  << (error != 0 ? std::string(": ") + std::strerror(error) : std::string()) << '\n';
+        return kSomeFailed;
+    }
     return counts.failed == 0 ? kAllSucceeded : kSomeFailed;
 }
 

@@ -1,6 +1,7 @@
 #include "batch_pool.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
@@ -42,7 +43,9 @@ BatchCounts runBatch(const std::vector<std::string>& folders, unsigned recording
             const std::lock_guard<std::mutex> lock(printing);
             if (stopping) return;
             ++(succeeded(report.verdict, rules) ? counts.succeeded : counts.failed);
+            errno = 0;
             out << report.line << std::endl;
+            if (!out && counts.lineError == 0) counts.lineError = errno != 0 ? errno : EIO;
         }
     };
     const std::size_t threads = std::min<std::size_t>(recordingsAtOnce, folders.size());

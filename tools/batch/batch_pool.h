@@ -29,6 +29,7 @@ unsigned runThreads(const ThreadShare& share, bool inThisProcess);
 
 struct BatchCounts {
     std::size_t total = 0, succeeded = 0, failed = 0;
+    int lineError = 0;  // errno of the first result line that could not be written, or 0
 };
 
 using RecordingRun = std::function<RunOutcome(const std::string& dir)>;

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <exception>
 #include <fstream>
 #include <vector>
@@ -51,6 +53,32 @@ std::string laneShareNote(const LaneShare& share) {
     return ", " + std::to_string(100 * share.onLane / share.frames) + " % of ego frames on a lane";
 }
 
+bool isFolder(const std::string& path) {
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Why the outputs of a run that exited 0 are not in place (the folder removed while it ran,
+// an output missing), or empty when both are.
+std::string outputsMissing(const std::string& dir) {
+    if (!isFolder(dir)) return "the folder is gone: its EgoMap.csv and LaneMap.csv are lost";
+    for (const char* name : {"EgoMap.csv", "LaneMap.csv"}) {
+        struct stat info;
+        if (::stat((dir + "/" + name).c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+            return std::string("no ") + name + " after the run";
+    }
+    return "";
+}
+
+// Where to look for why a run failed: its log, unless that is gone or empty.
+std::string logNote(const std::string& dir, const std::string& log) {
+    if (!isFolder(dir)) return "the folder is gone, its log with it";
+    struct stat info;
+    if (::stat(log.c_str(), &info) != 0) return "no " + log;
+    if (info.st_size == 0) return log + " is empty";
+    return "see " + log;
+}
+
 std::string messagesNote(std::size_t perFrame) {
     if (perFrame == 0) return "";
     return ", " + std::to_string(perFrame) + (perFrame == 1 ? " map message per frame" : " map messages per frame");
@@ -89,7 +117,7 @@ LaneShare egoFramesOnLanes(const std::string& egoMapPath) {
 std::string folderProblem(const std::string& dir) {
     struct stat info;
     if (::stat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return "no such folder";
-    if (::access(dir.c_str(), W_OK) != 0) return "folder not writable";
+    if (::access(dir.c_str(), W_OK) != 0) return std::string("folder not writable: ") + std::strerror(errno);
     return "";
 }
 
@@ -129,8 +157,9 @@ RecordingReport reportRecording(const std::string& dir, const RunOutcome& outcom
     const std::string log = dir + "/egomap.log";
     if (!outcome.failure.empty()) return failedReport(dir, outcome.failure);
     if (outcome.status != 0) {
-        return failedReport(dir, "exit status " + std::to_string(outcome.status) + ", see " + log);
+        return failedReport(dir, "exit status " + std::to_string(outcome.status) + ", " + logNote(dir, log));
     }
+    if (const std::string missing = outputsMissing(dir); !missing.empty()) return failedReport(dir, missing);
     const std::string messages = messagesNote(mapMessagesPerFrame(log));
     const std::string time = std::to_string(seconds) + "s" + messages;
     if (!egoMapHasRows(dir)) {

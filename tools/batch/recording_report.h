@@ -32,17 +32,20 @@ struct RecordingReport {
     std::string line;  // the result line, without its line end
 };
 
-// Why a folder cannot take a run ("no such folder", "folder not writable"); empty when it can.
+// Why a folder cannot take a run ("no such folder", "folder not writable: Read-only file
+// system"); empty when it can.
 std::string folderProblem(const std::string& dir);
 
 // The line of a folder that could not take a run or whose run could not start.
 RecordingReport failedReport(const std::string& dir, const std::string& why);
 
 // The report of a recording whose run ended with `outcome` after `seconds`, judged from its
-// outputs: a run that exited 0 but wrote no EgoMap.csv row although ObjState.csv has ego
-// rows is EMPTY (the map folder or the offsets are wrong, most often); one whose EgoMap.csv
-// rows all carry the placeholder lane (no ego frame within reach of a lane) is UNMATCHED
-// (the offsets are wrong, most often).
+// outputs: a run that exited 0 without its EgoMap.csv and LaneMap.csv in the folder (the
+// folder removed while it ran) is FAILED; one that wrote no EgoMap.csv row although
+// ObjState.csv has ego rows is EMPTY (the map folder or the offsets are wrong, most often);
+// one whose EgoMap.csv rows all carry the placeholder lane (no ego frame within reach of a
+// lane) is UNMATCHED (the offsets are wrong, most often). A FAILED line points to the log
+// only where the log holds something.
 RecordingReport reportRecording(const std::string& dir, const RunOutcome& outcome, long seconds,
                                 const BatchRules& rules);
 

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "consistency.h"
+#include "folders.h"
 #include "map_tables.h"
 #include "reader_findings.h"
 #include "recording.h"
@@ -287,12 +288,16 @@ CheckReport runCheck(const CheckRequest& request) {
     noteTablesEmptyAtTheSource(map, request.mapDir, mapFindings);
     report.tables = tableSummaries(map, mapFindings);
     out.insert(out.end(), mapFindings.begin(), mapFindings.end());
+    const std::vector<Finding> leftovers = importLeftoverFindings(request.mapDir);
+    out.insert(out.end(), leftovers.begin(), leftovers.end());
     // The recording needs the lanes alone (and whether there are links): a check holds no
     // more than a run does.
     const bool noLinks = map.links.empty();
     releaseAllButLanes(map);
 
     if (request.dataDir) {
+        const std::vector<Finding> folder = dataFolderFindings(*request.dataDir);
+        out.insert(out.end(), folder.begin(), folder.end());
         const Recording rec = readRecording(*request.dataDir);
         out.insert(out.end(), rec.findings.begin(), rec.findings.end());
         RecordingSummary summary{rec.path, rec.rows, rec.ego.size(), rec.complete, false, {}};

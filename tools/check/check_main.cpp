@@ -2,6 +2,8 @@
 // recording, once, before a long run. Writes nothing into either folder.
 #include <dirent.h>
 
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -24,11 +26,12 @@ void printHelp(const std::string& program) {
               << "See egomap-check(1).\n";
 }
 
-bool readableFolder(const std::string& path) {
+// Empty when the folder can be read, else the system's reason ("Not a directory").
+std::string unreadableFolder(const std::string& path) {
     DIR* dir = ::opendir(path.c_str());
-    if (dir == nullptr) return false;
+    if (dir == nullptr) return std::strerror(errno);
     ::closedir(dir);
-    return true;
+    return "";
 }
 
 }  // namespace
@@ -69,13 +72,16 @@ int main(int argc, char** argv) {
         request.xOffsetText = words[2];
         request.yOffsetText = words[3];
     }
-    if (!readableFolder(request.mapDir)) {
-        std::cerr << program << ": MAP_DIR " << request.mapDir << " is not a folder that can be read\n";
+    if (const std::string why = unreadableFolder(request.mapDir); !why.empty()) {
+        std::cerr << program << ": MAP_DIR " << request.mapDir << " is not a folder that can be read: " << why << '\n';
         return kUsage;
     }
-    if (request.dataDir && !readableFolder(*request.dataDir)) {
-        std::cerr << program << ": DATA_DIR " << *request.dataDir << " is not a folder that can be read\n";
-        return kUsage;
+    if (request.dataDir) {
+        if (const std::string why = unreadableFolder(*request.dataDir); !why.empty()) {
+            std::cerr << program << ": DATA_DIR " << *request.dataDir << " is not a folder that can be read: " << why
+                      << '\n';
+            return kUsage;
+        }
     }
 
     const check::CheckReport report = check::runCheck(request);

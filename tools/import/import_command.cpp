@@ -5,11 +5,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <optional>
 
 #include "csv_map/csv_map_mend.h"
 #include "driver/command_words.h"
 #include "driver/thread_count.h"
+#include "folder_commit.h"
 #include "input_formats.h"
 #include "map_writer.h"
 
@@ -165,14 +167,15 @@ std::string importHelpText() {
            "  --tolerance M     largest distance between a written line and its exact curve (0.02)\n"
            "  --max-step M      longest segment written (5)\n"
            "  --lane-types LIST lane types to import, comma-separated, or all\n"
-           "  --force           replace the tables MAP_DIR already holds\n"
+           "  --force           replace the map MAP_DIR already holds (its other files are kept)\n"
            "  --origin LAT,LON  where x and y are 0, for formats in latitude and longitude\n"
            "  --help            print this help\n"
            "  --version         print the version\n"
            "An option's value may also follow it after \"=\" (--origin=35.9,139.9).\n"
            "\n"
            "Exit status: 0 imported (elements that could not be taken are named on standard error),\n"
-           "2 a usage error, an input refused or a map that cannot be written (MAP_DIR untouched).\n"
+           "2 a usage error, an input refused, another import into MAP_DIR running, or a map that\n"
+           "cannot be written (the message says what MAP_DIR holds: its old map or the new one).\n"
            "\n"
            "Documentation: man egomap-import, and the README of the egomap sources.\n";
 }
@@ -189,6 +192,26 @@ bool refusedOutput(const Invocation& inv, std::ostream& err) {
         << (existing.size() > 1 ? " and " + plural(existing.size() - 1, "other", "others") : "")
         << "; give --force to replace them\n";
     return true;
+}
+
+// The lock on MAP_DIR, held to the end of the command, with the leftovers of interrupted
+// imports cleared and the existing tables looked at under it; null (and the reason written)
+// when the command is refused.
+std::unique_ptr<ImportLock> lockOutput(const Invocation& inv, std::ostream& err) {
+    std::unique_ptr<ImportLock> lock;
+    try {
+        const MapPlace place = placeOfMap(inv.map_dir);
+        lock = std::make_unique<ImportLock>(place);
+        for (const std::string& line : tidyLeftovers(place)) err << "egomap-import: " << line << '\n';
+    } catch (const LockRefused& refused) {
+        err << "egomap-import: " << refused.what() << '\n';
+        return nullptr;
+    } catch (const WriteFailure& failure) {
+        err << "egomap-import: " << failure.what() << "; " << failure.state << '\n';
+        return nullptr;
+    }
+    if (refusedOutput(inv, err)) return nullptr;
+    return lock;
 }
 
 // egomap-import MAP_DIR_IN MAP_DIR_OUT: the tables of a map folder, mended.
@@ -209,7 +232,8 @@ int runMendCommand(const Invocation& inv, std::ostream& err) {
         err << "egomap-import: MAP_DIR_OUT is MAP_DIR_IN; write the mended map to another folder\n";
         return kRefused;
     }
-    if (refusedOutput(inv, err)) return kRefused;
+    const std::unique_ptr<ImportLock> lock = lockOutput(inv, err);
+    if (!lock) return kRefused;
     const auto started = std::chrono::steady_clock::now();
     ImportReport report(err);
     MapWriter writer(inv.map_dir);
@@ -226,7 +250,7 @@ int runMendCommand(const Invocation& inv, std::ostream& err) {
         err << "egomap-import: " << inv.input << ": internal error, nothing written: " << problem.what() << '\n';
         return kRefused;
     } catch (const WriteFailure& failure) {
-        err << "egomap-import: " << failure.what() << "; nothing written\n";
+        err << "egomap-import: " << failure.what() << "; " << failure.state << '\n';
         return kRefused;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -248,7 +272,10 @@ int runImportCommand(const std::vector<std::string>& args, std::ostream& err) {
         err << "egomap-import: " << inv->input << ": unknown input format; the formats are: " << formatList() << '\n';
         return kRefused;
     }
-    if (refusedOutput(*inv, err)) return kRefused;
+    // Held to the end: a second import into the same folder is refused, and the existing
+    // tables are looked at under it.
+    const std::unique_ptr<ImportLock> lock = lockOutput(*inv, err);
+    if (!lock) return kRefused;
 
     try {
         if (const char* threads = std::getenv("EGOMAP_THREADS"); threads && *threads)
@@ -259,7 +286,7 @@ int runImportCommand(const std::vector<std::string>& args, std::ostream& err) {
     }
     const auto started = std::chrono::steady_clock::now();
     ImportReport report(err);
-    // The writer's temporary files go with it unless the import gets as far as commit().
+    // The writer's new folder goes with it unless the import gets as far as commit().
     MapWriter writer(inv->map_dir);
     try {
         format->run(inv->input, inv->options, report, writer);
@@ -277,7 +304,7 @@ int runImportCommand(const std::vector<std::string>& args, std::ostream& err) {
         err << "egomap-import: " << inv->input << ": internal error, nothing written: " << problem.what() << '\n';
         return kRefused;
     } catch (const WriteFailure& failure) {
-        err << "egomap-import: " << failure.what() << "; nothing written\n";
+        err << "egomap-import: " << failure.what() << "; " << failure.state << '\n';
         return kRefused;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

@@ -1,5 +1,7 @@
 #include "map_writer.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,10 +10,10 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <future>
 #include <thread>
 
+#include "import_leftovers.h"
 #include "table_cells.h"
 
 namespace egomap::import {
@@ -139,12 +141,17 @@ void appendRow(std::string& out, const ArrowInfo& r) {
 }
 
 // A file written in chunks: rows gather in a buffer that goes to the file when it is full,
-// so a table never stands in memory as a whole.
+// so a table never stands in memory as a whole. close() flushes it to the disk.
 class ChunkedFile {
 public:
     explicit ChunkedFile(const std::string& path)
-        : path_(path), out_(path, std::ios::out | std::ios::trunc | std::ios::binary) {
-        if (!out_) throw WriteFailure("cannot create " + path + ": " + std::strerror(errno));
+        : path_(path), fd_(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)) {
+        if (fd_ < 0) throw WriteFailure("cannot create " + path + ": " + std::strerror(errno));
+    }
+    ChunkedFile(const ChunkedFile&) = delete;
+    ChunkedFile& operator=(const ChunkedFile&) = delete;
+    ~ChunkedFile() {
+        if (fd_ >= 0) ::close(fd_);
     }
     // Whole rows, each ending in a line feed.
     void append(const std::string& rows) {
@@ -158,8 +165,9 @@ public:
     }
     void close() {
         flush();
-        out_.close();
-        if (!out_) throw WriteFailure("cannot write " + path_);
+        const int fd = fd_;
+        fd_ = -1;
+        flushAndClose(fd, path_);
     }
 
 private:
@@ -169,11 +177,15 @@ private:
         buffer_.clear();
     }
     void write(const std::string& text) {
-        out_.write(text.data(), static_cast<std::streamsize>(text.size()));
-        if (!out_) throw WriteFailure("cannot write " + path_);
+        for (std::size_t done = 0; done < text.size();) {
+            const ssize_t n = ::write(fd_, text.data() + done, text.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) throw WriteFailure("cannot write " + path_ + ": " + std::strerror(n < 0 ? errno : ENOSPC));
+            done += static_cast<std::size_t>(n);
+        }
     }
     std::string path_;
-    std::ofstream out_;
+    int fd_;
     std::string buffer_;
 };
 
@@ -210,18 +222,6 @@ std::string headerRow(Table table) {
         sep = ",";
     }
     return row + '\n';
-}
-
-std::vector<std::string> mapFileNames() {
-    std::vector<std::string> names;
-    for (Table t : allTables()) names.emplace_back(layoutOf(t).file);
-    names.emplace_back(kIdMapFile);
-    return names;
-}
-
-// The temporary file beside a final one; the process id keeps two imports apart.
-std::string temporaryPath(const std::string& final_path) {
-    return final_path + ".tmp" + std::to_string(static_cast<long>(getpid()));
 }
 
 // The first thing about the record no table may hold but a repeated id, or empty.
@@ -266,45 +266,57 @@ std::vector<std::string> existingMapFiles(const std::string& map_dir) {
     std::vector<std::string> found;
     std::error_code ec;
     for (const std::string& name : mapFileNames())
-        if (fs::exists(fs::path(map_dir) / name, ec)) found.push_back(name);
+        if (fs::exists(fs::symlink_status(fs::path(map_dir) / name, ec))) found.push_back(name);
     return found;
 }
 
-// A table's temporary file and what the writer knows of the rows written to it.
+// A table's file in the new folder and what the writer knows of the rows written to it.
 struct MapWriter::TableFile {
-    std::string temporary, final_path;
     ChunkedFile file;
     std::vector<int> ids;  // checked for repeats at the end
     std::string id_rows;   // its rows of egomap_ids.csv, written at the end in table order
     std::size_t count = 0;
 
-    TableFile(const std::string& temporary_path, const std::string& final_file)
-        : temporary(temporary_path), final_path(final_file), file(temporary_path) {}
+    explicit TableFile(const std::string& path) : file(path) {}
 };
 
 MapWriter::MapWriter(std::string map_dir) : map_dir_(std::move(map_dir)) {}
 
 MapWriter::~MapWriter() {
-    if (committed_) return;
-    std::error_code ignored;
-    for (const auto& t : tables_) fs::remove(t->temporary, ignored);
-    if (!ids_temporary_.empty()) fs::remove(ids_temporary_, ignored);
-    if (made_folder_) fs::remove(map_dir_, ignored);  // only when empty: nothing else was in it
+    if (swapped_) return;  // the map folder holds the new map; the old one is named where it stays
+    tables_.clear();       // closes the files
+    if (!staging_.empty()) removeMapFolder(staging_);
+    removeEmptyFolders(made_);
 }
 
 void MapWriter::open() {
-    if (!tables_.empty()) return;
+    if (!staging_.empty()) return;
+    place_ = placeOfMap(map_dir_);
     std::error_code ec;
-    made_folder_ = fs::create_directories(map_dir_, ec);
-    if (!fs::is_directory(map_dir_))
-        throw WriteFailure("cannot create the map folder " + map_dir_ + (ec ? ": " + ec.message() : ""));
+    const fs::file_status status = fs::status(place_.path(), ec);
+    map_existed_ = fs::is_directory(status);
+    if (fs::exists(status) && !map_existed_)
+        throw WriteFailure("cannot create the map folder " + map_dir_ + ": " + std::strerror(ENOTDIR));
+    for (const std::string& name : mapFileNames()) {
+        const fs::path file = fs::path(place_.path()) / name;
+        if (map_existed_ && fs::exists(fs::status(file, ec)) && !fs::is_regular_file(fs::status(file, ec)))
+            throw WriteFailure("cannot replace " + file.string() + ": it is not a file");
+    }
+    made_ = makeFolders(place_.parent);
+    const std::string staging = place_.beside(stagingFolderName(place_.name, static_cast<long>(::getpid())));
+    if (::mkdir(staging.c_str(), 0777) != 0) {
+        const std::string why = std::strerror(errno);
+        removeEmptyFolders(made_);
+        throw WriteFailure("cannot create the folder " + staging + " for the new map: " + why);
+    }
+    staging_ = staging;
+    if (map_existed_)  // the new folder gets the old one's permissions
+        fs::permissions(staging_, fs::status(place_.path(), ec).permissions(), ec);
     for (Table t : allTables()) {
-        const std::string final_path = (fs::path(map_dir_) / layoutOf(t).file).string();
-        tables_.push_back(std::make_unique<TableFile>(temporaryPath(final_path), final_path));
+        tables_.push_back(std::make_unique<TableFile>(staging_ + "/" + layoutOf(t).file));
         tables_.back()->file.append(headerRow(t));
     }
 }
-
 void MapWriter::take(ImportedMap& batch) {
     write(batch);
     forEachTable(batch, [](Table, auto& records) { records.clear(); });
@@ -342,26 +354,49 @@ void MapWriter::commit() {
         if (std::string problem = repeatedId(allTables()[i], std::move(tables_[i]->ids)); !problem.empty())
             throw InvalidRecord(problem);
     }
-    for (const auto& t : tables_) t->file.close();
-    const std::string ids_path = (fs::path(map_dir_) / kIdMapFile).string();
-    ids_temporary_ = temporaryPath(ids_path);
-    ChunkedFile ids(ids_temporary_);
-    ids.append("table,egomap_id,source_id\n");
-    for (const auto& t : tables_) {
-        ids.append(t->id_rows);
-        std::string().swap(t->id_rows);
+    const std::string untouched = "nothing written, " + map_dir_ + " as it was";
+    try {
+        for (const auto& t : tables_) t->file.close();
+        ChunkedFile ids(staging_ + "/" + kIdMapFile);
+        if (!reachStep(CommitStep::write_ids))
+            throw WriteFailure("cannot write " + staging_ + "/" + kIdMapFile + ": " + std::strerror(errno));
+        ids.append("table,egomap_id,source_id\n");
+        for (const auto& t : tables_) {
+            ids.append(t->id_rows);
+            std::string().swap(t->id_rows);
+        }
+        ids.close();
+        if (!reachStep(CommitStep::flush_folder))
+            throw WriteFailure("cannot flush the folder " + staging_ + ": " + std::strerror(errno));
+        flushFolder(staging_);
+        swapIntoPlace(staging_, place_, map_existed_);
+    } catch (const WriteFailure& failure) {
+        throw WriteFailure(failure.what(), untouched);
     }
-    ids.close();
-
-    std::vector<std::pair<std::string, std::string>> files;  // temporary path, final path
-    for (const auto& t : tables_) files.emplace_back(t->temporary, t->final_path);
-    files.emplace_back(ids_temporary_, ids_path);
-    for (const auto& [temporary, final_path] : files) {
-        if (std::rename(temporary.c_str(), final_path.c_str()) != 0) {
-            const std::string reason = std::strerror(errno);
-            throw WriteFailure("cannot rename " + temporary + " to " + final_path + ": " + reason);
+    swapped_ = true;
+    // From here on the map folder holds the new map, whole; staging_ holds the old one.
+    const std::string in_place = "the new map is in " + map_dir_;
+    std::string problem;
+    std::string state = in_place;
+    const std::vector<std::string> stuck = moveKeptFiles(staging_, place_.path());
+    if (!stuck.empty()) {
+        problem = "cannot move " + stuck.front() + (stuck.size() > 1 ? " and others" : "") + " into the new map folder";
+        state = in_place + "; the old map folder stays as " + staging_ + " with them";
+    } else if (!reachStep(CommitStep::remove_old) || !removeMapFolder(staging_)) {
+        problem = "cannot remove the old map in " + staging_ + ": " + std::strerror(errno);
+        state = in_place + "; the old map stays in " + staging_;
+    }
+    try {
+        if (!reachStep(CommitStep::flush_parent))
+            throw WriteFailure("cannot flush the folder " + place_.parent + ": " + std::strerror(errno));
+        flushFolder(place_.parent);
+    } catch (const WriteFailure& failure) {
+        if (problem.empty()) {
+            problem = failure.what();
+            state = in_place + ", not yet safe from a power cut";
         }
     }
+    if (!problem.empty()) throw WriteFailure(problem, state);
     committed_ = true;
 }
 

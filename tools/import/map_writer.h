@@ -1,7 +1,7 @@
 // Writes an imported map into a map folder: the eight tables in the readers' layout and
-// egomap_ids.csv, each first to a temporary file beside its final name and renamed into
-// place at the end, so a failed or interrupted import never leaves half a table. Records are
-// written as the importer hands them over and do not stay in memory.
+// egomap_ids.csv, into a new folder beside it that is flushed and swapped in whole at the end
+// (folder_commit.h), so that a failed or interrupted import leaves the old map or the new one,
+// never a mix. Records are written as the importer hands them over and do not stay in memory.
 #pragma once
 
 #include <array>
@@ -10,14 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "folder_commit.h"
 #include "imported_map.h"
 #include "table_layout.h"
 
 namespace egomap::import {
-
-struct WriteFailure : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
 
 // A record no table may hold (see findInvalidRecord): the importer's fault.
 struct InvalidRecord : std::runtime_error {
@@ -32,9 +29,11 @@ std::string findInvalidRecord(const ImportedMap& map);
 // The files of an import (the eight tables and the id map) that already exist in the folder.
 std::vector<std::string> existingMapFiles(const std::string& map_dir);
 
-// Writes the records handed to it into the folder (created if missing) as temporary files;
-// commit() puts them in place. A writer destroyed without commit removes its temporary files
-// (and the folder, if it made it) and leaves the folder's files as they were.
+// Writes the records handed to it into a new folder beside the map folder (its parents created
+// if missing); commit() swaps it in. A writer destroyed without commit removes the new folder
+// (and the parents it made) and leaves the map folder as it was. Files of the old map folder
+// that are not map files are kept: moved into the new one. Two writers of one map folder at
+// once are kept apart by the caller (ImportLock).
 class MapWriter : public RecordSink {
 public:
     explicit MapWriter(std::string map_dir);
@@ -46,9 +45,9 @@ public:
     // (WriteFailure). Repeated ids are found by commit().
     void write(const ImportedMap& batch);
     void take(ImportedMap& batch) override;
-    // Writes egomap_ids.csv and renames every file into place. Throws InvalidRecord or
-    // WriteFailure (the folder's files as they were, unless the failure strikes between two
-    // renames).
+    // Writes egomap_ids.csv, flushes everything and swaps the new folder in. Throws
+    // InvalidRecord (nothing written) or WriteFailure (its state says which map the folder
+    // holds).
     void commit();
     // The records written to each table, in the order of allTables().
     std::array<std::size_t, kTableCount> counts() const;
@@ -58,9 +57,12 @@ private:
     void open();
 
     std::string map_dir_;
+    MapPlace place_;
+    std::string staging_;                             // the new map's folder, once open
+    std::vector<std::string> made_;                   // the parent folders made for it
+    bool map_existed_ = false;                        // MAP_DIR was a folder when opened
     std::vector<std::unique_ptr<TableFile>> tables_;  // in the order of allTables(), once open
-    std::string ids_temporary_;
-    bool made_folder_ = false;
+    bool swapped_ = false;
     bool committed_ = false;
 };
 

@@ -1,10 +1,7 @@
 // egomap-plot <mapCsv_path> <csv_data_path> <out.svg>
 // egomap-plot --html <mapCsv_path> <csv_data_path> <out.html>
 // A look at a run: the SVG picture of the whole run, or the HTML viewer of it frame by frame.
-#include <unistd.h>
-
-#include <cstdio>
-#include <fstream>
+#include <functional>
 #include <iostream>
 #include <string>
 
@@ -13,6 +10,7 @@
 #include "map_tables.h"
 #include "run_outputs.h"
 #include "svg_picture.h"
+#include "whole_file.h"
 
 using namespace egomap;
 
@@ -26,19 +24,11 @@ void usage(std::ostream& out, const char* program) {
         << "       " << program << " --html <mapCsv_path> <csv_data_path> <out.html>\n";
 }
 
-// Writes the file beside its place and moves it there once complete, so that a failed write
-// never leaves half a file where a good one was.
-template <class WriteFn>
-int writeWhole(const std::string& outPath, WriteFn write) {
-    const std::string part = outPath + ".part" + std::to_string(::getpid());
-    {
-        std::ofstream file(part);
-        if (file) write(file);
-        file.close();
-        if (file && std::rename(part.c_str(), outPath.c_str()) == 0) return 0;
-    }
-    std::remove(part.c_str());
-    std::cerr << "egomap-plot: cannot write " << outPath << std::endl;
+// The output written whole or not at all (an earlier file stays when the write fails).
+int writeWhole(const std::string& outPath, const std::function<void(std::ostream&)>& write) {
+    const std::string failure = writeWholeFile(outPath, write);
+    if (failure.empty()) return 0;
+    std::cerr << "egomap-plot: " << failure << std::endl;
     return kFailed;
 }
 

@@ -33,6 +33,19 @@ std::string regulatoryElement(const std::string& id, const std::string& members)
            "<tag k=\"type\" v=\"regulatory_element\"/><tag k=\"subtype\" v=\"traffic_light\"/></relation>\n";
 }
 
+// A lanelet in latitude and longitude whose first node lies at the given latitude.
+std::string geoLaneletFrom(double latitude) {
+    return OsmMap()
+        .geoNode("1", latitude, 8)
+        .geoNode("2", 49, 8.001)
+        .geoNode("3", 49.0001, 8)
+        .geoNode("4", 49.0001, 8.001)
+        .way("10", {"1", "2"})
+        .way("11", {"3", "4"})
+        .lanelet("20", "11", "10")
+        .text();
+}
+
 std::vector<HostileCase> cases() {
     const std::string good = twoLaneRoad(false);
     const std::string body = good.substr(good.find("<osm"));
@@ -108,17 +121,9 @@ std::vector<HostileCase> cases() {
         {"CoordinateOutOfRange", nodeX("1e400"), Outcome::imported, "skipped node 1000: local_x \"1e400\"", 1},
         {"CoordinateHexadecimal", nodeX("0x10"), Outcome::imported, "skipped node 1000: local_x \"0x10\"", 1},
         {"CoordinateEmpty", nodeX(""), Outcome::imported, "skipped node 1000: local_x \"\"", 1},
-        {"LatitudeOutOfRange",
-         OsmMap()
-             .geoNode("1", 91, 8)
-             .geoNode("2", 49, 8.001)
-             .geoNode("3", 49.0001, 8)
-             .geoNode("4", 49.0001, 8.001)
-             .way("10", {"1", "2"})
-             .way("11", {"3", "4"})
-             .lanelet("20", "11", "10")
-             .text(),
-         Outcome::imported, "skipped node 1: lat \"91\" is not a usable coordinate", 0},
+        {"LatitudeOutOfRange", geoLaneletFrom(91), Outcome::imported,
+         "skipped node 1: lat \"91\" is not a usable coordinate", 0},
+        {"LatitudeJustBeyondThePole", geoLaneletFrom(90.3), Outcome::imported, "skipped node 1: lat \"90.29999", 0},
         {"IdNotANumber", roadWith("<node id=\"12x\" lat=\"0\" lon=\"0\"/>\n"), Outcome::imported,
          "skipped node 12x: the id is not a whole number within 64 bits", 2},
         {"IdBeyond64Bits", roadWith("<way id=\"18446744073709551616\"><nd ref=\"1000\"/><nd ref=\"1001\"/></way>\n"),
@@ -126,6 +131,8 @@ std::vector<HostileCase> cases() {
 
         {"ByteOrderMark", "\xEF\xBB\xBF" + good, Outcome::imported, "", 2},
         {"Utf16", utf16le("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n" + body), Outcome::imported, "", 2},
+        {"Utf16WithoutByteOrderMark", utf16le("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n" + body).substr(2),
+         Outcome::imported, "", 2},
         {"Latin1", latin1, Outcome::imported, "", 2},
         {"DeepNesting", roadWith(deep + deepEnd), Outcome::imported, "", 2},
         {"LongAttribute",

@@ -59,6 +59,56 @@ TEST(Lanelet2Import, StraightTwoLaneRoadIsOneLinkOfTwoLanesOfExactWidth) {
     }
 }
 
+// The speed_limit tag in each of its units, rounded to km/h.
+TEST(Lanelet2Import, SpeedLimitsInEveryUnitAreKilometresPerHour) {
+    const struct {
+        const char* tag;
+        int kmh;
+    } cases[] = {{"50", 50}, {"50 km/h", 50}, {"30 mph", 48}, {"13.9 m/s", 50}, {"8.4 m/s", 30}};
+    for (const auto& c : cases) {
+        OsmMap osm;
+        osm.line("1", {{0, 0}, {100, 0}})
+            .line("2", {{0, 3.5}, {100, 3.5}})
+            .lanelet("10", "2", "1", {{"speed_limit", c.tag}});
+        const Imported imported = importOsm(osm.text());
+        ASSERT_EQ(imported.map.lanes.size(), 1u) << c.tag;
+        EXPECT_EQ(imported.map.lanes[0].record.lane_speed_max, c.kmh) << c.tag;
+    }
+}
+
+// A lanelet turning a right angle on bounds of three nodes each: its centre keeps the corner.
+TEST(Lanelet2Import, LShapedBoundsKeepTheirCorner) {
+    OsmMap osm;
+    osm.line("1", {{0, 0}, {50, 0}, {50, -50}}).line("2", {{0, 3.5}, {53.5, 3.5}, {53.5, -50}});
+    osm.lanelet("10", "2", "1");
+    const Imported imported = importOsm(osm.text());
+    ASSERT_EQ(imported.map.lanes.size(), 1u) << imported.messages;
+    const std::vector<Point>& centre = imported.map.lanes[0].record.lane_coords;
+    double nearest = HUGE_VAL;
+    for (const Point& p : centre) nearest = std::min(nearest, std::hypot(p.x - 51.75, p.y - 1.75));
+    EXPECT_LT(nearest, 1e-9) << "the corner at (51.75, 1.75) is cut";
+    EXPECT_NEAR(imported.map.lanes[0].record.lane_length, 2 * 51.75, 0.01);
+}
+
+// A traffic sign drawn as a node: its subtype gives sign_type and sign_type1.
+TEST(Lanelet2Import, TrafficSignNodeGivesItsSubtype) {
+    const struct {
+        const char* subtype;
+        int type, type1;
+    } cases[] = {{"de205", 205, 0}, {"de274_1", 274, 1}, {"usR1", 1, 0}};
+    for (const auto& c : cases) {
+        std::string text = twoLaneRoad(false);
+        text.insert(text.rfind("</osm>"),
+                    OsmMap().node("900", 50, -2, {{"type", "traffic_sign"}, {"subtype", c.subtype}}).body);
+        const Imported imported = importOsm(text);
+        ASSERT_EQ(imported.map.signs.size(), 1u) << c.subtype << imported.messages;
+        EXPECT_EQ(imported.map.signs[0].source_id, "node/900");
+        EXPECT_EQ(imported.map.signs[0].record.sign_type, c.type) << c.subtype;
+        EXPECT_EQ(imported.map.signs[0].record.sign_type1, c.type1) << c.subtype;
+        EXPECT_EQ(imported.map.signs[0].record.sign_coords[0].x, 50);
+    }
+}
+
 TEST(Lanelet2Import, CurvedLaneletCentreLiesWithinTheToleranceOfTheTrueMidline) {
     // The bounds' own chords stray from their arcs by less than half a millimetre.
     const double tolerance = 0.02, chordError = 5e-4;
