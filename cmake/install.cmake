@@ -9,7 +9,7 @@ include(CMakePackageConfigHelpers)
 
 set(EGOMAP_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/egomap)
 
-install(TARGETS egomap egomap-plot egomap-import egomap-check egomap-batch RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS egomap egomap-plot egomap-import egomap-check egomap-batch egomap-track RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # Every program has a man page of its own.
 install(FILES ${PROJECT_SOURCE_DIR}/man/egomap.1 ${PROJECT_SOURCE_DIR}/man/egomap-plot.1
   ${PROJECT_SOURCE_DIR}/man/egomap-batch.1 ${PROJECT_SOURCE_DIR}/man/egomap-import.1
