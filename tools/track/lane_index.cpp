@@ -14,7 +14,7 @@ bool finite(const Point& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 }  // namespace
 
-LaneIndex::LaneIndex(const std::vector<LaneInfo>& lanes, double cell) : cell_(cell) {
+LaneIndex::LaneIndex(const std::vector<LaneInfo>& lanes, double cell) : cell_(cell), laneCount_(lanes.size()) {
     for (std::size_t i = 0; i < lanes.size(); ++i) {
         const std::vector<Point>& line = lanes[i].lane_coords;
         bool everywhere = line.empty();
@@ -44,6 +44,13 @@ LaneIndex::LaneIndex(const std::vector<LaneInfo>& lanes, double cell) : cell_(ce
 
 void LaneIndex::near(double x, double y, double reach, std::vector<std::size_t>& out) const {
     out = everywhere_;
+    const double span = 2 * reach / cell_ + 2;
+    if (!(span * span <= kMostCells)) {
+        // A window too large to walk cell by cell: every lane is a candidate.
+        out.resize(laneCount_);
+        for (std::size_t i = 0; i < laneCount_; ++i) out[i] = i;
+        return;
+    }
     if (std::isfinite(x) && std::isfinite(y) && std::fabs(x) < 1e15 && std::fabs(y) < 1e15) {
         const auto x0 = static_cast<std::int64_t>(std::floor((x - reach) / cell_));
         const auto x1 = static_cast<std::int64_t>(std::floor((x + reach) / cell_));

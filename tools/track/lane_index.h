@@ -23,6 +23,7 @@ public:
 private:
     std::int64_t key(std::int64_t cx, std::int64_t cy) const { return cx * 1000003 + cy; }
     double cell_;
+    std::size_t laneCount_;
     std::unordered_map<std::int64_t, std::vector<std::size_t>> cells_;
     std::vector<std::size_t> everywhere_;  // lanes too large to enter cell by cell
 };

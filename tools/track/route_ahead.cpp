@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
+#include <utility>
 
 #include "egomap/geometry/planar.h"
 #include "lane_index.h"
@@ -123,6 +124,55 @@ LaneFeatures featuresOnLanes(const std::vector<LaneInfo>& lanes, const MapFeatur
     sortByS(f.intersections);
     sortByS(f.crosswalks);
     return f;
+}
+
+AreaLookup::AreaLookup(std::vector<int> ids, std::vector<std::vector<Point>> outlines, double cell)
+    : ids_(std::move(ids)), outlines_(std::move(outlines)), cell_(cell) {
+    for (std::size_t i = 0; i < outlines_.size(); ++i) {
+        const std::vector<Point>& area = outlines_[i];
+        if (area.size() < 3) continue;
+        double x0 = area[0].x, x1 = x0, y0 = area[0].y, y1 = y0;
+        for (const Point& p : area) {
+            x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+        }
+        const double cx0 = std::floor(x0 / cell_), cx1 = std::floor(x1 / cell_);
+        const double cy0 = std::floor(y0 / cell_), cy1 = std::floor(y1 / cell_);
+        if (!((cx1 - cx0 + 1) * (cy1 - cy0 + 1) <= 4096) || std::fabs(cx0) > 1e15 || std::fabs(cy0) > 1e15) {
+            everywhere_.push_back(i);  // not finite, or too large to enter cell by cell
+            continue;
+        }
+        for (auto cx = static_cast<std::int64_t>(cx0); cx <= static_cast<std::int64_t>(cx1); ++cx)
+            for (auto cy = static_cast<std::int64_t>(cy0); cy <= static_cast<std::int64_t>(cy1); ++cy)
+                cells_[cx * 1000003 + cy].push_back(i);
+    }
+}
+
+int AreaLookup::containing(const Point& p) const {
+    std::size_t best = outlines_.size();
+    for (std::size_t i : everywhere_)
+        if (i < best && isPointInPolygon(p, outlines_[i])) best = i;
+    if (std::isfinite(p.x) && std::isfinite(p.y) && std::fabs(p.x) < 1e15 && std::fabs(p.y) < 1e15) {
+        const auto cx = static_cast<std::int64_t>(std::floor(p.x / cell_));
+        const auto cy = static_cast<std::int64_t>(std::floor(p.y / cell_));
+        if (auto it = cells_.find(cx * 1000003 + cy); it != cells_.end())
+            for (std::size_t i : it->second)
+                if (i < best && isPointInPolygon(p, outlines_[i])) best = i;
+    }
+    return best == outlines_.size() ? -1 : ids_[best];
+}
+
+AreaLookup intersectionAreas(const std::vector<InterInfo>& areas) {
+    std::vector<int> ids;
+    std::vector<std::vector<Point>> outlines;
+    for (const InterInfo& a : areas) ids.push_back(a.inter_id), outlines.push_back(a.inter_coords);
+    return AreaLookup(std::move(ids), std::move(outlines));
+}
+
+AreaLookup crosswalkAreas(const std::vector<CrosswalkInfo>& areas) {
+    std::vector<int> ids;
+    std::vector<std::vector<Point>> outlines;
+    for (const CrosswalkInfo& a : areas) ids.push_back(a.cross_id), outlines.push_back(a.cross_coords);
+    return AreaLookup(std::move(ids), std::move(outlines));
 }
 
 Ahead firstAhead(const std::vector<std::vector<LaneFeature>>& perLane, const std::vector<PathStretch>& path) {

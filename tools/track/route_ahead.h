@@ -9,6 +9,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "egomap/map/records.h"
@@ -54,6 +56,24 @@ struct Ahead {
     int id = -1;
     double distance = -1.0;
 };
+
+// The areas of one kind (intersections or crosswalks), to find the one a position lies in.
+class AreaLookup {
+public:
+    AreaLookup(std::vector<int> ids, std::vector<std::vector<Point>> outlines, double cell = 50.0);
+    // The id of the first area (in table order) whose outline holds the position; -1 for none.
+    int containing(const Point& p) const;
+
+private:
+    std::vector<int> ids_;
+    std::vector<std::vector<Point>> outlines_;
+    double cell_;
+    std::unordered_map<std::int64_t, std::vector<std::size_t>> cells_;
+    std::vector<std::size_t> everywhere_;
+};
+
+AreaLookup intersectionAreas(const std::vector<InterInfo>& areas);
+AreaLookup crosswalkAreas(const std::vector<CrosswalkInfo>& areas);
 
 // The first feature of one kind (a per-lane list of LaneFeatures) along the path, which starts
 // at stretch 0 (the car's own stretch, from its position).

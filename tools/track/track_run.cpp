@@ -58,7 +58,11 @@ TrackMap readTrackMap(const std::string& dir, MessageSink& messages) {
 class RowsAhead {
 public:
     RowsAhead(const TrackMap& map, const LaneFeatures& features, std::string& text)
-        : map_(map), features_(features), text_(text) {
+        : map_(map),
+          features_(features),
+          text_(text),
+          intersections_(intersectionAreas(map.features.intersections)),
+          crosswalks_(crosswalkAreas(map.features.crosswalks)) {
         for (const LaneInfo& lane : map.lanes) lengths_.push_back(lineLength(lane.lane_coords));
     }
 
@@ -141,8 +145,8 @@ private:
         const Point pose(w.row.posX, w.row.posY, w.row.posH);
         const Ahead stop = firstAhead(features_.stoplines, ahead);
         const Ahead light = firstAhead(features_.lights, ahead);
-        const Ahead inter = insideOrAhead(pose, features_.intersections, ahead, true);
-        const Ahead cross = insideOrAhead(pose, features_.crosswalks, ahead, false);
+        const Ahead inter = insideOrAhead(pose, intersections_, features_.intersections, ahead);
+        const Ahead cross = insideOrAhead(pose, crosswalks_, features_.crosswalks, ahead);
         w.row.stopline_id = stop.id, w.row.stopline_distance = stop.distance;
         w.row.trafficlight_id = light.id, w.row.trafficlight_distance = light.distance;
         w.row.intersection_id = inter.id, w.row.intersection_distance = inter.distance;
@@ -156,21 +160,19 @@ private:
 
     // 0 and the area's id while the pose is inside an area (the first in file order), else the
     // first area the path enters.
-    Ahead insideOrAhead(const Point& pose, const std::vector<std::vector<LaneFeature>>& perLane,
-                        const std::vector<PathStretch>& ahead, bool intersections) const {
-        if (intersections) {
-            for (const InterInfo& a : map_.features.intersections)
-                if (a.inter_coords.size() >= 3 && isPointInPolygon(pose, a.inter_coords)) return {a.inter_id, 0.0};
-        } else {
-            for (const CrosswalkInfo& a : map_.features.crosswalks)
-                if (a.cross_coords.size() >= 3 && isPointInPolygon(pose, a.cross_coords)) return {a.cross_id, 0.0};
-        }
+    static Ahead insideOrAhead(const Point& pose, const AreaLookup& areas,
+                               const std::vector<std::vector<LaneFeature>>& perLane,
+                               const std::vector<PathStretch>& ahead) {
+        const int inside = areas.containing(pose);
+        if (inside != -1) return {inside, 0.0};
         return firstAhead(perLane, ahead);
     }
 
     const TrackMap& map_;
     const LaneFeatures& features_;
     std::string& text_;
+    AreaLookup intersections_;
+    AreaLookup crosswalks_;
     std::vector<double> lengths_;
     std::deque<Waiting> waiting_;
     std::vector<PathStretch> path_;
