@@ -1,4 +1,4 @@
-"""The README's Dask recipe (python/examples/dask_annotate.py) on copies of the example with
+"""The Dask recipe of docs/python.md (python/examples/dask_annotate.py) on copies of the example with
 a local cluster of two worker processes: every recording annotated as the command does it,
 and each worker reads the map once."""
 import filecmp

@@ -1,5 +1,5 @@
 #!/bin/sh
-# The README's GNU parallel recipe, scripts/egomap-parallel, with this machine as its only
+# The GNU parallel recipe of docs/clusters.md, scripts/egomap-parallel, with this machine as its only
 # node, over 20 copies of the example and one broken recording: every good recording equals a
 # direct run byte for byte, the broken one is the failed run in the job log and the status.
 # Without GNU parallel it says so and is skipped (77).

@@ -1,5 +1,5 @@
 #!/bin/sh
-# The README's Slurm recipes on a one-node cluster that this test configures and starts itself
+# The Slurm recipes of docs/clusters.md on a one-node cluster that this test configures and starts itself
 # (munged; a MariaDB server and slurmdbd for the accounting that sacct reads; slurmctld and
 # slurmd; all on this machine, everything under a temporary folder, all stopped at the end
 # whatever happens): scripts/egomap-array.sbatch over 20 copies of the example and one broken
@@ -167,7 +167,7 @@ case $state in
 esac
 
 # 20 copies of the example and one recording without ObjState.csv, listed in recordings.txt
-# as the README has it; the jobs are submitted from the folder of the list.
+# as docs/clusters.md has it; the jobs are submitted from the folder of the list.
 work="$tmp/jobs"
 mkdir "$work/reference" "$work/broken"
 cp "$examples/data/ObjState.csv" "$work/reference/"
@@ -201,7 +201,7 @@ same_as_reference() {  # the recipe under test
   done
 }
 
-# The one-task-per-recording recipe, submitted as the README has it.
+# The one-task-per-recording recipe, submitted as docs/clusters.md has it.
 cd "$work" || fail "no work folder"
 # (A task past the end of the list runs nothing.)
 SLURM_ARRAY_TASK_ID=22 sh "$scripts/egomap-array.sbatch" "$examples/map" recordings.txt 2>/dev/null

@@ -1,5 +1,5 @@
 // The code tables of the OpenDRIVE importer: what each table's number columns hold for an
-// OpenDRIVE element. The man page and the README list the same tables.
+// OpenDRIVE element. The man page and docs/map-formats.md list the same tables.
 #pragma once
 
 #include <string>
