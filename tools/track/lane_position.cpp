@@ -36,32 +36,42 @@ LanePosition locateOnLine(const Point& p, const std::vector<Point>& line) {
         best.distance = HUGE_VAL;
         return best;
     }
-    best.distance = std::hypot(p.x - line[0].x, p.y - line[0].y);
-    bool found = false;
+    // Squared distances while searching; the root, the side and the heading of the best only.
+    double bestSquared = (p.x - line[0].x) * (p.x - line[0].x) + (p.y - line[0].y) * (p.y - line[0].y);
+    std::size_t bestSegment = 0;  // 0: none; i: the segment from vertex i - 1 to i
+    double bestU = 0.0, bestAlong = 0.0, bestLength = 0.0;
     double along = 0.0;
     for (std::size_t i = 1; i < line.size(); ++i) {
         const Point& a = line[i - 1];
         const Point& b = line[i];
         const double dx = b.x - a.x;
         const double dy = b.y - a.y;
-        const double len = std::hypot(dx, dy);
-        if (len <= 0.0) continue;
-        double u = ((p.x - a.x) * dx + (p.y - a.y) * dy) / (len * len);
+        const double squaredLength = dx * dx + dy * dy;
+        if (!(squaredLength > 0.0)) continue;
+        double u = ((p.x - a.x) * dx + (p.y - a.y) * dy) / squaredLength;
         u = u < 0.0 ? 0.0 : (u > 1.0 ? 1.0 : u);
-        const double fx = a.x + u * dx;
-        const double fy = a.y + u * dy;
-        const double d = std::hypot(p.x - fx, p.y - fy);
+        const double ex = p.x - (a.x + u * dx);
+        const double ey = p.y - (a.y + u * dy);
+        const double squared = ex * ex + ey * ey;
+        const double len = std::sqrt(squaredLength);
         // Of equal distances the first segment stays, so a vertex belongs to the segment before it.
-        if (!found || d < best.distance) {
-            found = true;
-            best.distance = d;
-            best.s = along + u * len;
-            best.t = (dx * (p.y - a.y) - dy * (p.x - a.x)) / len;
-            best.heading = segmentHeading(a, b);
+        if (bestSegment == 0 || squared < bestSquared) {
+            bestSegment = i;
+            bestSquared = squared;
+            bestU = u;
+            bestAlong = along;
+            bestLength = len;
         }
         along += len;
     }
     best.length = along;
+    best.distance = std::sqrt(bestSquared);
+    if (bestSegment == 0) return best;
+    const Point& a = line[bestSegment - 1];
+    const Point& b = line[bestSegment];
+    best.s = bestAlong + bestU * bestLength;
+    best.t = ((b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x)) / bestLength;
+    best.heading = segmentHeading(a, b);
     return best;
 }
 

@@ -1,17 +1,21 @@
 #include "track_columns.h"
 
-#include <cstdio>
+#include <charconv>
 
 namespace egomap::track {
 
 namespace {
 
+// As egomap writes its numbers: integers in decimal, doubles as printf's "%f".
 void number(std::string& line, double v) {
-    char buffer[400];
-    const int n = std::snprintf(buffer, sizeof buffer, "%f", v);
-    line.append(buffer, n > 0 ? static_cast<std::size_t>(n) : 0);
+    char buffer[400];  // 309 integer digits at most, a sign, a point and six decimals
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, 6).ptr;
+    line.append(buffer, end);
 }
-void number(std::string& line, int v) { line += std::to_string(v); }
+void number(std::string& line, int v) {
+    char buffer[16];
+    line.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, v).ptr);
+}
 // A lane's geometry column: empty when the frame has no lane.
 void onLane(std::string& line, const TrackRow& r, double v) {
     if (r.onLane) number(line, v);

@@ -72,7 +72,7 @@ public:
             appendTrackRow(text_, row);
             return;
         }
-        extendPath(frame);
+        extendPath(frame, Point(row.posX, row.posY, row.posH));
         waiting_.push_back({row, pathBase_ + path_.size() - 1, frame.position.s});
         while (!waiting_.empty() && (knownAhead(waiting_.front()) >= kAheadReach || waiting_.size() > kMostWaitingRows))
             finishFront();
@@ -177,6 +177,7 @@ private:
     std::deque<Waiting> waiting_;
     std::vector<PathStretch> path_;
     std::size_t pathBase_ = 0;  // the number of path_[0] since the path began
+    Point lastPose_{0, 0, 0};   // of the last frame on the path
 };
 
 // Which way a change from one lane to another goes: -1 to the left, 1 to the right, 0 for a
