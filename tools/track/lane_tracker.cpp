@@ -52,7 +52,7 @@ LaneTracker::LaneTracker(const std::vector<LaneInfo>& lanes, const LaneGraph& gr
             if (!contains(sides_[j], i)) sides_[j].push_back(i);
 }
 
-std::vector<LaneTracker::Candidate> LaneTracker::candidatesOf(const Point& pose) const {
+std::vector<LaneTracker::Candidate> LaneTracker::candidatesOf(const Point& pose, const Point& smoothed) const {
     std::vector<Candidate> out;
     std::vector<std::size_t> near;
     index_.near(pose.x, pose.y, options_.matchDistance, near);
@@ -62,7 +62,10 @@ std::vector<LaneTracker::Candidate> LaneTracker::candidatesOf(const Point& pose)
         const double turn = std::fabs(headingDifference(pose.heading, at.heading));
         const bool against = turn > kPi / 2;
         const double off = against ? kPi - turn : turn;
-        const double d = at.distance / options_.positionNoise;
+        const double distance = smoothed.x == pose.x && smoothed.y == pose.y
+                                    ? at.distance
+                                    : locateOnLine(smoothed, lanes_[lane].lane_coords).distance;
+        const double d = distance / options_.positionNoise;
         const double h = off / options_.headingNoise;
         const double emission = 0.5 * d * d + 0.5 * h * h + (against ? options_.againstCost : 0.0);
         if (!std::isfinite(emission)) continue;
@@ -99,11 +102,42 @@ double LaneTracker::transition(std::size_t from, std::size_t to, double travelle
     return options_.jumpCost;
 }
 
+Point LaneTracker::smoothedPose(std::size_t at) const {
+    const Point& pose = incoming_[at].pose;
+    double x = 0.0, y = 0.0;
+    std::size_t n = 0;
+    const std::size_t from = at > options_.smoothingFrames ? at - options_.smoothingFrames : 0;
+    const std::size_t to = std::min(incoming_.size() - 1, at + options_.smoothingFrames);
+    for (std::size_t i = from; i <= to; ++i) {
+        const Point& p = incoming_[i].pose;
+        if (!(std::hypot(p.x - pose.x, p.y - pose.y) <= options_.smoothingDistance)) continue;
+        x += p.x;
+        y += p.y;
+        ++n;
+    }
+    if (n <= 1) return pose;
+    return Point(x / static_cast<double>(n), y / static_cast<double>(n), pose.heading);
+}
+
 void LaneTracker::add(const Point& pose, double time) {
-    Frame frame{nextNumber_++, time, pose, candidatesOf(pose)};
+    incoming_.push_back({pose, time});
+    // Track every frame whose smoothing window is complete; keep the frames before it that a
+    // later window still takes.
+    while (incomingDone_ < incoming_.size() && incoming_.size() - incomingDone_ > options_.smoothingFrames) {
+        track(incoming_[incomingDone_].pose, smoothedPose(incomingDone_), incoming_[incomingDone_].time);
+        ++incomingDone_;
+    }
+    while (incomingDone_ > options_.smoothingFrames) {
+        incoming_.pop_front();
+        --incomingDone_;
+    }
+}
+
+void LaneTracker::track(const Point& pose, const Point& smoothed, double time) {
+    Frame frame{nextNumber_++, time, pose, candidatesOf(pose, smoothed)};
     if (frame.candidates.empty()) {
         // No lane within reach: the chain breaks here.
-        finish();
+        decideUpTo(pending_.size());
         TrackedFrame none;
         none.frame = frame.number;
         decided_(none);
@@ -176,6 +210,12 @@ void LaneTracker::decideUpTo(std::size_t count) {
     pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(count));
 }
 
-void LaneTracker::finish() { decideUpTo(pending_.size()); }
+void LaneTracker::finish() {
+    for (; incomingDone_ < incoming_.size(); ++incomingDone_)
+        track(incoming_[incomingDone_].pose, smoothedPose(incomingDone_), incoming_[incomingDone_].time);
+    incoming_.clear();
+    incomingDone_ = 0;
+    decideUpTo(pending_.size());
+}
 
 }  // namespace egomap::track

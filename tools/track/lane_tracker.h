@@ -37,6 +37,11 @@ struct TrackOptions {
     double againstCost = 0.5;      // of being in a lane against its direction
     double lagSeconds = 10.0;      // how far back a decision may still change
     double matchDistance = 10.0;   // metres: lanes farther from the pose are no candidates
+    // A lane's cost takes the mean position of the frames up to this many before and after,
+    // within smoothingDistance of the pose: noise along the road then moves the change to the
+    // next lane by less than a frame. s, t and the other outputs are the pose's own.
+    std::size_t smoothingFrames = 2;
+    double smoothingDistance = 2.0;
 };
 
 // One decided frame: its lane (an index into the tracker's lanes, or npos when no lane was
@@ -55,7 +60,8 @@ public:
 
     LaneTracker(const std::vector<LaneInfo>& lanes, const LaneGraph& graph, TrackOptions options, Decided decided);
 
-    // The next frame of the recording.
+    // The next frame of the recording; it is tracked once the frames after it that its
+    // smoothing takes are in.
     void add(const Point& pose, double time);
     // Decides every frame still pending; call once at the end.
     void finish();
@@ -77,7 +83,13 @@ private:
         std::vector<Candidate> candidates;
     };
 
-    std::vector<Candidate> candidatesOf(const Point& pose) const;
+    struct Incoming {
+        Point pose;
+        double time;
+    };
+    std::vector<Candidate> candidatesOf(const Point& pose, const Point& smoothed) const;
+    Point smoothedPose(std::size_t at) const;
+    void track(const Point& pose, const Point& smoothed, double time);
     double transition(std::size_t from, std::size_t to, double travelled) const;
     bool continues(std::size_t from, std::size_t to, double travelled) const;
     bool sideOf(std::size_t from, std::size_t to) const;
@@ -95,6 +107,9 @@ private:
     std::vector<std::vector<std::size_t>> sides_;  // per lane: left, right and opposite, both ways
     std::deque<Frame> pending_;
     std::size_t nextNumber_ = 0;
+    // The frames not yet tracked and, before them, those their smoothing still takes.
+    std::deque<Incoming> incoming_;
+    std::size_t incomingDone_ = 0;  // how many of incoming_ are tracked
 };
 
 }  // namespace egomap::track

@@ -94,8 +94,10 @@ private:
         double s;
     };
 
-    void extendPath(const TrackedFrame& frame) {
+    void extendPath(const TrackedFrame& frame, const Point& pose) {
         const double s = frame.position.s;
+        const double travelled = path_.empty() ? 0.0 : std::hypot(pose.x - lastPose_.x, pose.y - lastPose_.y);
+        lastPose_ = pose;
         if (!path_.empty() && path_.back().lane == frame.lane) {
             path_.back().to = std::max(path_.back().to, s);
             return;
@@ -104,7 +106,9 @@ private:
             PathStretch& last = path_.back();
             const bool next =
                 map_.graph.related(map_.lanes[last.lane].lane_id, Relation::next, map_.lanes[frame.lane].lane_id);
-            if (next) last.to = lengths_[last.lane];
+            // Across a change the old lane goes on for the distance travelled between the two
+            // frames, so that what lies between them is on the path.
+            last.to = next ? lengths_[last.lane] : std::min(lengths_[last.lane], last.to + travelled);
             path_.push_back({frame.lane, next ? 0.0 : s, s});
         } else {
             path_.push_back({frame.lane, s, s});
