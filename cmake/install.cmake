@@ -9,11 +9,11 @@ include(CMakePackageConfigHelpers)
 
 set(EGOMAP_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/egomap)
 
-install(TARGETS egomap egomap-plot egomap-import egomap-check egomap-batch RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS egomap egomap-plot egomap-import egomap-check egomap-batch egomap-track RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # Every program has a man page of its own.
 install(FILES ${PROJECT_SOURCE_DIR}/man/egomap.1 ${PROJECT_SOURCE_DIR}/man/egomap-plot.1
   ${PROJECT_SOURCE_DIR}/man/egomap-batch.1 ${PROJECT_SOURCE_DIR}/man/egomap-import.1
-  ${PROJECT_SOURCE_DIR}/man/egomap-check.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  ${PROJECT_SOURCE_DIR}/man/egomap-check.1 ${PROJECT_SOURCE_DIR}/man/egomap-track.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 set_target_properties(egomap_core PROPERTIES EXPORT_NAME core OUTPUT_NAME egomap)
 install(TARGETS egomap_core EXPORT egomapTargets

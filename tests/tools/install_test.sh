@@ -13,10 +13,10 @@ trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 cmake --install "$build" --prefix "$tmp/prefix" >"$tmp/install.log" || { cat "$tmp/install.log"; fail "install"; }
-for file in bin/egomap bin/egomap-plot bin/egomap-batch bin/egomap-import bin/egomap-check; do
+for file in bin/egomap bin/egomap-plot bin/egomap-batch bin/egomap-import bin/egomap-check bin/egomap-track; do
   [ -x "$tmp/prefix/$file" ] || fail "$file not installed"
 done
-for file in share/man/man1/egomap.1 share/man/man1/egomap-batch.1 share/man/man1/egomap-import.1 share/man/man1/egomap-check.1 \
+for file in share/man/man1/egomap.1 share/man/man1/egomap-batch.1 share/man/man1/egomap-import.1 share/man/man1/egomap-check.1 share/man/man1/egomap-track.1 \
             include/egomap/map/table_readers.h include/egomap/query/queries.h include/egomap/driver/run.h; do
   [ -f "$tmp/prefix/$file" ] || fail "$file not installed"
 done

@@ -1,0 +1,257 @@
+#include "lane_graph.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+#include <tuple>
+
+#include "lane_index.h"
+#include "lane_position.h"
+
+namespace egomap::track {
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+// A lane continues another when its first vertex lies this close to the other's last one...
+constexpr double kJoinDistance = 0.5;
+// ...and its heading there turns by at most this much.
+constexpr double kJoinTurn = kPi / 4;
+// Side neighbours run within this angle of parallel (or of antiparallel, for the opposite lane).
+constexpr double kParallelTurn = kPi / 6;
+
+// The heading of the first (at the start) or last (at the end) segment of a line.
+bool endHeading(const std::vector<Point>& line, bool atStart, double& heading) {
+    if (line.size() < 2) return false;
+    if (atStart) {
+        for (std::size_t i = 1; i < line.size(); ++i)
+            if (line[i].x != line[0].x || line[i].y != line[0].y) {
+                heading = std::atan2(line[i].y - line[0].y, line[i].x - line[0].x);
+                return true;
+            }
+        return false;
+    }
+    const Point& last = line.back();
+    for (std::size_t i = line.size() - 1; i-- > 0;)
+        if (line[i].x != last.x || line[i].y != last.y) {
+            heading = std::atan2(last.y - line[i].y, last.x - line[i].x);
+            return true;
+        }
+    return false;
+}
+
+void inferNext(const std::vector<LaneInfo>& lanes, const LaneIndex& index, LaneGraph& graph) {
+    std::vector<std::size_t> near;
+    for (const LaneInfo& from : lanes) {
+        double outHeading = 0.0;
+        if (!endHeading(from.lane_coords, false, outHeading)) continue;
+        const Point& end = from.lane_coords.back();
+        index.near(end.x, end.y, kJoinDistance, near);
+        for (std::size_t k : near) {
+            const LaneInfo& to = lanes[k];
+            double inHeading = 0.0;
+            if (to.lane_id == from.lane_id || !endHeading(to.lane_coords, true, inHeading)) continue;
+            const Point& start = to.lane_coords.front();
+            if (std::hypot(start.x - end.x, start.y - end.y) > kJoinDistance) continue;
+            if (std::fabs(headingDifference(inHeading, outHeading)) > kJoinTurn) continue;
+            graph.add(from.lane_id, Relation::next, to.lane_id);
+        }
+    }
+}
+
+// The lane whose centre line passes nearest a probe point, within half a width of it and
+// running parallel (same) or antiparallel (!same) to heading; -1 for none.
+int laneBeside(const std::vector<LaneInfo>& lanes, const LaneIndex& index, const LaneInfo& self, const Point& probe,
+               double heading, bool same) {
+    std::vector<std::size_t> near;
+    index.near(probe.x, probe.y, self.lane_width, near);
+    int found = -1;
+    double best = 0.0;
+    for (std::size_t k : near) {
+        const LaneInfo& other = lanes[k];
+        if (other.lane_id == self.lane_id) continue;
+        if (same && other.lane_ref_link != self.lane_ref_link) continue;
+        const LanePosition at = locateOnLine(probe, other.lane_coords);
+        const double reach = 0.5 * std::max(self.lane_width, other.lane_width);
+        if (at.distance > reach || at.s <= 0.0 || at.s >= at.length) continue;
+        const double turn = std::fabs(headingDifference(at.heading, heading));
+        if (same ? turn > kParallelTurn : turn < kPi - kParallelTurn) continue;
+        if (found == -1 || at.distance < best) {
+            found = other.lane_id;
+            best = at.distance;
+        }
+    }
+    return found;
+}
+
+void inferSides(const std::vector<LaneInfo>& lanes, const LaneIndex& index, LaneGraph& graph) {
+    for (const LaneInfo& lane : lanes) {
+        if (lane.lane_coords.size() < 2 || !(lane.lane_width > 0.0)) continue;
+        const Point mid = pointAlongLine(lane.lane_coords, 0.5 * lineLength(lane.lane_coords));
+        const double nx = -std::sin(mid.heading);
+        const double ny = std::cos(mid.heading);
+        const double w = lane.lane_width;
+        const Point leftProbe(mid.x + nx * w, mid.y + ny * w, 0);
+        const Point rightProbe(mid.x - nx * w, mid.y - ny * w, 0);
+        const int left = laneBeside(lanes, index, lane, leftProbe, mid.heading, true);
+        if (left != -1) graph.add(lane.lane_id, Relation::left, left);
+        const int right = laneBeside(lanes, index, lane, rightProbe, mid.heading, true);
+        if (right != -1) graph.add(lane.lane_id, Relation::right, right);
+        if (left == -1) {
+            const int opposite = laneBeside(lanes, index, lane, leftProbe, mid.heading, false);
+            if (opposite != -1) graph.add(lane.lane_id, Relation::opposite, opposite);
+        }
+    }
+}
+
+std::vector<int>& listOf(LaneNeighbours& n, Relation r) {
+    switch (r) {
+        case Relation::next:
+            return n.next;
+        case Relation::left:
+            return n.left;
+        case Relation::right:
+            return n.right;
+        case Relation::opposite:
+            break;
+    }
+    return n.opposite;
+}
+
+const std::vector<int>& listOf(const LaneNeighbours& n, Relation r) {
+    return listOf(const_cast<LaneNeighbours&>(n), r);
+}
+
+bool parseLaneId(const std::string& cell, int& id) {
+    std::size_t used = 0;
+    try {
+        const long value = std::stol(cell, &used);
+        if (used != cell.size() || value < INT32_MIN || value > INT32_MAX) return false;
+        id = static_cast<int>(value);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+std::vector<std::string> cellsOf(const std::string& line) {
+    std::vector<std::string> cells;
+    std::stringstream in(line);
+    std::string cell;
+    while (std::getline(in, cell, ',')) {
+        const auto b = cell.find_first_not_of(" \t\"");
+        const auto e = cell.find_last_not_of(" \t\"\r");
+        cells.push_back(b == std::string::npos ? std::string() : cell.substr(b, e - b + 1));
+    }
+    return cells;
+}
+
+}  // namespace
+
+void LaneGraph::add(int lane, Relation relation, int other) {
+    std::vector<int>& list = listOf(lanes[lane], relation);
+    if (std::find(list.begin(), list.end(), other) != list.end()) return;
+    list.push_back(other);
+    ++relations;
+}
+
+const LaneNeighbours& LaneGraph::of(int lane) const {
+    static const LaneNeighbours kNone;
+    auto it = lanes.find(lane);
+    return it == lanes.end() ? kNone : it->second;
+}
+
+bool LaneGraph::related(int lane, Relation relation, int other) const {
+    const std::vector<int>& list = listOf(of(lane), relation);
+    return std::find(list.begin(), list.end(), other) != list.end();
+}
+
+const char* relationName(Relation relation) {
+    switch (relation) {
+        case Relation::next:
+            return "next";
+        case Relation::left:
+            return "left";
+        case Relation::right:
+            return "right";
+        case Relation::opposite:
+            break;
+    }
+    return "opposite";
+}
+
+bool parseRelation(const std::string& word, Relation& relation) {
+    for (Relation r : {Relation::next, Relation::left, Relation::right, Relation::opposite})
+        if (word == relationName(r)) {
+            relation = r;
+            return true;
+        }
+    return false;
+}
+
+bool readLaneGraph(const std::string& path, LaneGraph& graph, MessageSink& sink) {
+    std::ifstream in(path);
+    if (!in) return false;
+    std::string line;
+    std::size_t number = 0;
+    int laneCol = -1, relationCol = -1, otherCol = -1;
+    while (std::getline(in, line)) {
+        ++number;
+        std::vector<std::string> cells =
+            cellsOf(number == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0 ? line.substr(3) : line);
+        if (number == 1) {
+            for (std::size_t i = 0; i < cells.size(); ++i) {
+                if (cells[i] == "lane_id") laneCol = static_cast<int>(i);
+                if (cells[i] == "relation") relationCol = static_cast<int>(i);
+                if (cells[i] == "other_lane_id") otherCol = static_cast<int>(i);
+            }
+            if (laneCol < 0 || relationCol < 0 || otherCol < 0) {
+                sink.write({std::string(kLaneGraphTable) +
+                                ": the header lacks lane_id, relation or other_lane_id; the graph is inferred instead",
+                            path, number});
+                return false;
+            }
+            continue;
+        }
+        if (cells.empty()) continue;
+        const auto at = [&](int col) { return col < static_cast<int>(cells.size()) ? cells[col] : std::string(); };
+        int lane = 0, other = 0;
+        Relation relation = Relation::next;
+        if (!parseLaneId(at(laneCol), lane) || !parseLaneId(at(otherCol), other) ||
+            !parseRelation(at(relationCol), relation)) {
+            sink.write({std::string(kLaneGraphTable) + ": line " + std::to_string(number) +
+                            " is not a lane id, a relation (next, left, right, opposite) and a lane id; left out",
+                        path, number});
+            continue;
+        }
+        graph.add(lane, relation, other);
+    }
+    return true;
+}
+
+LaneGraph inferLaneGraph(const std::vector<LaneInfo>& lanes) {
+    LaneGraph graph;
+    const LaneIndex index(lanes);
+    inferNext(lanes, index, graph);
+    inferSides(lanes, index, graph);
+    return graph;
+}
+
+void writeLaneGraph(const LaneGraph& graph, const std::string& path) {
+    std::vector<std::tuple<int, int, int>> rows;
+    for (const auto& [lane, n] : graph.lanes)
+        for (Relation r : {Relation::next, Relation::left, Relation::right, Relation::opposite})
+            for (int other : listOf(n, r)) rows.emplace_back(lane, static_cast<int>(r), other);
+    std::sort(rows.begin(), rows.end());
+    std::ofstream out(path);
+    out << "lane_id,relation,other_lane_id\n";
+    for (const auto& [lane, r, other] : rows)
+        out << lane << ',' << relationName(static_cast<Relation>(r)) << ',' << other << '\n';
+    out.flush();
+    if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+}  // namespace egomap::track

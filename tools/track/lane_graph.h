@@ -1,0 +1,55 @@
+// The lane graph: which lane continues which, and which lanes lie beside each other.
+// Written by the importers as hd_lane_graph.csv (lane_id,relation,other_lane_id) from the
+// source topology; for a map without that table it is inferred from the lanes' geometry.
+// The run does not read it; tracking and "what comes next" do.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "egomap/map/message_sink.h"
+#include "egomap/map/records.h"
+
+namespace egomap::track {
+
+inline constexpr char kLaneGraphTable[] = "hd_lane_graph.csv";
+
+enum class Relation { next, left, right, opposite };
+
+// The relations of one lane, each list in the order the table (or the inference) gave them.
+struct LaneNeighbours {
+    std::vector<int> next;      // lanes that continue this one
+    std::vector<int> left;      // beside it on the left, same direction
+    std::vector<int> right;     // beside it on the right, same direction
+    std::vector<int> opposite;  // beside it on the left, running the other way
+};
+
+struct LaneGraph {
+    std::unordered_map<int, LaneNeighbours> lanes;
+    std::size_t relations = 0;
+
+    void add(int lane, Relation relation, int other);
+    // The neighbours of a lane; an empty set for a lane the graph does not know.
+    const LaneNeighbours& of(int lane) const;
+    bool related(int lane, Relation relation, int other) const;
+};
+
+const char* relationName(Relation relation);
+bool parseRelation(const std::string& word, Relation& relation);
+
+// Reads hd_lane_graph.csv. Returns false when the file is not there; a row that cannot be read
+// is reported to the sink with its line and left out.
+bool readLaneGraph(const std::string& path, LaneGraph& graph, MessageSink& sink);
+
+// The graph the lanes' geometry implies: a lane whose first vertex lies within 0.5 m of
+// another's last vertex, continuing its heading within 45 degrees, is its next; lanes of one
+// link whose centre lines run parallel about one lane width apart are side neighbours;
+// a lane running the other way about one width to the left is the opposite lane.
+LaneGraph inferLaneGraph(const std::vector<LaneInfo>& lanes);
+
+// Writes the graph as the table, rows ordered by lane id, relation and other lane id.
+void writeLaneGraph(const LaneGraph& graph, const std::string& path);
+
+}  // namespace egomap::track
