@@ -18,21 +18,6 @@ bool centresCross(const std::vector<Vec2>& a, const std::vector<Vec2>& b) {
     return false;
 }
 
-// How far inside another lane a centre line must run to overlap it: lanes drawn side by side
-// often overlap by a few centimetres, a lane that leaves or joins another runs well inside it.
-constexpr double overlapDepth = 0.5;
-
-// Whether the centre line, its ends aside, runs inside the outline, deeper than overlapDepth
-// (looked at on its vertices and the middles of its segments).
-bool runsInside(const std::vector<Vec2>& centre, const std::vector<Vec2>& outline) {
-    const auto deepInside = [&](Vec2 p) { return isInside(p, outline) && distanceToRing(p, outline) > overlapDepth; };
-    for (std::size_t i = 1; i < centre.size(); ++i) {
-        if (i + 1 < centre.size() && deepInside(centre[i])) return true;
-        if (deepInside((centre[i - 1] + centre[i]) * 0.5)) return true;
-    }
-    return false;
-}
-
 bool follows(const LaneNetwork& network, std::size_t a, std::size_t b) {
     const auto& pa = network.predecessors[a];
     const auto& pb = network.predecessors[b];
@@ -43,7 +28,8 @@ bool inConflict(const LaneNetwork& network, std::size_t a, std::size_t b) {
     if (network.linkOf[a] == network.linkOf[b] || follows(network, a, b)) return false;
     const auto& ca = network.centres[a].points;
     const auto& cb = network.centres[b].points;
-    return centresCross(ca, cb) || runsInside(ca, network.outlines[b]) || runsInside(cb, network.outlines[a]);
+    return centresCross(ca, cb) || runsInside(ca, network.outlines[b], overlapDepth) ||
+           runsInside(cb, network.outlines[a], overlapDepth);
 }
 
 std::size_t findRoot(std::vector<std::size_t>& parent, std::size_t i) {

@@ -86,4 +86,13 @@ Vec2 midpointAlong(const std::vector<Vec2>& points) {
     return points.empty() ? Vec2{} : points.back();
 }
 
+bool runsInside(const std::vector<Vec2>& line, const std::vector<Vec2>& outline, double depth) {
+    const auto deepInside = [&](Vec2 p) { return isInside(p, outline) && distanceToRing(p, outline) > depth; };
+    for (std::size_t i = 1; i < line.size(); ++i) {
+        if (i + 1 < line.size() && deepInside(line[i])) return true;
+        if (deepInside((line[i - 1] + line[i]) * 0.5)) return true;
+    }
+    return false;
+}
+
 }  // namespace egomap::import::lanelet2

@@ -24,6 +24,14 @@ std::vector<Vec2> convexHull(const std::vector<Vec2>& points);
 // left, negative on the right, 0 on it (or when the polyline has no length).
 double sideOf(Vec2 p, const std::vector<Vec2>& line);
 
+// How far inside another lane a centre line must run to overlap it: lanes drawn side by side
+// often overlap by a few centimetres, a lane that leaves or joins another runs well inside it.
+constexpr double overlapDepth = 0.5;
+
+// Whether the line, its ends aside, runs inside the outline deeper than `depth` (looked at on
+// its vertices and the middles of its segments).
+bool runsInside(const std::vector<Vec2>& line, const std::vector<Vec2>& outline, double depth);
+
 Vec2 meanPoint(const std::vector<Vec2>& points);
 
 // The point halfway along a polyline.

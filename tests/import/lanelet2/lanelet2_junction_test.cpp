@@ -1,0 +1,114 @@
+// What the Lanelet2 importer writes around junctions, on small maps of its own: links that
+// follow the lane groups (a lane added, a fork), read back through the run's own link match.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <set>
+
+#include "egomap/query/queries.h"
+#include "import/lanelet2/osm_fixtures.h"
+#include "map_writer.h"
+
+namespace egomap::test {
+namespace {
+
+using egomap::import::ImportedMap;
+
+// An eastbound road, lanes 3.5 m wide: two lanes from x = 0 to 100 (cut at 50), a third lane
+// added on the left from 100 to 150, where the right lane forks: straight on to 200 (lanelet
+// 8), and right into a quarter circle of radius 30 around (150, -30) (lanelet 9); the other
+// two lanes go straight on to 200 (lanelets 10, 11). Edge lines: y = 0, 3.5, 7, 10.5.
+std::string laneAddedAndFork() {
+    OsmMap osm;
+    const double xs[5] = {0, 50, 100, 150, 200};
+    // Nodes n<line><cut>: line k at y = 3.5 k, cut i at xs[i].
+    for (int k = 0; k < 4; ++k)
+        for (int i = 0; i < 5; ++i) osm.node(std::to_string(100 + k * 10 + i), xs[i], 3.5 * k);
+    const auto node = [](int k, int i) { return std::to_string(100 + k * 10 + i); };
+    const auto edge = [&](const std::string& id, int k, int i) { osm.way(id, {node(k, i), node(k, i + 1)}); };
+    for (int k = 0; k < 4; ++k)
+        for (int i = 0; i < 4; ++i)
+            if (k < 3 || i >= 2) edge(std::to_string(1000 + k * 10 + i), k, i);
+    const auto way = [](int k, int i) { return std::to_string(1000 + k * 10 + i); };
+    osm.lanelet("1", way(1, 0), way(0, 0)).lanelet("2", way(2, 0), way(1, 0));
+    osm.lanelet("3", way(1, 1), way(0, 1)).lanelet("4", way(2, 1), way(1, 1));
+    osm.lanelet("5", way(1, 2), way(0, 2)).lanelet("6", way(2, 2), way(1, 2)).lanelet("7", way(3, 2), way(2, 2));
+    osm.lanelet("8", way(1, 3), way(0, 3)).lanelet("10", way(2, 3), way(1, 3)).lanelet("11", way(3, 3), way(2, 3));
+    // The right turn: its left bound of radius 33.5 from (150, 3.5), its right one of radius 30
+    // from (150, 0), both around (150, -30) down to x = 183.5 and 180.
+    std::vector<std::string> left{node(1, 3)}, right{node(0, 3)};
+    for (int s = 1; s <= 12; ++s) {
+        const double a = kPi / 2 * s / 12;
+        const std::string i = std::to_string(9000 + s), o = std::to_string(9100 + s);
+        osm.node(i, 150 + 33.5 * std::sin(a), -30 + 33.5 * std::cos(a));
+        osm.node(o, 150 + 30 * std::sin(a), -30 + 30 * std::cos(a));
+        left.push_back(i);
+        right.push_back(o);
+    }
+    osm.way("901", left).way("902", right).lanelet("9", "901", "902");
+    return osm.text();
+}
+
+const RoadInfo& linkOfLane(const ImportedMap& map, const LaneInfo& lane) {
+    for (const auto& link : map.links)
+        if (link.record.link_id == lane.lane_ref_link) return link.record;
+    throw std::runtime_error("lane " + std::to_string(lane.lane_id) + " names no link");
+}
+
+TEST(Lanelet2Links, FollowTheLaneGroupAndEveryLaneCentreFindsItsLanesLink) {
+    const Imported imported = importOsm(laneAddedAndFork());
+    const ImportedMap& map = imported.map;
+    EXPECT_EQ(imported.faults, 0u) << imported.messages;
+    ASSERT_EQ(map.lanes.size(), 11u);
+    std::map<std::string, const LaneInfo*> lanes;
+    for (const auto& lane : map.lanes) lanes[lane.source_id] = &lane.record;
+
+    // Two lanes chained over the cut at 50; a new link where the third lane comes in; the fork
+    // ends that one, and the lanes the turn leaves from and the turn stand apart.
+    const std::vector<std::vector<std::string>> groups = {
+        {"1", "2", "3", "4"}, {"5", "6", "7"}, {"8"}, {"9"}, {"10", "11"}};
+    std::set<int> seen;
+    for (const auto& group : groups) {
+        const int link = lanes.at("relation/" + group.front())->lane_ref_link;
+        EXPECT_TRUE(seen.insert(link).second) << "lanelet " << group.front() << " shares a link";
+        for (const std::string& id : group)
+            EXPECT_EQ(lanes.at("relation/" + id)->lane_ref_link, link) << "lanelet " << id;
+    }
+    EXPECT_EQ(map.links.size(), groups.size());
+    const RoadInfo& first = linkOfLane(map, *lanes.at("relation/1"));
+    EXPECT_EQ(first.link_lanenum, 2);
+    EXPECT_EQ(first.link_coords.front().x, 0);
+    EXPECT_EQ(first.link_coords.back().x, 100);
+    for (const Point& p : first.link_coords) EXPECT_EQ(p.y, 3.5);
+    const RoadInfo& widened = linkOfLane(map, *lanes.at("relation/6"));
+    EXPECT_EQ(widened.link_lanenum, 3);
+    for (const Point& p : widened.link_coords) EXPECT_EQ(p.y, 5.25);
+
+    // The run's own link match, on the written tables, for poses every metre on every lane's
+    // centre, heading along it. Within a lane's width of where the lane group changes (x = 100
+    // and 150) the end of the next group's line, running the same way, may lie nearer than the
+    // own link's line, which runs up to a lane's width beside the lane's centre.
+    TempDir dir;
+    egomap::import::writeMap(map, dir.file("map"));
+    const std::string links = dir.file("map/hd_link.csv");
+    for (const auto& [source, lane] : lanes) {
+        const std::vector<Point>& c = lane->lane_coords;
+        for (std::size_t i = 1; i < c.size(); ++i) {
+            const double dx = c[i].x - c[i - 1].x, dy = c[i].y - c[i - 1].y;
+            const int steps = std::max(1, static_cast<int>(std::hypot(dx, dy)));
+            for (int s = 0; s < steps; ++s) {
+                const double t = (s + 0.5) / steps;
+                const Point pose(c[i - 1].x + t * dx, c[i - 1].y + t * dy, std::atan2(dy, dx));
+                if (std::fabs(pose.x - 100) < 4 || std::fabs(pose.x - 150) < 4) continue;
+                const std::vector<RoadInfo> matched = getLink(links, pose);
+                ASSERT_EQ(matched.size(), 1u);
+                EXPECT_EQ(matched[0].link_id, lane->lane_ref_link)
+                    << source << " at (" << pose.x << ", " << pose.y << ")";
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace egomap::test
