@@ -110,5 +110,58 @@ TEST(Lanelet2Links, FollowTheLaneGroupAndEveryLaneCentreFindsItsLanesLink) {
     }
 }
 
+const LaneInfo& laneFrom(const ImportedMap& map, const std::string& source) {
+    for (const auto& lane : map.lanes)
+        if (lane.source_id == source) return lane.record;
+    throw std::runtime_error("no lane from " + source);
+}
+
+TEST(Lanelet2Approaches, StopLineAndLightNameTheApproachWhicheverLaneletNamesTheRule) {
+    const struct {
+        bool namedPast;
+        double stopX;
+        const char* name;
+    } cases[] = {{false, -10, "named by the approach, stop line at its end"},
+                 {true, -10, "named past the stop line, stop line at the junction's start"},
+                 {false, -12, "named by the approach, stop line within it"},
+                 {true, -12, "named past the stop line, stop line before the junction"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OsmMap osm = crossingMap(c.namedPast, c.stopX);
+        // The same light way also faces the northbound approach (lanelet 6000), by a rule the
+        // northbound junction part names, its stop line across 6000 at y = -12.
+        osm.line("952", {{0, -12}, {3.5, -12}}, {{"type", "stop_line"}});
+        osm.relation("901", {{"way", "950", "refers"}, {"way", "952", "ref_line"}},
+                     {{"type", "regulatory_element"}, {"subtype", "traffic_light"}});
+        std::string text = osm.text();
+        const std::string northJunction = "<relation id=\"6001\">";
+        const std::size_t at = text.find(northJunction);
+        ASSERT_NE(at, std::string::npos);
+        text.insert(at + northJunction.size(), "<member type=\"relation\" ref=\"901\" role=\"regulatory_element\"/>");
+        const Imported imported = importOsm(text);
+        const ImportedMap& map = imported.map;
+        EXPECT_EQ(imported.faults, 0u) << imported.messages;
+        const LaneInfo& east = laneFrom(map, "relation/5000");
+        const LaneInfo& north = laneFrom(map, "relation/6000");
+
+        ASSERT_EQ(map.stoplines.size(), 2u);
+        for (const auto& [line, lane] : {std::pair{0, &east}, std::pair{1, &north}}) {
+            const StoplineInfo& stop = map.stoplines[static_cast<std::size_t>(line)].record;
+            EXPECT_EQ(stop.stopline_ref_lane, std::vector<int>{lane->lane_id}) << "stop line " << line;
+            EXPECT_EQ(stop.stopline_ref_link, lane->lane_ref_link) << "stop line " << line;
+        }
+        // One light record per approach, both where the light stands, both the one way.
+        ASSERT_EQ(map.trafficlights.size(), 2u);
+        for (const auto& [record, lane] : {std::pair{0, &east}, std::pair{1, &north}}) {
+            const auto& light = map.trafficlights[static_cast<std::size_t>(record)];
+            EXPECT_EQ(light.source_id, "way/950");
+            EXPECT_EQ(light.record.trafficlight_ref_link, lane->lane_ref_link) << "light " << record;
+            EXPECT_EQ(light.record.trafficlight_ref_lane, std::vector<int>{lane->lane_id}) << "light " << record;
+            EXPECT_EQ(light.record.trafficlight_coords[0].x, -12);
+            EXPECT_EQ(light.record.trafficlight_coords[0].y, -4.75);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace egomap::test

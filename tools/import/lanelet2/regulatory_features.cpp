@@ -3,6 +3,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "lanelet2/approaches.h"
 #include "lanelet2/features.h"
 #include "lanelet2/lane_locator.h"
 #include "lanelet2/plane_geometry.h"
@@ -94,6 +95,19 @@ int lightTypeOf(const std::vector<const Lanelet*>& users) {
     return walk ? 2 : bike ? 3 : 1;
 }
 
+// The lanes grouped by their link, in the order of each link's first lane.
+std::vector<std::pair<std::size_t, std::vector<std::size_t>>> lanesByLink(const LaneNetwork& network,
+                                                                          const std::vector<std::size_t>& lanes) {
+    std::vector<std::pair<std::size_t, std::vector<std::size_t>>> groups;
+    for (std::size_t lane : lanes) {
+        const std::size_t link = network.linkOf[lane];
+        auto it = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == link; });
+        if (it == groups.end()) it = groups.insert(groups.end(), {link, {}});
+        it->second.push_back(lane);
+    }
+    return groups;
+}
+
 }  // namespace
 
 std::pair<int, int> signTypeCodes(const std::string& subtype) {
@@ -138,18 +152,45 @@ void collectRegulatoryFeatures(const OsmData& data, const WayLines& ways, const 
     for (const OsmWay& way : data.ways.items)
         if (way.tags.value("type") == "stop_line") stopLine(way.id);
 
-    std::unordered_map<std::string, std::size_t> lightOf, signOf;  // source -> index
+    const LaneLocator locator(network);
+    std::unordered_map<std::string, std::size_t> lightOf, signOf;  // source (and link) -> index
     for (const OsmRelation& element : data.relations.items) {
         if (!isRegulatoryElement(element)) continue;
         const std::string subtype = element.tags.value("subtype");
-        std::vector<std::size_t> lanes;
         auto found = users.find(element.id);
         const std::vector<const Lanelet*> noUsers;
         const std::vector<const Lanelet*>& byLanelets = found == users.end() ? noUsers : found->second;
+        // The lanes that name it; of a right of way, those that yield (when it names them).
+        std::vector<std::size_t> naming;
+        std::vector<OsmId> yielding;
+        for (const OsmMember& member : element.members)
+            if (member.role == "yield" && member.type == OsmType::relation) yielding.push_back(member.ref);
         for (const Lanelet* lanelet : byLanelets) {
             auto lane = laneOf.find(lanelet);
-            if (lane != laneOf.end()) addUnique(lanes, lane->second);
+            if (lane == laneOf.end()) continue;
+            if (!yielding.empty() && std::find(yielding.begin(), yielding.end(), lanelet->id) == yielding.end())
+                continue;
+            addUnique(naming, lane->second);
         }
+        std::sort(naming.begin(), naming.end());
+        const bool ruled = subtype == "traffic_light" || subtype == "traffic_sign" || subtype == "right_of_way";
+        // Its approach: the lanes that reach its stop lines from before them, or the naming
+        // lanes when it has none.
+        std::vector<std::size_t> approach;
+        bool hasStopLine = false;
+        for (const OsmMember& member : element.members) {
+            if (!ruled || member.role != "ref_line" || member.type != OsmType::way) continue;
+            if (!memberProblem(data, ways, element, member).empty()) continue;
+            StopLineFeature* line = stopLine(member.ref);
+            if (!line) continue;
+            hasStopLine = true;
+            for (std::size_t lane : approachLanes(network, locator, naming, line->line)) {
+                addUnique(line->lanes, lane);
+                addUnique(approach, lane);
+            }
+        }
+        if (!hasStopLine) approach = naming;
+        std::sort(approach.begin(), approach.end());
         for (const OsmMember& member : element.members) {
             const std::string problem = memberProblem(data, ways, element, member);
             if (!problem.empty()) {
@@ -159,19 +200,21 @@ void collectRegulatoryFeatures(const OsmData& data, const WayLines& ways, const 
             }
             const bool light = subtype == "traffic_light" && member.role == "refers";
             const bool sign = (subtype == "traffic_sign" || subtype == "speed_limit") && member.role == "refers";
-            if (member.role == "ref_line" && member.type == OsmType::way &&
-                (subtype == "traffic_light" || subtype == "traffic_sign")) {
-                if (StopLineFeature* line = stopLine(member.ref))
-                    for (std::size_t lane : lanes) addUnique(line->lanes, lane);
-            }
             if (!light && !sign) continue;
             const std::optional<Vec2> at = memberPosition(data, ways, member);
             if (!at) continue;  // a relation: not a light or a sign
             const std::string source = sourceOf(member);
             if (light) {
-                auto [it, fresh] = lightOf.emplace(source, features.lights.size());
-                if (fresh) features.lights.push_back({source, *at, {}, lightTypeOf(byLanelets)});
-                for (std::size_t lane : lanes) addUnique(features.lights[it->second].lanes, lane);
+                // One light record per approach link: a light way facing several approaches
+                // stands in each of them.
+                for (const auto& [link, lanes] : lanesByLink(network, approach)) {
+                    const std::string key = source + "#" + std::to_string(link);
+                    auto [it, fresh] = lightOf.emplace(key, features.lights.size());
+                    if (fresh) features.lights.push_back({source, *at, {}, lightTypeOf(byLanelets)});
+                    for (std::size_t lane : lanes) addUnique(features.lights[it->second].lanes, lane);
+                }
+                if (approach.empty() && lightOf.emplace(source, features.lights.size()).second)
+                    features.lights.push_back({source, *at, {}, lightTypeOf(byLanelets)});
             } else {
                 auto [it, fresh] = signOf.emplace(source, features.signs.size());
                 if (fresh) {
@@ -183,14 +226,13 @@ void collectRegulatoryFeatures(const OsmData& data, const WayLines& ways, const 
                     const auto [type, type1] = signTypeCodes(signSubtype);
                     features.signs.push_back({source, *at, type, type1, {}});
                 }
-                for (std::size_t lane : lanes) addUnique(features.signs[it->second].lanes, lane);
+                for (std::size_t lane : approach) addUnique(features.signs[it->second].lanes, lane);
             }
         }
     }
-    // A stop line no regulatory element names stands across the lanes it crosses.
-    const LaneLocator locator(network);
+    // A stop line no regulatory element names stands across the lanes that reach it.
     for (StopLineFeature& line : features.stopLines)
-        if (line.lanes.empty()) line.lanes = locator.lanesCrossing(line.line);
+        if (line.lanes.empty()) line.lanes = lanesReaching(network, locator, line.line);
 
     // Signs drawn without a regulatory element are signs too.
     for (const OsmWay& way : data.ways.items) {
