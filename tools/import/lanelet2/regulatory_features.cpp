@@ -108,6 +108,63 @@ std::vector<std::pair<std::size_t, std::vector<std::size_t>>> lanesByLink(const 
     return groups;
 }
 
+// Whether b continues a where a ends, or a continues b: their ends within 0.5 m.
+bool endToEnd(const std::vector<Vec2>& a, const std::vector<Vec2>& b) {
+    constexpr double gap = 0.5;
+    return distance(a.back(), b.front()) < gap || distance(b.back(), a.front()) < gap ||
+           distance(a.back(), b.back()) < gap || distance(a.front(), b.front()) < gap;
+}
+
+// b appended to a, turned so that it goes on from a's end.
+void appendLine(std::vector<Vec2>& a, std::vector<Vec2> b) {
+    if (distance(a.front(), b.back()) < distance(a.back(), b.front()) &&
+        distance(a.front(), b.back()) <= distance(a.back(), b.back())) {
+        a.insert(a.begin(), b.begin(), b.end());
+        return;
+    }
+    if (distance(a.back(), b.back()) < distance(a.back(), b.front())) std::reverse(b.begin(), b.end());
+    a.insert(a.end(), b.begin(), b.end());
+}
+
+bool sameLink(const LaneNetwork& network, const StopLineFeature& a, const StopLineFeature& b) {
+    return !a.lanes.empty() && !b.lanes.empty() && network.linkOf[a.lanes.front()] == network.linkOf[b.lanes.front()];
+}
+
+// Stop lines drawn lane by lane across one approach (end to end, before lanes of one link) are
+// one stop line: the run reports the first stop line near the ego in file order, so a line
+// per lane would give a driver in the second lane the first lane's. The joined line keeps the
+// first way's name.
+void joinStopLinesOfOneApproach(const LaneNetwork& network, std::vector<StopLineFeature>& lines, ImportReport& report) {
+    std::vector<bool> gone(lines.size(), false);
+    std::size_t joined = 0;
+    for (std::size_t a = 0; a < lines.size(); ++a) {
+        if (gone[a]) continue;
+        for (bool grew = true; grew;) {
+            grew = false;
+            for (std::size_t b = a + 1; b < lines.size(); ++b) {
+                if (gone[b] || !sameLink(network, lines[a], lines[b]) || !endToEnd(lines[a].line, lines[b].line))
+                    continue;
+                appendLine(lines[a].line, lines[b].line);
+                for (std::size_t lane : lines[b].lanes) addUnique(lines[a].lanes, lane);
+                gone[b] = grew = true;
+                ++joined;
+                if (joined <= 3)
+                    report.note("stop line " + lines[b].source + " joined to " + lines[a].source + " (one approach)");
+            }
+        }
+        std::sort(lines[a].lanes.begin(), lines[a].lanes.end());
+    }
+    if (joined > 3)
+        report.note("stop lines joined to the stop line of their approach: " + std::to_string(joined) + " in all");
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (gone[i]) continue;
+        if (kept != i) lines[kept] = std::move(lines[i]);
+        ++kept;
+    }
+    lines.resize(kept);
+}
+
 }  // namespace
 
 std::pair<int, int> signTypeCodes(const std::string& subtype) {
@@ -233,6 +290,7 @@ void collectRegulatoryFeatures(const OsmData& data, const WayLines& ways, const 
     // A stop line no regulatory element names stands across the lanes that reach it.
     for (StopLineFeature& line : features.stopLines)
         if (line.lanes.empty()) line.lanes = lanesReaching(network, locator, line.line);
+    joinStopLinesOfOneApproach(network, features.stopLines, report);
 
     // Signs drawn without a regulatory element are signs too.
     for (const OsmWay& way : data.ways.items) {
