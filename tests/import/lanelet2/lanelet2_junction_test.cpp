@@ -163,5 +163,48 @@ TEST(Lanelet2Approaches, StopLineAndLightNameTheApproachWhicheverLaneletNamesThe
     }
 }
 
+// A short left turn whose bounds meet the neighbours' at one end only: its left bound a single
+// chord of the inner arc (radius 3, from (0, -3) to (3, 0)), its right bound drawn on along the
+// straight road before it, from (-20, -6), then round the outer arc (radius 6) to (6, 0). The
+// right bound's midpoint lies on the straight part, left of the chord's line: a bound's side
+// taken from that point alone would turn the left bound round.
+std::string shortTurn(bool invertLeft, bool invertRight) {
+    std::vector<std::pair<double, double>> left = {{0, -3}, {3, 0}};
+    std::vector<std::pair<double, double>> right = {{-20, -6}};
+    for (int k = 0; k <= 4; ++k) {
+        const double a = -kPi / 2 + kPi / 2 * k / 4;
+        right.emplace_back(6 * std::cos(a), 6 * std::sin(a));
+    }
+    if (invertLeft) std::reverse(left.begin(), left.end());
+    if (invertRight) std::reverse(right.begin(), right.end());
+    OsmMap osm;
+    osm.line("1", left).line("2", right).lanelet("10", "1", "2");
+    return osm.text();
+}
+
+TEST(Lanelet2Bounds, AShortTurnIsImportedAsDrawnHoweverItsWaysRunAndItsWidthIsReported) {
+    for (bool invertLeft : {false, true})
+        for (bool invertRight : {false, true}) {
+            SCOPED_TRACE(std::string(invertLeft ? "left way inverted" : "left way as drawn") + ", " +
+                         (invertRight ? "right way inverted" : "right way as drawn"));
+            const Imported imported = importOsm(shortTurn(invertLeft, invertRight));
+            ASSERT_EQ(imported.map.lanes.size(), 1u);
+            const std::vector<Point>& centre = imported.map.lanes[0].record.lane_coords;
+            // From between the bounds' starts to between their ends.
+            EXPECT_NEAR(centre.front().x, -10, 1e-9);
+            EXPECT_NEAR(centre.front().y, -4.5, 1e-9);
+            EXPECT_NEAR(centre.back().x, 4.5, 1e-9);
+            EXPECT_NEAR(centre.back().y, 0, 1e-9);
+            EXPECT_NE(imported.messages.find("lanelet 10: its width swings to"), std::string::npos)
+                << imported.messages;
+            const bool turned = invertLeft || invertRight;
+            EXPECT_EQ(
+                imported.messages.find("bound ways turned round into their lanelet's direction: 1 lanelets (10)") !=
+                    std::string::npos,
+                turned)
+                << imported.messages;
+        }
+}
+
 }  // namespace
 }  // namespace egomap::test

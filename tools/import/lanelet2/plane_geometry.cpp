@@ -50,32 +50,16 @@ std::vector<Vec2> convexHull(const std::vector<Vec2>& points) {
     return hull;
 }
 
-double sideOf(Vec2 p, const std::vector<Vec2>& line) {
-    double best = HUGE_VAL;
-    double side = 0;
-    for (std::size_t i = 1; i < line.size(); ++i) {
-        const Vec2 a = line[i - 1];
-        const Vec2 ab = line[i] - a;
-        const double squared = dot(ab, ab);
-        if (squared == 0) continue;
-        const double k = std::clamp(dot(p - a, ab) / squared, 0.0, 1.0);
-        const double d = distance(p, a + ab * k);
-        if (d < best) {
-            best = d;
-            side = cross(ab, p - a);
-        }
-    }
-    return side;
-}
-
 Vec2 meanPoint(const std::vector<Vec2>& points) {
     Vec2 sum;
     for (const Vec2& p : points) sum = sum + p;
     return points.empty() ? sum : sum * (1.0 / static_cast<double>(points.size()));
 }
 
-Vec2 midpointAlong(const std::vector<Vec2>& points) {
-    const double half = polylineLength(points) / 2;
+Vec2 midpointAlong(const std::vector<Vec2>& points) { return pointAlong(points, 0.5); }
+
+Vec2 pointAlong(const std::vector<Vec2>& points, double share) {
+    const double half = polylineLength(points) * share;
     double walked = 0;
     for (std::size_t i = 1; i < points.size(); ++i) {
         const double step = distance(points[i - 1], points[i]);
