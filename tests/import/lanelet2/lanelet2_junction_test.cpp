@@ -206,5 +206,89 @@ TEST(Lanelet2Bounds, AShortTurnIsImportedAsDrawnHoweverItsWaysRunAndItsWidthIsRe
         }
 }
 
+// Ways whose nodes are shared wherever they meet: one node per position.
+struct SharedNodes {
+    OsmMap& osm;
+    std::map<std::pair<long long, long long>, std::string> ids;
+    int next = 1;
+
+    std::string at(double x, double y) {
+        const auto key = std::make_pair(std::llround(x * 1000), std::llround(y * 1000));
+        auto [it, fresh] = ids.emplace(key, "");
+        if (fresh) {
+            it->second = std::to_string(next++);
+            osm.node(it->second, x, y);
+        }
+        return it->second;
+    }
+    void way(const std::string& id, const std::vector<std::pair<double, double>>& points) {
+        std::vector<std::string> nodes;
+        for (const auto& [x, y] : points) nodes.push_back(at(x, y));
+        osm.way(id, nodes);
+    }
+};
+
+std::vector<std::pair<double, double>> quarter(double cx, double cy, double r, double from, double to) {
+    std::vector<std::pair<double, double>> points;
+    for (int k = 0; k <= 8; ++k) {
+        const double a = from + (to - from) * k / 8;
+        points.emplace_back(cx + r * std::cos(a), cy + r * std::sin(a));
+    }
+    return points;
+}
+
+// A two-way road along x (eastbound lane y -3.5..0, westbound 0..3.5) and two T-junctions: at
+// x = 0 and at x = 50 a side road comes up from the south (x 0..3.5 from there) and turns
+// right onto the eastbound lane (merging into it) and left onto the westbound one (crossing
+// the eastbound lane). The westbound lane is cut at each junction's ends (x = -10, 10, 40, 60);
+// the eastbound lane is one lanelet from -10 to 60, through both junctions and the 30 m
+// between them.
+std::string twoTJunctions() {
+    OsmMap osm;
+    SharedNodes nodes{osm, {}, 1};
+    const double cuts[6] = {-50, -10, 10, 40, 60, 100};
+    int way = 1000, lanelet = 100;
+    const auto lane = [&](const std::vector<std::pair<double, double>>& left,
+                          const std::vector<std::pair<double, double>>& right) {
+        nodes.way(std::to_string(way), left);
+        nodes.way(std::to_string(way + 1), right);
+        osm.lanelet(std::to_string(lanelet++), std::to_string(way), std::to_string(way + 1));
+        way += 2;
+    };
+    lane({{-50, 0}, {-10, 0}}, {{-50, -3.5}, {-10, -3.5}});
+    lane({{-10, 0}, {10, 0}, {40, 0}, {60, 0}}, {{-10, -3.5}, {10, -3.5}, {40, -3.5}, {60, -3.5}});
+    lane({{60, 0}, {100, 0}}, {{60, -3.5}, {100, -3.5}});
+    for (int i = 0; i < 5; ++i)
+        lane({{cuts[5 - i], 0}, {cuts[4 - i], 0}}, {{cuts[5 - i], 3.5}, {cuts[4 - i], 3.5}});  // westbound
+    for (double x0 : {0.0, 50.0}) {
+        lane({{x0, -50}, {x0, -10}}, {{x0 + 3.5, -50}, {x0 + 3.5, -10}});  // the side road's approach
+        lane(quarter(x0 + 10, -10, 10, kPi, kPi / 2), quarter(x0 + 10, -10, 6.5, kPi, kPi / 2));  // right
+        lane(quarter(x0 - 10, -10, 10, 0, kPi / 2), quarter(x0 - 10, -10, 13.5, 0, kPi / 2));     // left
+    }
+    return osm.text();
+}
+
+TEST(Lanelet2Intersections, AForkIsNoneAndTwoTJunctionsAreTwo) {
+    EXPECT_TRUE(importOsm(laneAddedAndFork()).map.intersections.empty());
+
+    const Imported imported = importOsm(twoTJunctions());
+    EXPECT_EQ(imported.faults, 0u) << imported.messages;
+    ASSERT_EQ(imported.map.intersections.size(), 2u);
+    for (std::size_t k = 0; k < 2; ++k) {
+        const std::vector<Point>& area = imported.map.intersections[k].record.inter_coords;
+        double low = HUGE_VAL, high = -HUGE_VAL;
+        for (const Point& p : area) {
+            low = std::min(low, p.x);
+            high = std::max(high, p.x);
+        }
+        // Around its own junction (x -10 to 10, 40 to 60), short of the middle of the road
+        // between them, though the eastbound lanelet runs through both.
+        const double x0 = k == 0 ? 0 : 50;
+        EXPECT_LE(low, x0 - 10) << "area " << k;
+        EXPECT_GE(high, x0 + 10) << "area " << k;
+        EXPECT_LT(k == 0 ? high : 50 - low, 25) << "area " << k;
+    }
+}
+
 }  // namespace
 }  // namespace egomap::test

@@ -39,17 +39,6 @@ std::optional<Meeting> firstMeeting(const std::vector<Vec2>& centre, const std::
     return std::nullopt;
 }
 
-double distanceToLine(Vec2 p, const std::vector<Vec2>& line) {
-    double best = HUGE_VAL;
-    for (std::size_t i = 1; i < line.size(); ++i) {
-        const Vec2 a = line[i - 1], ab = line[i] - a;
-        const double squared = dot(ab, ab);
-        const double k = squared > 0 ? std::clamp(dot(p - a, ab) / squared, 0.0, 1.0) : 0.0;
-        best = std::min(best, distance(p, a + ab * k));
-    }
-    return best;
-}
-
 Vec2 endDirection(const std::vector<Vec2>& centre) {
     const Vec2 d = centre.back() - centre[centre.size() - 2];
     return d * (1 / length(d));
@@ -78,9 +67,9 @@ std::vector<std::size_t> approachLanes(const LaneNetwork& network, const LaneLoc
     for (std::size_t lane : naming) {
         const std::vector<Vec2>& centre = network.centres[lane].points;
         const std::optional<Meeting> meeting = firstMeeting(centre, stopLine);
-        const bool atItsEnd = meeting
-                                  ? meeting->along > atStart
-                                  : distanceToLine(centre.back(), stopLine) < distanceToLine(centre.front(), stopLine);
+        const bool atItsEnd =
+            meeting ? meeting->along > atStart
+                    : distanceToPolyline(centre.back(), stopLine) < distanceToPolyline(centre.front(), stopLine);
         if (atItsEnd) {
             addUnique(approach, lane);
             direction = direction + (meeting ? meeting->direction : endDirection(centre));

@@ -33,6 +33,17 @@ double distanceToRing(Vec2 p, const std::vector<Vec2>& ring) {
     return best;
 }
 
+double distanceToPolyline(Vec2 p, const std::vector<Vec2>& line) {
+    double best = HUGE_VAL;
+    for (std::size_t i = 1; i < line.size(); ++i) {
+        const Vec2 ab = line[i] - line[i - 1];
+        const double squared = dot(ab, ab);
+        const double k = squared > 0 ? std::clamp(dot(p - line[i - 1], ab) / squared, 0.0, 1.0) : 0.0;
+        best = std::min(best, distance(p, line[i - 1] + ab * k));
+    }
+    return best;
+}
+
 bool segmentsCross(Vec2 a, Vec2 b, Vec2 c, Vec2 d) {
     const double d1 = cross(b - a, c - a);
     const double d2 = cross(b - a, d - a);

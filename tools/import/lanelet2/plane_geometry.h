@@ -11,6 +11,9 @@ namespace egomap::import::lanelet2 {
 // Even-odd rule; the ring may be open or closed, either way round.
 bool isInside(Vec2 p, const std::vector<Vec2>& ring);
 
+// The distance from p to the nearest segment of the polyline.
+double distanceToPolyline(Vec2 p, const std::vector<Vec2>& line);
+
 // The distance from p to the nearest edge of the ring (closed implicitly).
 double distanceToRing(Vec2 p, const std::vector<Vec2>& ring);
 
