@@ -154,7 +154,8 @@ TEST(Lanelet2Import, FourWayCrossingGivesOneIntersectionWithItsLightStopLineSign
 
     ASSERT_EQ(map.signs.size(), 1u);
     EXPECT_EQ(map.signs[0].source_id, "way/960");
-    EXPECT_EQ(map.signs[0].record.sign_type, 205);
+    EXPECT_EQ(map.signs[0].record.sign_type, 2);  // yield
+    EXPECT_EQ(map.signs[0].record.sign_type1, 205);
     EXPECT_EQ(map.signs[0].record.sign_coords[0].y, -5.5);
     EXPECT_EQ(map.signs[0].record.sign_ref_link, -1);  // no lanelet's regulatory element names it
 

@@ -5,6 +5,7 @@
 
 #include "lanelet2/approaches.h"
 #include "lanelet2/features.h"
+#include "lanelet2/lane_codes.h"
 #include "lanelet2/lane_locator.h"
 #include "lanelet2/plane_geometry.h"
 
@@ -167,22 +168,35 @@ void joinStopLinesOfOneApproach(const LaneNetwork& network, std::vector<StopLine
 
 }  // namespace
 
-std::pair<int, int> signTypeCodes(const std::string& subtype) {
-    std::vector<int> groups;
+std::pair<int, int> signTypeCodes(const std::string& subtype, const OsmTags* tags) {
+    std::string lower;
+    for (char c : subtype) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    // The first group of digits: the sign's number in its country's catalogue (de205: 205).
+    int number = 0;
     std::size_t i = 0;
-    while (i < subtype.size() && groups.size() < 2) {
-        if (!std::isdigit(static_cast<unsigned char>(subtype[i]))) {
-            ++i;
-            continue;
-        }
-        long value = 0;
-        while (i < subtype.size() && std::isdigit(static_cast<unsigned char>(subtype[i]))) {
-            if (value < 100000000) value = value * 10 + (subtype[i] - '0');
-            ++i;
-        }
-        groups.push_back(static_cast<int>(value));
+    while (i < lower.size() && !std::isdigit(static_cast<unsigned char>(lower[i]))) ++i;
+    const std::size_t digitsAt = i;
+    for (; i < lower.size() && std::isdigit(static_cast<unsigned char>(lower[i])) && number < 100000000; ++i)
+        number = number * 10 + (lower[i] - '0');
+    const bool coded = digitsAt > 0 && digitsAt < lower.size();  // a country prefix, then digits
+    const std::string country = coded ? lower.substr(0, digitsAt) : "";
+    if (lower == "stop_sign" || lower == "stop" || (country == "de" && number == 206))
+        return {signStop, coded ? number : 0};
+    if (lower == "yield" || lower == "give_way" || (country == "de" && number == 205))
+        return {signYield, coded ? number : 0};
+    if (lower.find("speed_limit") != std::string::npos || (country == "de" && (number == 274 || number == 278))) {
+        // The limit: a value tag of the sign, else a number after the code (de274-50), else the
+        // zone's 30 (de274_1, de274.1).
+        for (const char* key : {"sign_value", "value", "speed_limit", "maxspeed"})
+            if (const std::string* text = tags ? tags->find(key) : nullptr)
+                if (const std::optional<int> speed = parseSpeed(*text)) return {signSpeedLimit, *speed};
+        if (i < lower.size() && lower[i] == '-')
+            if (const std::optional<int> speed = parseSpeed(lower.substr(i + 1))) return {signSpeedLimit, *speed};
+        if (number == 274 && i < lower.size() && (lower[i] == '_' || lower[i] == '.')) return {signSpeedLimit, 30};
+        return {signSpeedLimit, 0};
     }
-    return {!groups.empty() ? groups[0] : 0, groups.size() > 1 ? groups[1] : 0};
+    if (coded) return {signOther, number};
+    return {signUnknown, 0};
 }
 
 void collectRegulatoryFeatures(const OsmData& data, const WayLines& ways, const std::vector<Lanelet>& lanelets,
@@ -280,7 +294,8 @@ void collectRegulatoryFeatures(const OsmData& data, const WayLines& ways, const 
                         signSubtype = ways.find(member.ref)->tags->value("subtype");
                     else if (auto kind = data.nodeKinds.find(member.ref); kind != data.nodeKinds.end())
                         signSubtype = kind->second.second;
-                    const auto [type, type1] = signTypeCodes(signSubtype);
+                    const auto [type, type1] =
+                        signTypeCodes(signSubtype, member.type == OsmType::way ? ways.find(member.ref)->tags : nullptr);
                     features.signs.push_back({source, *at, type, type1, {}});
                 }
                 for (std::size_t lane : approach) addUnique(features.signs[it->second].lanes, lane);
@@ -298,7 +313,7 @@ void collectRegulatoryFeatures(const OsmData& data, const WayLines& ways, const 
         const WayLine* line = ways.find(way.id);
         const std::string source = "way/" + toString(way.id);
         if (!line || signOf.count(source)) continue;
-        const auto [type, type1] = signTypeCodes(way.tags.value("subtype"));
+        const auto [type, type1] = signTypeCodes(way.tags.value("subtype"), &way.tags);
         signOf.emplace(source, features.signs.size());
         features.signs.push_back({source, meanPoint(line->points), type, type1, {}});
     }
@@ -307,7 +322,7 @@ void collectRegulatoryFeatures(const OsmData& data, const WayLines& ways, const 
         if (kind == data.nodeKinds.end() || kind->second.first != "traffic_sign") continue;
         const std::string source = "node/" + toString(node.id);
         if (signOf.count(source)) continue;
-        const auto [type, type1] = signTypeCodes(kind->second.second);
+        const auto [type, type1] = signTypeCodes(kind->second.second, nullptr);
         signOf.emplace(source, features.signs.size());
         features.signs.push_back({source, {node.first, node.second}, type, type1, {}});
     }
