@@ -48,7 +48,11 @@ INSTANTIATE_TEST_SUITE_P(
         CliCase{"StepMissing", {kCrossing, "MAP", "--max-step"}, "--max-step needs a value"},
         CliCase{"StepNaN", {kCrossing, "MAP", "--max-step", "nan"}, "--max-step needs metres"},
         CliCase{"EmptyLaneType", {kCrossing, "MAP", "--lane-types", "driving,"}, "--lane-types needs"},
-        CliCase{"BadOrigin", {kCrossing, "MAP", "--origin", "91,8"}, "--origin needs LAT,LON"},
+        CliCase{"OriginNotDegrees", {kCrossing, "MAP", "--origin", "49;8"}, "--origin needs LAT,LON"},
+        CliCase{"OriginLatitude", {kCrossing, "MAP", "--origin", "91,8"}, "--origin latitude 91 is outside -90 to 90"},
+        CliCase{"OriginLongitude",
+                {kCrossing, "MAP", "--origin=49,-180.5"},
+                "--origin longitude -180.5 is outside -180 to 180"},
         CliCase{"MissingInput", {"/nonexistent/roads.xodr", "MAP"}, "/nonexistent/roads.xodr: cannot open the file"}),
     [](const auto& info) { return info.param.name; });
 

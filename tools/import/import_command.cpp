@@ -72,7 +72,12 @@ std::optional<Invocation> parseArguments(const std::vector<std::string>& args, s
         return std::nullopt;
     };
     for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
+        std::string arg = args[i];
+        std::optional<std::string> attached;  // --origin=LAT,LON
+        if (arg.rfind("--origin=", 0) == 0) {
+            attached = arg.substr(9);
+            arg = "--origin";
+        }
         if (arg == "--force") {
             inv.options.force = true;
             continue;
@@ -86,8 +91,8 @@ std::optional<Invocation> parseArguments(const std::vector<std::string>& args, s
             positional.push_back(arg);
             continue;
         }
-        if (i + 1 >= args.size()) return fail(arg + " needs a value");
-        const std::string& value = args[++i];
+        if (!attached && i + 1 >= args.size()) return fail(arg + " needs a value");
+        const std::string value = attached ? *attached : args[++i];
         if (arg == "--tolerance") {
             const auto v = number(value);
             if (!v || *v < kFinestTolerance) return fail("--tolerance needs metres, at least 0.0001: " + value);
@@ -109,8 +114,11 @@ std::optional<Invocation> parseArguments(const std::vector<std::string>& args, s
             const std::vector<std::string> parts = splitAtCommas(value);
             const auto lat = parts.size() == 2 ? number(parts[0]) : std::nullopt;
             const auto lon = parts.size() == 2 ? number(parts[1]) : std::nullopt;
-            if (!lat || !lon || std::fabs(*lat) > 90 || std::fabs(*lon) > 180)
-                return fail("--origin needs LAT,LON in degrees: " + value);
+            if (!lat || !lon) return fail("--origin needs LAT,LON in degrees: " + value);
+            if (!(std::fabs(*lat) <= 90))
+                return fail("--origin latitude " + parts[0] + " is outside -90 to 90 degrees");
+            if (!(std::fabs(*lon) <= 180))
+                return fail("--origin longitude " + parts[1] + " is outside -180 to 180 degrees");
             inv.options.origin = GeoOrigin{*lat, *lon};
         }
     }
@@ -152,6 +160,7 @@ std::string importHelpText() {
            "  --lane-types LIST lane types to import, comma-separated, or all\n"
            "  --force           replace the tables MAP_DIR already holds\n"
            "  --origin LAT,LON  where x and y are 0, for formats in latitude and longitude\n"
+           "                    (also --origin=LAT,LON)\n"
            "  --help            print this help\n"
            "  --version         print the version\n"
            "\n"

@@ -219,11 +219,17 @@ TEST(Lanelet2Import, LatLonIsProjectedAndKeepsDistances) {
         const Imported imported = importOsm(osm.text(), options);
         ASSERT_EQ(imported.map.lanes.size(), 1u);
         EXPECT_NEAR(imported.map.lanes[0].record.lane_length, 100, 0.01);
-        EXPECT_NE(
-            imported.messages.find(*origin ? "--origin 49.200000000,8.900000000" : "--origin 49.000015000,8.4006833"),
-            std::string::npos)
+        EXPECT_NE(imported.messages.find(*origin ? "--origin 49.200000000,8.900000000 (as given)"
+                                                 : "--origin 49.000015000,8.4006833"),
+                  std::string::npos)
             << imported.messages;
+        EXPECT_EQ(imported.messages.find("warning: the origin lies"), std::string::npos);  // 41 km away
     }
+    // An origin far from the map stretches its lengths: a warning names the distance.
+    ImportOptions far;
+    far.origin = egomap::import::GeoOrigin{0, 0};
+    const Imported stretched = importOsm(osm.text(), far);
+    EXPECT_NE(stretched.messages.find("warning: the origin lies 55"), std::string::npos) << stretched.messages;
 }
 
 }  // namespace
