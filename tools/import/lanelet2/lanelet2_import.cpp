@@ -52,8 +52,8 @@ void importLanelet2(const std::string& path, const ImportOptions& options, Impor
         const GeoOrigin origin = options.origin ? *options.origin : mean;
         report.note("coordinates: lat/lon projected (transverse Mercator, WGS84) around the origin --origin " +
                     originText(origin) + (options.origin ? " (as given)" : " (the mean of the nodes)"));
-        // Lengths stretch with the distance from the origin (by 1.2 % at 100 km): an origin far
-        // from the map is most likely a mistake.
+        // Lengths stretch with the distance from the origin (0.01 % at 100 km, far more beyond):
+        // an origin far from the map is most likely a mistake.
         const double away = greatCircleDistance(origin, mean);
         if (away > farOrigin) {
             char text[200];
