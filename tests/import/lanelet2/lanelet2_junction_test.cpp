@@ -79,16 +79,18 @@ TEST(Lanelet2Links, FollowTheLaneGroupAndEveryLaneCentreFindsItsLanesLink) {
     const RoadInfo& first = linkOfLane(map, *lanes.at("relation/1"));
     EXPECT_EQ(first.link_lanenum, 2);
     EXPECT_EQ(first.link_coords.front().x, 0);
-    EXPECT_EQ(first.link_coords.back().x, 100);
+    // It stops short of the next link by how far that link's lanes lie beside its line there
+    // (the added lane's centre, 3.5 m from the three lanes' middle).
+    EXPECT_EQ(first.link_coords.back().x, 96.5);
     for (const Point& p : first.link_coords) EXPECT_EQ(p.y, 3.5);
     const RoadInfo& widened = linkOfLane(map, *lanes.at("relation/6"));
     EXPECT_EQ(widened.link_lanenum, 3);
     for (const Point& p : widened.link_coords) EXPECT_EQ(p.y, 5.25);
 
     // The run's own link match, on the written tables, for poses every metre on every lane's
-    // centre, heading along it. Within a lane's width of where the lane group changes (x = 100
-    // and 150) the end of the next group's line, running the same way, may lie nearer than the
-    // own link's line, which runs up to a lane's width beside the lane's centre.
+    // centre, heading along it. Where the group changes, one link's line cannot stop short of
+    // the next by what every lane needs (lanes 3 and 4 go on 3.5 m and 0 m from the next line):
+    // the poses half a metre either side of it may find the other link.
     TempDir dir;
     egomap::import::writeMap(map, dir.file("map"));
     const std::string links = dir.file("map/hd_link.csv");
@@ -100,7 +102,7 @@ TEST(Lanelet2Links, FollowTheLaneGroupAndEveryLaneCentreFindsItsLanesLink) {
             for (int s = 0; s < steps; ++s) {
                 const double t = (s + 0.5) / steps;
                 const Point pose(c[i - 1].x + t * dx, c[i - 1].y + t * dy, std::atan2(dy, dx));
-                if (std::fabs(pose.x - 100) < 4 || std::fabs(pose.x - 150) < 4) continue;
+                if (std::fabs(pose.x - 100) < 1 || std::fabs(pose.x - 150) < 1) continue;
                 const std::vector<RoadInfo> matched = getLink(links, pose);
                 ASSERT_EQ(matched.size(), 1u);
                 EXPECT_EQ(matched[0].link_id, lane->lane_ref_link)

@@ -7,6 +7,8 @@
 #include <optional>
 #include <unordered_map>
 
+#include "lanelet2/plane_geometry.h"
+
 namespace egomap::import::lanelet2 {
 
 namespace {
@@ -155,6 +157,25 @@ std::vector<Section> crossSections(const std::vector<Unit>& units, const std::ve
     return sections;
 }
 
+// The part of a polyline between two distances along it.
+std::vector<Vec2> cutPolyline(const std::vector<Vec2>& line, double from, double to) {
+    if (from <= 0 && to >= polylineLength(line)) return line;
+    std::vector<Vec2> part;
+    double walked = 0;
+    for (std::size_t i = 1; i < line.size(); ++i) {
+        const double step = distance(line[i - 1], line[i]);
+        const auto at = [&](double s) { return line[i - 1] + (line[i] - line[i - 1]) * ((s - walked) / step); };
+        if (step > 0 && part.empty() && walked + step > from) part.push_back(at(std::max(from, walked)));
+        if (!part.empty() && walked + step >= to) {
+            if (step > 0) part.push_back(at(to));
+            break;
+        }
+        if (!part.empty()) part.push_back(line[i]);
+        walked += step;
+    }
+    return part.size() >= 2 ? part : line;
+}
+
 void append(std::vector<Vec2>& line, const std::vector<Vec2>& part) {
     auto from = part.begin();
     if (!line.empty() && from != part.end() && distance(line.back(), *from) < 1e-6) ++from;
@@ -272,6 +293,29 @@ LinkAssignment groupLinks(const std::vector<const Lanelet*>& lanes, const std::v
             }
             result.links.push_back(std::move(link));
         }
+    // Where one link follows another, each line stops short of the other by how far the other's
+    // lanes lie beside its line there: a pose on a lane near the change then lies nearer its
+    // own link's line than the end of the other.
+    const auto linkOfUnit = [&](std::size_t u) {
+        return (units[u].lane.reversed ? result.reversedLinkOf : result.linkOf)[units[u].lane.lane];
+    };
+    std::vector<double> trimStart(result.links.size(), 0), trimEnd(result.links.size(), 0);
+    for (std::size_t u = 0; u < units.size(); ++u) {
+        const std::vector<Vec2> centre = centreOf(units[u], centres);
+        const std::size_t from = linkOfUnit(u);
+        for (std::size_t v : others(find(startingAt, units[u].cut(true)), u)) {
+            const std::size_t to = linkOfUnit(v);
+            if (to == from) continue;
+            const std::vector<Vec2> next = centreOf(units[v], centres);
+            trimEnd[from] = std::max(trimEnd[from], distanceToPolyline(next.front(), result.links[to].line));
+            trimStart[to] = std::max(trimStart[to], distanceToPolyline(centre.back(), result.links[from].line));
+        }
+    }
+    for (std::size_t l = 0; l < result.links.size(); ++l) {
+        std::vector<Vec2>& line = result.links[l].line;
+        const double length = polylineLength(line), most = 0.2 * length;
+        line = cutPolyline(line, std::min(trimStart[l], most), length - std::min(trimEnd[l], most));
+    }
     for (std::size_t k = 0; k < stacked.size(); ++k) {
         const DrivenLane& twin = units[twins[k]].lane;
         const std::size_t link = (twin.reversed ? result.reversedLinkOf : result.linkOf)[twin.lane];
