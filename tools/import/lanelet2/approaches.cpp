@@ -62,6 +62,7 @@ std::vector<std::size_t> lanesReaching(const LaneNetwork& network, const LaneLoc
 
 std::vector<std::size_t> approachLanes(const LaneNetwork& network, const LaneLocator& locator,
                                        const std::vector<std::size_t>& naming, const std::vector<Vec2>& stopLine) {
+    if (naming.empty()) return {};  // a rule only walkways or crossings name
     std::vector<std::size_t> approach;
     Vec2 direction;  // the approach's, summed over its lanes
     for (std::size_t lane : naming) {
@@ -82,9 +83,8 @@ std::vector<std::size_t> approachLanes(const LaneNetwork& network, const LaneLoc
     }
     for (std::size_t lane : lanesReaching(network, locator, stopLine)) {
         const std::optional<Meeting> meeting = firstMeeting(network.centres[lane].points, stopLine);
-        // Within 60 degrees of the approach's direction (any, when no lane gave it one).
-        if (length(direction) == 0 || dot(meeting->direction, direction) > 0.5 * length(direction))
-            addUnique(approach, lane);
+        // Within 60 degrees of the approach's direction.
+        if (dot(meeting->direction, direction) > 0.5 * length(direction)) addUnique(approach, lane);
     }
     if (approach.empty()) approach = naming;
     std::sort(approach.begin(), approach.end());

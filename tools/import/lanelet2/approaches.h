@@ -14,7 +14,7 @@
 
 namespace egomap::import::lanelet2 {
 
-// The approach lanes in lane order; `naming` are the lanes that name the rule.
+// The approach lanes in lane order; `naming` are the lanes that name the rule (none: none).
 std::vector<std::size_t> approachLanes(const LaneNetwork& network, const LaneLocator& locator,
                                        const std::vector<std::size_t>& naming, const std::vector<Vec2>& stopLine);
 
