@@ -165,6 +165,42 @@ TEST(Lanelet2Approaches, StopLineAndLightNameTheApproachWhicheverLaneletNamesThe
     }
 }
 
+TEST(Lanelet2Approaches, StopLinesDrawnLaneByLaneAcrossOneApproachAreOne) {
+    // The two-lane start of the lane-added road, a stop line per lane at x = 45, each named by
+    // its lane's rule; both rules refer to one light.
+    std::string text = laneAddedAndFork();
+    OsmMap extra;
+    extra.line("951", {{45, 0}, {45, 3.5}}, {{"type", "stop_line"}});
+    extra.line("952", {{45, 3.5}, {45, 7}}, {{"type", "stop_line"}});
+    extra.line("950", {{48, -2}, {48, -1.5}}, {{"type", "traffic_light"}});
+    for (const char* rule : {"901", "902"})
+        extra.relation(rule, {{"way", "950", "refers"}, {"way", rule[2] == '1' ? "951" : "952", "ref_line"}},
+                       {{"type", "regulatory_element"}, {"subtype", "traffic_light"}});
+    text.insert(text.rfind("</osm>"), extra.body);
+    for (const auto& [lanelet, rule] : {std::pair{"1", "901"}, std::pair{"2", "902"}}) {
+        const std::string head = std::string("<relation id=\"") + lanelet + "\">";
+        text.insert(text.find(head) + head.size(),
+                    std::string("<member type=\"relation\" ref=\"") + rule + "\" role=\"regulatory_element\"/>");
+    }
+    const Imported imported = importOsm(text);
+    const ImportedMap& map = imported.map;
+    const LaneInfo& right = laneFrom(map, "relation/1");
+    const LaneInfo& left = laneFrom(map, "relation/2");
+    ASSERT_EQ(map.stoplines.size(), 1u) << imported.messages;
+    EXPECT_EQ(map.stoplines[0].source_id, "way/951");
+    const StoplineInfo& stop = map.stoplines[0].record;
+    EXPECT_EQ(stop.stopline_ref_lane, (std::vector<int>{right.lane_id, left.lane_id}));
+    EXPECT_EQ(stop.stopline_ref_link, right.lane_ref_link);
+    ASSERT_EQ(stop.stopline_coords.size(), 3u);  // the point the two share once
+    EXPECT_EQ(stop.stopline_coords.front().y, 0);
+    EXPECT_EQ(stop.stopline_coords.back().y, 7);
+    EXPECT_NE(imported.messages.find("stop line way/952 joined to way/951 (one approach)"), std::string::npos)
+        << imported.messages;
+    // The one approach link has one light record, for both lanes.
+    ASSERT_EQ(map.trafficlights.size(), 1u);
+    EXPECT_EQ(map.trafficlights[0].record.trafficlight_ref_lane, (std::vector<int>{right.lane_id, left.lane_id}));
+}
+
 // A short left turn whose bounds meet the neighbours' at one end only: its left bound a single
 // chord of the inner arc (radius 3, from (0, -3) to (3, 0)), its right bound drawn on along the
 // straight road before it, from (-20, -6), then round the outer arc (radius 6) to (6, 0). The

@@ -120,11 +120,14 @@ bool endToEnd(const std::vector<Vec2>& a, const std::vector<Vec2>& b) {
 void appendLine(std::vector<Vec2>& a, std::vector<Vec2> b) {
     if (distance(a.front(), b.back()) < distance(a.back(), b.front()) &&
         distance(a.front(), b.back()) <= distance(a.back(), b.back())) {
+        if (b.back() == a.front()) b.pop_back();  // a shared node once
         a.insert(a.begin(), b.begin(), b.end());
         return;
     }
     if (distance(a.back(), b.back()) < distance(a.back(), b.front())) std::reverse(b.begin(), b.end());
-    a.insert(a.end(), b.begin(), b.end());
+    auto from = b.begin();
+    if (*from == a.back()) ++from;
+    a.insert(a.end(), from, b.end());
 }
 
 bool sameLink(const LaneNetwork& network, const StopLineFeature& a, const StopLineFeature& b) {
