@@ -120,6 +120,22 @@ void polylineShape(const TableFindings& t, std::size_t record, const std::vector
               " of the polyline have zero length (a vertex repeats the one before it)");
 }
 
+// The first vertex where a lane's centre line turns back on itself (by more than 150 degrees):
+// an outline drawn with a bound the wrong way round gives such a centre.
+void foldsBack(const TableFindings& t, std::size_t record, const std::vector<Point>& line) {
+    for (std::size_t v = 1; v + 1 < line.size(); ++v) {
+        const double ax = line[v].x - line[v - 1].x, ay = line[v].y - line[v - 1].y;
+        const double bx = line[v + 1].x - line[v].x, by = line[v + 1].y - line[v].y;
+        const double lengths = std::hypot(ax, ay) * std::hypot(bx, by);
+        if (lengths > 0 && ax * bx + ay * by < -0.866 * lengths) {
+            t.add(record, "lane-folds-back",
+                  "the centre line turns back on itself at vertex " + std::to_string(v) +
+                      ": are the lane's bounds drawn the same way?");
+            return;
+        }
+    }
+}
+
 void polygonShape(const TableFindings& t, std::size_t record, const std::vector<Point>& polygon) {
     if (polygon.size() >= 3) return;
     t.add(record, "polygon-too-few-vertices",
@@ -211,7 +227,10 @@ void checkLanes(const CheckedMap& map, const std::unordered_set<int>& links, std
     for (std::size_t i = 0; i < map.lanes.size(); ++i) {
         const LaneInfo& l = map.lanes[i];
         const bool plausible = plausibleCoordinates(t, i, l.lane_coords);
-        if (plausible) polylineShape(t, i, l.lane_coords);
+        if (plausible) {
+            polylineShape(t, i, l.lane_coords);
+            foldsBack(t, i, l.lane_coords);
+        }
         if (!links.empty()) unknownRefs(t, i, "lane_ref_link", {l.lane_ref_link}, links, "link");
         if (!(l.lane_width > 0.0 && l.lane_width <= kLargestLaneWidth)) {
             char width[64];

@@ -122,8 +122,11 @@ std::optional<Invocation> parseArguments(const std::vector<std::string>& args, s
             const std::vector<std::string> parts = splitAtCommas(value);
             const auto lat = parts.size() == 2 ? number(parts[0]) : std::nullopt;
             const auto lon = parts.size() == 2 ? number(parts[1]) : std::nullopt;
-            if (!lat || !lon || std::fabs(*lat) > 90 || std::fabs(*lon) > 180)
-                return fail("--origin needs LAT,LON in degrees: " + value);
+            if (!lat || !lon) return fail("--origin needs LAT,LON in degrees: " + value);
+            if (!(std::fabs(*lat) <= 90))
+                return fail("--origin latitude " + parts[0] + " is outside -90 to 90 degrees");
+            if (!(std::fabs(*lon) <= 180))
+                return fail("--origin longitude " + parts[1] + " is outside -180 to 180 degrees");
             inv.options.origin = GeoOrigin{*lat, *lon};
         }
     }

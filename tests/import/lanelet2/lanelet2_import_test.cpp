@@ -28,19 +28,20 @@ double toLine(const Point& p, const std::vector<Point>& line) {
     return best;
 }
 
-TEST(Lanelet2Import, StraightTwoLaneRoadIsOneLinkOfTwoLanesOfExactWidth) {
+TEST(Lanelet2Import, StraightTwoLaneRoadIsOneLinkPerDrivingDirectionOfLanesOfExactWidth) {
     for (bool opposite : {false, true}) {
         SCOPED_TRACE(opposite ? "opposite neighbours" : "neighbours in one direction");
         const Imported imported = importOsm(twoLaneRoad(opposite));
         const ImportedMap& map = imported.map;
         EXPECT_EQ(imported.faults, 0u) << imported.messages;
-        ASSERT_EQ(map.links.size(), 1u);
+        ASSERT_EQ(map.links.size(), opposite ? 2u : 1u);
         ASSERT_EQ(map.lanes.size(), 2u);
-        const RoadInfo& link = map.links[0].record;
-        EXPECT_EQ(link.link_lanenum, 2);
-        EXPECT_EQ(link.link_direction, opposite ? 0 : 1);
-        EXPECT_EQ(link.link_speed_max, 50);
-        for (const Point& p : link.link_coords) EXPECT_EQ(p.y, 3.5);
+        for (const auto& entry : map.links) {
+            const RoadInfo& link = entry.record;
+            EXPECT_EQ(link.link_lanenum, opposite ? 1 : 2);
+            EXPECT_EQ(link.link_direction, 1);
+        }
+        EXPECT_EQ(map.links[0].record.link_speed_max, 50);
         const double centreY[2] = {1.75, 5.25};
         const double startX[2] = {0, opposite ? 100.0 : 0.0};
         for (int i = 0; i < 2; ++i) {
@@ -48,7 +49,11 @@ TEST(Lanelet2Import, StraightTwoLaneRoadIsOneLinkOfTwoLanesOfExactWidth) {
             EXPECT_EQ(map.lanes[static_cast<std::size_t>(i)].source_id, i == 0 ? "relation/10" : "relation/11");
             EXPECT_EQ(lane.lane_width, 3.5);
             EXPECT_EQ(lane.lane_length, 100.0);
+            // Its link runs midway across the lanes of its direction, in that direction.
+            const RoadInfo& link = map.links[opposite ? static_cast<std::size_t>(i) : 0].record;
             EXPECT_EQ(lane.lane_ref_link, link.link_id);
+            EXPECT_EQ(link.link_coords.front().x, startX[i]);
+            for (const Point& p : link.link_coords) EXPECT_EQ(p.y, opposite ? centreY[i] : 3.5);
             EXPECT_EQ(lane.lane_type, 1);
             EXPECT_EQ(lane.lane_coords.front().x, startX[i]);
             EXPECT_EQ(lane.lane_coords.size(), 21u);  // 5 m steps at most
@@ -90,12 +95,13 @@ TEST(Lanelet2Import, LShapedBoundsKeepTheirCorner) {
     EXPECT_NEAR(imported.map.lanes[0].record.lane_length, 2 * 51.75, 0.01);
 }
 
-// A traffic sign drawn as a node: its subtype gives sign_type and sign_type1.
+// A traffic sign drawn as a node: its subtype gives sign_type and sign_type1 (the codes are
+// tested whole in the sign codes' table).
 TEST(Lanelet2Import, TrafficSignNodeGivesItsSubtype) {
     const struct {
         const char* subtype;
         int type, type1;
-    } cases[] = {{"de205", 205, 0}, {"de274_1", 274, 1}, {"usR1", 1, 0}};
+    } cases[] = {{"de205", 2, 205}, {"de274_1", 3, 30}, {"usR1", 4, 1}};
     for (const auto& c : cases) {
         std::string text = twoLaneRoad(false);
         text.insert(text.rfind("</osm>"),
@@ -158,7 +164,9 @@ TEST(Lanelet2Import, FourWayCrossingGivesOneIntersectionWithItsLightStopLineSign
     const ImportedMap& map = imported.map;
     EXPECT_EQ(imported.faults, 0u) << imported.messages;
     ASSERT_EQ(map.lanes.size(), 12u);
-    EXPECT_EQ(map.links.size(), 6u);  // each road part, both directions together
+    // Each lanelet a link of its own: no neighbour in its direction, and the junction parts
+    // (crossed by the other road's lanes) are not chained to the arms.
+    EXPECT_EQ(map.links.size(), 12u);
 
     ASSERT_EQ(map.intersections.size(), 1u);
     const InterInfo& inter = map.intersections[0].record;
@@ -197,7 +205,8 @@ TEST(Lanelet2Import, FourWayCrossingGivesOneIntersectionWithItsLightStopLineSign
 
     ASSERT_EQ(map.signs.size(), 1u);
     EXPECT_EQ(map.signs[0].source_id, "way/960");
-    EXPECT_EQ(map.signs[0].record.sign_type, 205);
+    EXPECT_EQ(map.signs[0].record.sign_type, 2);  // yield
+    EXPECT_EQ(map.signs[0].record.sign_type1, 205);
     EXPECT_EQ(map.signs[0].record.sign_coords[0].y, -5.5);
     EXPECT_EQ(map.signs[0].record.sign_ref_link, -1);  // no lanelet's regulatory element names it
 
@@ -261,11 +270,17 @@ TEST(Lanelet2Import, LatLonIsProjectedAndKeepsDistances) {
         const Imported imported = importOsm(osm.text(), options);
         ASSERT_EQ(imported.map.lanes.size(), 1u);
         EXPECT_NEAR(imported.map.lanes[0].record.lane_length, 100, 0.01);
-        EXPECT_NE(
-            imported.messages.find(*origin ? "--origin 49.200000000,8.900000000" : "--origin 49.000015000,8.4006833"),
-            std::string::npos)
+        EXPECT_NE(imported.messages.find(*origin ? "--origin 49.200000000,8.900000000 (as given)"
+                                                 : "--origin 49.000015000,8.4006833"),
+                  std::string::npos)
             << imported.messages;
+        EXPECT_EQ(imported.messages.find("warning: the origin lies"), std::string::npos);  // 41 km away
     }
+    // An origin far from the map stretches its lengths: a warning names the distance.
+    ImportOptions far;
+    far.origin = egomap::import::GeoOrigin{0, 0};
+    const Imported stretched = importOsm(osm.text(), far);
+    EXPECT_NE(stretched.messages.find("warning: the origin lies 55"), std::string::npos) << stretched.messages;
 }
 
 }  // namespace

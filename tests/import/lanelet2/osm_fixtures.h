@@ -147,7 +147,10 @@ inline std::string curvedLanelet(bool invertLeft, bool invertRight) {
 // eastbound approach (lanelet 5000) has a traffic light (way 950) with its stop line (way
 // 951, across the lane at x = -10), a yield sign (way 960) beside it and an arrow (way 970)
 // painted on it; a crosswalk lanelet (7000) crosses the east arm at x = 20.
-inline std::string crossing() {
+// The traffic light's rule is named by the approach (plain Lanelet2) or, `namedPast`, by the
+// junction part past the stop line (as Autoware maps do); the stop line may be drawn at
+// `stopX` before the junction on nodes of its own.
+inline OsmMap crossingMap(bool namedPast = false, double stopX = -10) {
     OsmMap osm;
     const double cuts[4] = {-50, -10, 10, 50};
     const double lines[3] = {-3.5, 0, 3.5};
@@ -171,19 +174,24 @@ inline std::string crossing() {
             const std::string along = std::to_string(road * 1000 + 4000 + i);
             const std::string against = std::to_string(road * 1000 + 4100 + i);
             const std::vector<std::string> rules =
-                road == 1 && i == 0 ? std::vector<std::string>{"900"} : std::vector<std::string>{};
+                road == 1 && i == (namedPast ? 1 : 0) ? std::vector<std::string>{"900"} : std::vector<std::string>{};
             osm.lanelet(along, wayId(road + 2, 1, i), wayId(road + 2, 0, i), {}, rules);
             osm.lanelet(against, wayId(road + 2, 1, i), wayId(road + 2, 2, i));
         }
     osm.line("950", {{-12, -5}, {-12, -4.5}}, {{"type", "traffic_light"}, {"subtype", "red_yellow_green"}});
-    osm.way("951", {"1001", "1011"}, {{"type", "stop_line"}});
+    if (stopX == -10)
+        osm.way("951", {"1001", "1011"}, {{"type", "stop_line"}});
+    else
+        osm.line("951", {{stopX, -3.5}, {stopX, 0}}, {{"type", "stop_line"}});
     osm.relation("900", {{"way", "950", "refers"}, {"way", "951", "ref_line"}},
                  {{"type", "regulatory_element"}, {"subtype", "traffic_light"}});
     osm.line("960", {{-13, -6}, {-13, -5}}, {{"type", "traffic_sign"}, {"subtype", "de205"}});
     osm.line("970", {{-30, -1.75}, {-26, -1.75}}, {{"type", "arrow"}, {"subtype", "straight_left"}});
     osm.line("71", {{20, -3.5}, {20, 3.5}}).line("72", {{23, -3.5}, {23, 3.5}});
     osm.lanelet("7000", "71", "72", {{"subtype", "crosswalk"}});
-    return osm.text();
+    return osm;
 }
+
+inline std::string crossing() { return crossingMap().text(); }
 
 }  // namespace egomap::test

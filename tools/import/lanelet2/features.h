@@ -31,8 +31,8 @@ struct LightFeature {
 struct SignFeature {
     std::string source;
     Vec2 at;
-    int type = 0;   // the first digits of the sign's subtype (de205: 205)
-    int type1 = 0;  // the digits after them (de274_1: 1)
+    int type = 0;   // what the sign says (signStop ...)
+    int type1 = 0;  // its number: a speed limit's value, else the catalogue number (de205: 205)
     std::vector<std::size_t> lanes;
 };
 
@@ -66,7 +66,17 @@ void collectRegulatoryFeatures(const OsmData& data, const WayLines& ways, const 
 void collectMarkings(const OsmData& data, const WayLines& ways, const std::vector<Lanelet>& lanelets,
                      const LaneNetwork& network, ImportReport& report, MapFeatures& features);
 
-// The digit groups of a sign's subtype: "de274_1" gives 274 and 1, "stop_sign" 0 and 0.
-std::pair<int, int> signTypeCodes(const std::string& subtype);
+// Sign codes (sign_type): what the sign says.
+constexpr int signUnknown = 0;     // "unknown", or a subtype not recognised
+constexpr int signStop = 1;        // stop_sign, stop, de206
+constexpr int signYield = 2;       // yield, give_way, de205
+constexpr int signSpeedLimit = 3;  // speed_limit..., de274 (and de278, its end)
+constexpr int signOther = 4;       // any other country-coded sign (de301, ...)
+
+// The sign_type and sign_type1 of a sign's subtype (and its tags, for a speed limit's value):
+// sign_type1 is the number the sign shows: a speed limit's value in km/h (a sign_value, value,
+// speed_limit or maxspeed tag, or the number after "de274-"; 30 for the zone sign de274_1),
+// else its catalogue number (de205: 205), else 0.
+std::pair<int, int> signTypeCodes(const std::string& subtype, const OsmTags* tags);
 
 }  // namespace egomap::import::lanelet2

@@ -1,8 +1,9 @@
-// Intersections. Lanelet2 maps rarely draw them, so they are derived: lanes of different
-// links that cross or overlap (a centre line crossing another's, or running inside another
-// lane) and do not follow on from one another form a conflict cluster, whose outline is the
-// convex hull of its lanes' bounds. Areas the map draws as intersections (ways of type
-// intersection_area, multipolygons of subtype intersection) are taken as they are, and a
+// Intersections. Lanelet2 maps rarely draw them, so they are derived from the lanes that
+// conflict: whose centre lines cross, or that merge (one running into the other and ending on
+// its centre line) coming from different roads. A fork, or one road's lanes merging, is no conflict. Conflicts
+// within 15 m of one another form one conflict zone (so two T-junctions joined by a lane stay
+// two); its outline is the convex hull of its lanes' bounds within 12 m of its conflicts. Areas the map draws as
+// intersections (ways of type intersection_area, multipolygons of subtype intersection) are taken as they are, and a
 // cluster that lies in one of them is not derived again.
 #pragma once
 

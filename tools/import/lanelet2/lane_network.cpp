@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "lanelet2/lane_codes.h"
+#include "lanelet2/lane_locator.h"
 #include "lanelet2/plane_geometry.h"
 
 namespace egomap::import::lanelet2 {
@@ -20,6 +21,26 @@ struct EdgeHash {
         return OsmIdHash()(e.first) * 31 + OsmIdHash()(e.second);
     }
 };
+
+bool sameBounds(const Lanelet& a, const Lanelet& b) {
+    return a.left.nodes.front() == b.left.nodes.front() && a.left.nodes.back() == b.left.nodes.back() &&
+           a.right.nodes.front() == b.right.nodes.front() && a.right.nodes.back() == b.right.nodes.back();
+}
+
+// The lanes another lane's centre line runs into (a turn crossing them, a lane joining or
+// leaving): drawn over by another link's lane, a lane beside them would not find its link.
+std::vector<bool> overlappedLanes(const LaneNetwork& network) {
+    const LaneLocator locator(network);
+    std::vector<bool> overlapped(network.lanes.size(), false);
+    for (std::size_t a = 0; a < network.lanes.size(); ++a)
+        for (std::size_t b : locator.near(network.outlines[a], 0.0))
+            if (b != a && !sameBounds(*network.lanes[a], *network.lanes[b]) &&
+                runsInside(network.centres[b].points, network.outlines[a], overlapDepth)) {
+                overlapped[a] = true;
+                break;
+            }
+    return overlapped;
+}
 
 }  // namespace
 
@@ -79,14 +100,11 @@ LaneNetwork buildLaneNetwork(const std::vector<Lanelet>& lanelets, const ImportO
             if (p != i) network.predecessors[i].push_back(p);
     }
 
-    network.links = groupLinks(network.lanes, network.centres, options.sampling.tolerance, options.sampling.max_step);
-    network.linkOf.assign(network.lanes.size(), 0);
-    network.againstLink.assign(network.lanes.size(), false);
-    for (std::size_t l = 0; l < network.links.size(); ++l)
-        for (std::size_t k = 0; k < network.links[l].members.size(); ++k) {
-            network.linkOf[network.links[l].members[k]] = l;
-            network.againstLink[network.links[l].members[k]] = network.links[l].against[k];
-        }
+    LinkAssignment links = groupLinks(network.lanes, network.centres, overlappedLanes(network),
+                                      options.sampling.tolerance, options.sampling.max_step);
+    network.links = std::move(links.links);
+    network.linkOf = std::move(links.linkOf);
+    network.reversedLinkOf = std::move(links.reversedLinkOf);
     return network;
 }
 

@@ -20,8 +20,8 @@ struct LaneNetwork {
     std::vector<std::vector<Vec2>> outlines;             // per lane: left bound, right bound backwards
     std::vector<std::vector<std::size_t>> predecessors;  // per lane
     std::vector<LinkGroup> links;
-    std::vector<std::size_t> linkOf;  // per lane, index into links
-    std::vector<bool> againstLink;    // per lane: runs against its link's line
+    std::vector<std::size_t> linkOf;          // per lane, index into links
+    std::vector<std::size_t> reversedLinkOf;  // per lane: the link of its lane the other way (else linkOf)
 };
 
 // Lanes are the lanelets whose subtype the options take; a lanelet whose bounds give no

@@ -44,7 +44,10 @@ ImportedMap makeRecords(const LaneNetwork& network, const std::vector<Intersecti
     map.links.reserve(network.links.size());
     std::vector<bool> inIntersection(network.links.size(), false);
     for (const Intersection& intersection : intersections)
-        for (std::size_t lane : intersection.lanes) inIntersection[network.linkOf[lane]] = true;
+        for (std::size_t lane : intersection.lanes) {
+            inIntersection[network.linkOf[lane]] = true;
+            inIntersection[network.reversedLinkOf[lane]] = true;
+        }
 
     // Links first: lanes name them.
     CompactIds linkIds;
@@ -54,8 +57,6 @@ ImportedMap makeRecords(const LaneNetwork& network, const std::vector<Intersecti
     CompactIds laneIds;
     std::vector<int> laneId(laneCount);
     std::vector<int> speed(laneCount);
-    std::vector<int> lanesOfLink(network.links.size(), 0);
-    std::vector<bool> bothWays(network.links.size(), false);
     for (std::size_t i = 0; i < laneCount; ++i) {
         const Lanelet& lanelet = *network.lanes[i];
         const std::string source = "relation/" + toString(lanelet.id);
@@ -71,17 +72,14 @@ ImportedMap makeRecords(const LaneNetwork& network, const std::vector<Intersecti
         lane.lane_ref_link = linkId[link];
         lane.lane_speed_max = speed[i];
         lane.lane_speed_min = 0;
-        ++lanesOfLink[link];
-        if (network.againstLink[i]) bothWays[link] = true;
         if (lanelet.bidirectional) {
             LaneInfo back = lane;
             back.lane_id = laneIds.assign();
             std::reverse(back.lane_coords.begin(), back.lane_coords.end());
             back.lane_turn = mirroredTurn(lane.lane_turn);
+            back.lane_ref_link = linkId[network.reversedLinkOf[i]];
             map.lanes.push_back({std::move(lane), source});
             map.lanes.push_back({std::move(back), source + "/reversed"});
-            ++lanesOfLink[link];
-            bothWays[link] = true;
         } else {
             map.lanes.push_back({std::move(lane), source});
         }
@@ -89,17 +87,18 @@ ImportedMap makeRecords(const LaneNetwork& network, const std::vector<Intersecti
 
     for (std::size_t l = 0; l < network.links.size(); ++l) {
         const LinkGroup& group = network.links[l];
-        const Lanelet& first = *network.lanes[group.members.front()];
+        const Lanelet& first = *network.lanes[group.members.front().lane];
         RoadInfo link;
         link.link_id = linkId[l];
         link.link_fc = roadClassCode(first.subtype, *first.tags);
         link.link_type = inIntersection[l] ? 1 : 0;
-        for (std::size_t m : group.members) link.link_speed_max = std::max(link.link_speed_max, speed[m]);
+        for (const DrivenLane& m : group.members) link.link_speed_max = std::max(link.link_speed_max, speed[m.lane]);
         link.link_speed_min = 0;
-        link.link_direction = bothWays[l] ? 0 : 1;
-        link.link_lanenum = lanesOfLink[l];
+        link.link_direction = 1;  // each link is one driving direction
+        link.link_lanenum = static_cast<int>(group.width);
         link.link_coords = toPoints(group.line);
-        map.links.push_back({std::move(link), "relation/" + toString(first.id)});
+        map.links.push_back(
+            {std::move(link), "relation/" + toString(first.id) + (group.members.front().reversed ? "/reversed" : "")});
     }
 
     const auto laneIdList = [&](const std::vector<std::size_t>& lanes) {

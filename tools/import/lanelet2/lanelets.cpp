@@ -1,6 +1,7 @@
 #include "lanelet2/lanelets.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <utility>
 
 #include "lanelet2/plane_geometry.h"
@@ -48,16 +49,67 @@ Bound makeBound(const WayLine& line, bool reversed) {
     return bound;
 }
 
-// Each bound is turned so that the other one lies on its proper side, as Lanelet2 itself
-// aligns the bounds it loads: the left bound is reversed when the right one lies on its left,
-// the right bound when the left one lies on its right. A bound drawn against the lanelet is
-// thus turned whichever of the two it is, and so are both when both are.
-bool leftRunsAgainst(const std::vector<Vec2>& left, const std::vector<Vec2>& right) {
-    return sideOf(midpointAlong(right), left) > 0;
+// How the two bound ways are turned into the lanelet's direction, decided from the lanelet as
+// a whole: the bounds run the same way when that pairs their ends closer (each end with the
+// end beside it), and the lanelet runs the way that has its left bound on its left: walked
+// along the left bound and back along the right one, its outline goes round clockwise. A
+// sharp turn whose one bound lies beside the other's start for most of its length cannot
+// mislead this, as the side of a single point could.
+struct Alignment {
+    bool left = false, right = false;  // the way is reversed
+};
+
+double signedArea(const std::vector<Vec2>& ring) {
+    double twice = 0;
+    for (std::size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) twice += cross(ring[j], ring[i]);
+    return twice / 2;
 }
 
-bool rightRunsAgainst(const std::vector<Vec2>& left, const std::vector<Vec2>& right) {
-    return sideOf(midpointAlong(left), right) < 0;
+Alignment alignBounds(const std::vector<Vec2>& left, const std::vector<Vec2>& right) {
+    const double same = distance(left.front(), right.front()) + distance(left.back(), right.back());
+    const double opposite = distance(left.front(), right.back()) + distance(left.back(), right.front());
+    Alignment alignment;
+    alignment.right = opposite < same;
+    std::vector<Vec2> outline = left;
+    if (alignment.right)
+        outline.insert(outline.end(), right.begin(), right.end());
+    else
+        outline.insert(outline.end(), right.rbegin(), right.rend());
+    if (signedArea(outline) > 0) {
+        alignment.left = !alignment.left;
+        alignment.right = !alignment.right;
+    }
+    return alignment;
+}
+
+bool boundsCross(const std::vector<Vec2>& left, const std::vector<Vec2>& right) {
+    for (std::size_t i = 1; i < left.size(); ++i)
+        for (std::size_t j = 1; j < right.size(); ++j)
+            if (segmentsCross(left[i - 1], left[i], right[j - 1], right[j])) return true;
+    return false;
+}
+
+// The widths at eleven places along both bounds (the same share of each bound's length).
+std::vector<double> widthsAlong(const std::vector<Vec2>& left, const std::vector<Vec2>& right) {
+    std::vector<double> widths;
+    for (int k = 0; k <= 10; ++k) widths.push_back(distance(pointAlong(left, k / 10.0), pointAlong(right, k / 10.0)));
+    return widths;
+}
+
+// What is still wrong with the aligned bounds, empty when nothing is.
+std::string shapeProblem(const Bound& left, const Bound& right) {
+    if (boundsCross(left.points, right.points)) return "its bounds cross each other";
+    std::vector<double> widths = widthsAlong(left.points, right.points);
+    const double widest = *std::max_element(widths.begin(), widths.end());
+    std::nth_element(widths.begin(), widths.begin() + 5, widths.end());
+    const double median = widths[5];
+    if (widest > 2 * median) {
+        char text[160];
+        std::snprintf(text, sizeof text, "its width swings to %.1f m, more than twice its median %.1f m", widest,
+                      median);
+        return text;
+    }
+    return {};
 }
 
 bool isLanelet(const OsmRelation& relation) { return relation.tags.value("type") == "lanelet"; }
@@ -70,6 +122,8 @@ std::vector<Lanelet> buildLanelets(const OsmData& data, const WayLines& ways, Im
     // would keep up to half again as much)
     lanelets.reserve(
         static_cast<std::size_t>(std::count_if(data.relations.items.begin(), data.relations.items.end(), isLanelet)));
+    std::vector<std::string> turned;  // the first few lanelets with a bound way turned round
+    std::size_t turnedCount = 0;
     for (const OsmRelation& relation : data.relations.items) {
         if (!isLanelet(relation)) continue;
         std::string why;
@@ -85,8 +139,15 @@ std::vector<Lanelet> buildLanelets(const OsmData& data, const WayLines& ways, Im
         lanelet.subtype = relation.tags.value("subtype");
         if (lanelet.subtype.empty()) lanelet.subtype = "road";
         lanelet.bidirectional = relation.tags.value("one_way") == "no";
-        lanelet.left = makeBound(*left, leftRunsAgainst(left->points, right->points));
-        lanelet.right = makeBound(*right, rightRunsAgainst(left->points, right->points));
+        const Alignment alignment = alignBounds(left->points, right->points);
+        lanelet.left = makeBound(*left, alignment.left);
+        lanelet.right = makeBound(*right, alignment.right);
+        if (alignment.left || alignment.right) {
+            if (turned.size() < 5) turned.push_back(toString(relation.id));
+            ++turnedCount;
+        }
+        const std::string problem = shapeProblem(lanelet.left, lanelet.right);
+        if (!problem.empty()) report.flawed("lanelet", toString(relation.id), problem + ", imported as drawn");
         for (const OsmMember& member : relation.members) {
             if (member.role != "regulatory_element") continue;
             const OsmRelation* element = member.type == OsmType::relation ? data.relations.find(member.ref) : nullptr;
@@ -100,6 +161,12 @@ std::vector<Lanelet> buildLanelets(const OsmData& data, const WayLines& ways, Im
             lanelet.regulatoryElements.push_back(member.ref);
         }
         lanelets.push_back(std::move(lanelet));
+    }
+    if (turnedCount > 0) {
+        std::string names;
+        for (const std::string& id : turned) names += (names.empty() ? "" : ", ") + id;
+        report.note("bound ways turned round into their lanelet's direction: " + std::to_string(turnedCount) +
+                    " lanelets (" + (turnedCount > turned.size() ? "first: " : "") + names + ")");
     }
     return lanelets;
 }

@@ -1,108 +1,329 @@
 #include "lanelet2/links.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
+#include <numeric>
+#include <optional>
 #include <unordered_map>
+
+#include "lanelet2/plane_geometry.h"
 
 namespace egomap::import::lanelet2 {
 
 namespace {
 
-// Union-find that also keeps, for each element, whether it runs against its parent. Union by
-// size keeps the trees shallow, so no path compression is needed.
-struct Groups {
-    std::vector<std::size_t> parent, size;
-    std::vector<bool> flipped;
+constexpr double kPi = 3.14159265358979323846;
 
-    explicit Groups(std::size_t n) : parent(n), size(n, 1), flipped(n, false) {
-        for (std::size_t i = 0; i < n; ++i) parent[i] = i;
+struct NodePair {
+    OsmId a, b;
+    bool operator==(const NodePair& other) const { return a == other.a && b == other.b; }
+};
+
+struct NodePairHash {
+    std::size_t operator()(const NodePair& p) const { return OsmIdHash()(p.a) * 31 + OsmIdHash()(p.b); }
+};
+
+struct EdgePairHash {
+    std::size_t operator()(const std::pair<NodePair, NodePair>& p) const {
+        return NodePairHash()(p.first) * 131 + NodePairHash()(p.second);
     }
-    // The root of i, and whether i runs against it.
-    std::pair<std::size_t, bool> root(std::size_t i) const {
-        bool parity = false;
-        while (parent[i] != i) {
-            parity = parity != flipped[i];
-            i = parent[i];
+};
+
+// A driven lane's bounds in its driving direction.
+struct Unit {
+    DrivenLane lane;
+    const Bound* left;
+    const Bound* right;
+    bool reversed;  // the bounds' points run against the driving direction
+
+    const OsmId& leftNode(bool end) const {
+        const auto& nodes = reversed ? right->nodes : left->nodes;
+        return end != reversed ? nodes.back() : nodes.front();
+    }
+    const OsmId& rightNode(bool end) const {
+        const auto& nodes = reversed ? left->nodes : right->nodes;
+        return end != reversed ? nodes.back() : nodes.front();
+    }
+    NodePair cut(bool end) const { return {leftNode(end), rightNode(end)}; }
+    NodePair leftEdge() const { return {leftNode(false), leftNode(true)}; }
+    NodePair rightEdge() const { return {rightNode(false), rightNode(true)}; }
+    std::vector<Vec2> leftPoints() const {
+        std::vector<Vec2> points = reversed ? right->points : left->points;
+        if (reversed) std::reverse(points.begin(), points.end());
+        return points;
+    }
+    std::vector<Vec2> rightPoints() const {
+        std::vector<Vec2> points = reversed ? left->points : right->points;
+        if (reversed) std::reverse(points.begin(), points.end());
+        return points;
+    }
+};
+
+std::size_t findRoot(std::vector<std::size_t>& parent, std::size_t i) {
+    while (parent[i] != i) i = parent[i] = parent[parent[i]];
+    return i;
+}
+
+// A cross-section: its units from left to right when they form one row, else in unit order.
+struct Section {
+    std::vector<std::size_t> units;
+    bool row = false;
+    std::vector<Vec2> line;  // the link's line along it
+};
+
+std::vector<Vec2> centreOf(const Unit& unit, const std::vector<CentreLine>& centres) {
+    std::vector<Vec2> line = centres[unit.lane.lane].points;
+    if (unit.reversed) std::reverse(line.begin(), line.end());
+    return line;
+}
+
+// The heading of the line's segment nearest to p.
+double headingNear(const std::vector<Vec2>& line, Vec2 p) {
+    double best = HUGE_VAL, heading = 0;
+    for (std::size_t i = 1; i < line.size(); ++i) {
+        const Vec2 d = line[i] - line[i - 1];
+        const double len2 = dot(d, d);
+        const double t = len2 > 0 ? std::clamp(dot(p - line[i - 1], d) / len2, 0.0, 1.0) : 0.0;
+        const double dist = distance(p, line[i - 1] + d * t);
+        if (dist < best) {
+            best = dist;
+            heading = std::atan2(d.y, d.x);
         }
-        return {i, parity};
     }
-    // Joins a and b, b running against a when `opposite`; a contradiction is ignored.
-    void join(std::size_t a, std::size_t b, bool opposite) {
-        auto [ra, pa] = root(a);
-        auto [rb, pb] = root(b);
-        if (ra == rb) return;
-        if (size[ra] < size[rb]) std::swap(ra, rb);
-        parent[rb] = ra;
-        size[ra] += size[rb];
-        flipped[rb] = (pa != pb) != opposite;
+    return heading;
+}
+
+// How far a lane's heading may stray from its link's line: matching weighs a radian of
+// heading like 100 m, so beyond this a lane's own link would lose to a lane beside it.
+constexpr double headingSlack = 0.03;
+
+// Whether the line keeps the lane's heading all along the lane.
+bool followsLanes(const std::vector<Vec2>& line, const std::vector<Vec2>& lane) {
+    for (std::size_t i = 1; i < lane.size(); ++i) {
+        const Vec2 d = lane[i] - lane[i - 1];
+        double delta = std::fabs(headingNear(line, (lane[i - 1] + lane[i]) * 0.5) - std::atan2(d.y, d.x));
+        if (delta > kPi) delta = 2 * kPi - delta;
+        if (delta > headingSlack) return false;
     }
-};
+    return true;
+}
 
-struct BoundUse {
-    std::size_t lane;
-    bool left;
-    bool reversed;
-};
+std::vector<Section> crossSections(const std::vector<Unit>& units, const std::vector<bool>& alone) {
+    std::unordered_map<NodePair, std::vector<std::size_t>, NodePairHash> byRightEdge;
+    for (std::size_t u = 0; u < units.size(); ++u) byRightEdge[units[u].rightEdge()].push_back(u);
+    std::vector<std::size_t> parent(units.size());
+    std::iota(parent.begin(), parent.end(), 0);
+    std::vector<std::size_t> leftNeighbour(units.size(), units.size()), rightNeighbourCount(units.size(), 0);
+    std::vector<std::size_t> leftCount(units.size(), 0);
+    for (std::size_t u = 0; u < units.size(); ++u) {
+        auto it = byRightEdge.find(units[u].leftEdge());
+        if (it == byRightEdge.end() || alone[units[u].lane.lane]) continue;
+        for (std::size_t v : it->second) {
+            if (v == u || units[v].lane.lane == units[u].lane.lane || alone[units[v].lane.lane]) continue;
+            parent[findRoot(parent, v)] = findRoot(parent, u);
+            leftNeighbour[u] = v;
+            ++leftCount[u];
+            ++rightNeighbourCount[v];
+        }
+    }
+    std::map<std::size_t, std::size_t> sectionOfRoot;
+    std::vector<Section> sections;
+    for (std::size_t u = 0; u < units.size(); ++u) {
+        auto [it, fresh] = sectionOfRoot.emplace(findRoot(parent, u), sections.size());
+        if (fresh) sections.emplace_back();
+        sections[it->second].units.push_back(u);
+    }
+    for (Section& section : sections) {
+        // One row: every unit has at most one neighbour each side, and one unit none on its left.
+        bool row = true;
+        std::size_t leftmost = units.size();
+        for (std::size_t u : section.units) {
+            row = row && leftCount[u] <= 1 && rightNeighbourCount[u] <= 1;
+            if (leftCount[u] == 0) leftmost = leftmost == units.size() ? u : units.size() + 1;
+        }
+        if (!row || leftmost >= units.size()) continue;
+        std::unordered_map<std::size_t, std::size_t> rightOf;
+        for (std::size_t u : section.units)
+            if (leftCount[u] == 1) rightOf[leftNeighbour[u]] = u;
+        std::vector<std::size_t> ordered{leftmost};
+        for (auto it = rightOf.find(leftmost); it != rightOf.end() && ordered.size() <= section.units.size();
+             it = rightOf.find(it->second))
+            ordered.push_back(it->second);
+        if (ordered.size() != section.units.size()) continue;
+        section.units = std::move(ordered);
+        section.row = true;
+    }
+    return sections;
+}
 
-std::vector<Vec2> oriented(const Bound& bound, bool against) {
-    std::vector<Vec2> points = bound.points;
-    if (against) std::reverse(points.begin(), points.end());
-    return points;
+// The part of a polyline between two distances along it.
+std::vector<Vec2> cutPolyline(const std::vector<Vec2>& line, double from, double to) {
+    if (from <= 0 && to >= polylineLength(line)) return line;
+    std::vector<Vec2> part;
+    double walked = 0;
+    for (std::size_t i = 1; i < line.size(); ++i) {
+        const double step = distance(line[i - 1], line[i]);
+        const auto at = [&](double s) { return line[i - 1] + (line[i] - line[i - 1]) * ((s - walked) / step); };
+        if (step > 0 && part.empty() && walked + step > from) part.push_back(at(std::max(from, walked)));
+        if (!part.empty() && walked + step >= to) {
+            if (step > 0) part.push_back(at(to));
+            break;
+        }
+        if (!part.empty()) part.push_back(line[i]);
+        walked += step;
+    }
+    return part.size() >= 2 ? part : line;
+}
+
+void append(std::vector<Vec2>& line, const std::vector<Vec2>& part) {
+    auto from = part.begin();
+    if (!line.empty() && from != part.end() && distance(line.back(), *from) < 1e-6) ++from;
+    line.insert(line.end(), from, part.end());
 }
 
 }  // namespace
 
-std::vector<LinkGroup> groupLinks(const std::vector<const Lanelet*>& lanes, const std::vector<CentreLine>& centres,
-                                  double tolerance, double maxStep) {
-    std::unordered_map<OsmId, std::vector<BoundUse>, OsmIdHash> uses;
+LinkAssignment groupLinks(const std::vector<const Lanelet*>& lanes, const std::vector<CentreLine>& centres,
+                          const std::vector<bool>& alone, double tolerance, double maxStep) {
+    std::vector<Unit> units;
     for (std::size_t i = 0; i < lanes.size(); ++i) {
-        uses[lanes[i]->left.way].push_back({i, true, lanes[i]->left.reversed});
-        uses[lanes[i]->right.way].push_back({i, false, lanes[i]->right.reversed});
+        units.push_back({{i, false}, &lanes[i]->left, &lanes[i]->right, false});
+        if (lanes[i]->bidirectional) units.push_back({{i, true}, &lanes[i]->left, &lanes[i]->right, true});
     }
-    Groups groups(lanes.size());
-    for (const auto& entry : uses) {
-        const std::vector<BoundUse>& list = entry.second;
-        for (std::size_t a = 0; a < list.size(); ++a)
-            for (std::size_t b = a + 1; b < list.size() && b < a + 8; ++b) {
-                const BoundUse& u = list[a];
-                const BoundUse& v = list[b];
-                if (u.lane == v.lane) continue;
-                if (u.left != v.left && u.reversed == v.reversed) groups.join(u.lane, v.lane, false);
-                if (u.left == v.left && u.reversed != v.reversed) groups.join(u.lane, v.lane, true);
-            }
-    }
-
-    std::map<std::size_t, std::size_t> groupOfRoot;  // root -> index in result, by first member
-    std::vector<LinkGroup> result;
-    std::vector<bool> rootParity;
-    for (std::size_t i = 0; i < lanes.size(); ++i) {
-        const auto [r, parity] = groups.root(i);
-        auto [it, fresh] = groupOfRoot.emplace(r, result.size());
+    // A lane stacked on another's bounds (the same ends, the same way: a duplicate drawing)
+    // takes the other's link and plays no part in forming links.
+    std::unordered_map<std::pair<NodePair, NodePair>, std::size_t, EdgePairHash> firstOnBounds;
+    std::vector<std::size_t> twinOf(units.size());
+    std::vector<Unit> primary;
+    std::vector<std::size_t> primaryIndex(units.size());
+    for (std::size_t u = 0; u < units.size(); ++u) {
+        auto [it, fresh] = firstOnBounds.emplace(std::make_pair(units[u].leftEdge(), units[u].rightEdge()), u);
+        twinOf[u] = it->second;
         if (fresh) {
-            result.emplace_back();
-            rootParity.push_back(parity);
+            primaryIndex[u] = primary.size();
+            primary.push_back(units[u]);
         }
-        LinkGroup& group = result[it->second];
-        group.members.push_back(i);
-        group.against.push_back(parity != rootParity[it->second]);
+    }
+    std::vector<Unit> stacked;
+    for (std::size_t u = 0; u < units.size(); ++u)
+        if (twinOf[u] != u) stacked.push_back(units[u]);
+    std::vector<std::size_t> twins;
+    for (std::size_t u = 0; u < units.size(); ++u)
+        if (twinOf[u] != u) twins.push_back(primaryIndex[twinOf[u]]);
+    units = std::move(primary);
+    std::vector<Section> sections;
+    for (Section& section : crossSections(units, alone)) {
+        if (section.units.size() > 1 && section.row) {
+            section.line = computeCentreLine(units[section.units.front()].leftPoints(),
+                                             units[section.units.back()].rightPoints(), tolerance, maxStep)
+                               .points;
+            bool followed = section.line.size() >= 2;
+            for (std::size_t k = 0; k < section.units.size() && followed; ++k)
+                followed = followsLanes(section.line, centreOf(units[section.units[k]], centres));
+            if (followed) {
+                sections.push_back(std::move(section));
+                continue;
+            }
+        }
+        for (std::size_t u : section.units) sections.push_back({{u}, true, centreOf(units[u], centres)});
+    }
+    std::vector<std::size_t> sectionOf(units.size());
+    for (std::size_t s = 0; s < sections.size(); ++s)
+        for (std::size_t u : sections[s].units) sectionOf[u] = s;
+
+    std::unordered_map<NodePair, std::vector<std::size_t>, NodePairHash> startingAt, endingAt;
+    for (std::size_t u = 0; u < units.size(); ++u) {
+        startingAt[units[u].cut(false)].push_back(u);
+        endingAt[units[u].cut(true)].push_back(u);
+    }
+    const auto others = [](const std::vector<std::size_t>* list, std::size_t self) {
+        std::vector<std::size_t> result;
+        if (list)
+            for (std::size_t v : *list)
+                if (v != self) result.push_back(v);
+        return result;
+    };
+    const auto find = [](const auto& map, const NodePair& key) {
+        auto it = map.find(key);
+        return it == map.end() ? nullptr : &it->second;
+    };
+    // The next cross-section of the same lane group, or none.
+    const auto nextSection = [&](std::size_t s) -> std::optional<std::size_t> {
+        std::optional<std::size_t> next;
+        for (std::size_t u : sections[s].units) {
+            const std::vector<std::size_t> successors = others(find(startingAt, units[u].cut(true)), u);
+            if (successors.size() != 1) return std::nullopt;
+            const std::size_t t = sectionOf[successors[0]];
+            if (t == s || (next && *next != t)) return std::nullopt;
+            next = t;
+            if (others(find(endingAt, units[successors[0]].cut(false)), successors[0]).size() != 1) return std::nullopt;
+        }
+        if (!next || sections[*next].units.size() != sections[s].units.size()) return std::nullopt;
+        for (std::size_t t : {s, *next})
+            for (std::size_t u : sections[t].units)
+                if (alone[units[u].lane.lane]) return std::nullopt;
+        return next;
+    };
+    std::vector<std::optional<std::size_t>> next(sections.size());
+    std::vector<bool> hasPrevious(sections.size(), false);
+    for (std::size_t s = 0; s < sections.size(); ++s) {
+        next[s] = nextSection(s);
+        if (next[s]) hasPrevious[*next[s]] = true;
     }
 
-    for (LinkGroup& group : result) {
-        std::unordered_map<OsmId, int, OsmIdHash> count;
-        for (std::size_t m : group.members) {
-            ++count[lanes[m]->left.way];
-            ++count[lanes[m]->right.way];
+    LinkAssignment result;
+    result.linkOf.assign(lanes.size(), 0);
+    result.reversedLinkOf.assign(lanes.size(), 0);
+    std::vector<bool> done(sections.size(), false);
+    // Chains start at a cross-section with none before it; what is left over lies on rings.
+    for (int pass = 0; pass < 2; ++pass)
+        for (std::size_t start = 0; start < sections.size(); ++start) {
+            if (done[start] || (pass == 0 && hasPrevious[start])) continue;
+            LinkGroup link;
+            link.width = sections[start].units.size();
+            for (std::optional<std::size_t> s = start; s && !done[*s]; s = next[*s]) {
+                done[*s] = true;
+                for (std::size_t u : sections[*s].units) {
+                    link.members.push_back(units[u].lane);
+                    (units[u].lane.reversed ? result.reversedLinkOf : result.linkOf)[units[u].lane.lane] =
+                        result.links.size();
+                }
+                append(link.line, sections[*s].line);
+            }
+            result.links.push_back(std::move(link));
         }
-        std::vector<std::vector<Vec2>> outer;
-        for (std::size_t k = 0; k < group.members.size(); ++k) {
-            const Lanelet& lane = *lanes[group.members[k]];
-            for (const Bound* bound : {&lane.left, &lane.right})
-                if (count[bound->way] == 1) outer.push_back(oriented(*bound, group.against[k]));
+    // Where one link follows another, each line stops short of the other by how far the other's
+    // lanes lie beside its line there: a pose on a lane near the change then lies nearer its
+    // own link's line than the end of the other.
+    const auto linkOfUnit = [&](std::size_t u) {
+        return (units[u].lane.reversed ? result.reversedLinkOf : result.linkOf)[units[u].lane.lane];
+    };
+    std::vector<double> trimStart(result.links.size(), 0), trimEnd(result.links.size(), 0);
+    for (std::size_t u = 0; u < units.size(); ++u) {
+        const std::vector<Vec2> centre = centreOf(units[u], centres);
+        const std::size_t from = linkOfUnit(u);
+        for (std::size_t v : others(find(startingAt, units[u].cut(true)), u)) {
+            const std::size_t to = linkOfUnit(v);
+            if (to == from) continue;
+            const std::vector<Vec2> next = centreOf(units[v], centres);
+            trimEnd[from] = std::max(trimEnd[from], distanceToPolyline(next.front(), result.links[to].line));
+            trimStart[to] = std::max(trimStart[to], distanceToPolyline(centre.back(), result.links[from].line));
         }
-        if (group.members.size() > 1 && outer.size() == 2)
-            group.line = computeCentreLine(outer[0], outer[1], tolerance, maxStep).points;
-        if (group.line.size() < 2) group.line = centres[group.members.front()].points;
     }
+    for (std::size_t l = 0; l < result.links.size(); ++l) {
+        std::vector<Vec2>& line = result.links[l].line;
+        const double length = polylineLength(line), most = 0.2 * length;
+        line = cutPolyline(line, std::min(trimStart[l], most), length - std::min(trimEnd[l], most));
+    }
+    for (std::size_t k = 0; k < stacked.size(); ++k) {
+        const DrivenLane& twin = units[twins[k]].lane;
+        const std::size_t link = (twin.reversed ? result.reversedLinkOf : result.linkOf)[twin.lane];
+        (stacked[k].lane.reversed ? result.reversedLinkOf : result.linkOf)[stacked[k].lane.lane] = link;
+        result.links[link].members.push_back(stacked[k].lane);
+    }
+    for (std::size_t i = 0; i < lanes.size(); ++i)
+        if (!lanes[i]->bidirectional) result.reversedLinkOf[i] = result.linkOf[i];
     return result;
 }
 

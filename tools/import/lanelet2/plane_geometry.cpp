@@ -33,6 +33,17 @@ double distanceToRing(Vec2 p, const std::vector<Vec2>& ring) {
     return best;
 }
 
+double distanceToPolyline(Vec2 p, const std::vector<Vec2>& line) {
+    double best = HUGE_VAL;
+    for (std::size_t i = 1; i < line.size(); ++i) {
+        const Vec2 ab = line[i] - line[i - 1];
+        const double squared = dot(ab, ab);
+        const double k = squared > 0 ? std::clamp(dot(p - line[i - 1], ab) / squared, 0.0, 1.0) : 0.0;
+        best = std::min(best, distance(p, line[i - 1] + ab * k));
+    }
+    return best;
+}
+
 bool segmentsCross(Vec2 a, Vec2 b, Vec2 c, Vec2 d) {
     const double d1 = cross(b - a, c - a);
     const double d2 = cross(b - a, d - a);
@@ -50,32 +61,16 @@ std::vector<Vec2> convexHull(const std::vector<Vec2>& points) {
     return hull;
 }
 
-double sideOf(Vec2 p, const std::vector<Vec2>& line) {
-    double best = HUGE_VAL;
-    double side = 0;
-    for (std::size_t i = 1; i < line.size(); ++i) {
-        const Vec2 a = line[i - 1];
-        const Vec2 ab = line[i] - a;
-        const double squared = dot(ab, ab);
-        if (squared == 0) continue;
-        const double k = std::clamp(dot(p - a, ab) / squared, 0.0, 1.0);
-        const double d = distance(p, a + ab * k);
-        if (d < best) {
-            best = d;
-            side = cross(ab, p - a);
-        }
-    }
-    return side;
-}
-
 Vec2 meanPoint(const std::vector<Vec2>& points) {
     Vec2 sum;
     for (const Vec2& p : points) sum = sum + p;
     return points.empty() ? sum : sum * (1.0 / static_cast<double>(points.size()));
 }
 
-Vec2 midpointAlong(const std::vector<Vec2>& points) {
-    const double half = polylineLength(points) / 2;
+Vec2 midpointAlong(const std::vector<Vec2>& points) { return pointAlong(points, 0.5); }
+
+Vec2 pointAlong(const std::vector<Vec2>& points, double share) {
+    const double half = polylineLength(points) * share;
     double walked = 0;
     for (std::size_t i = 1; i < points.size(); ++i) {
         const double step = distance(points[i - 1], points[i]);
@@ -84,6 +79,15 @@ Vec2 midpointAlong(const std::vector<Vec2>& points) {
         walked += step;
     }
     return points.empty() ? Vec2{} : points.back();
+}
+
+bool runsInside(const std::vector<Vec2>& line, const std::vector<Vec2>& outline, double depth) {
+    const auto deepInside = [&](Vec2 p) { return isInside(p, outline) && distanceToRing(p, outline) > depth; };
+    for (std::size_t i = 1; i < line.size(); ++i) {
+        if (i + 1 < line.size() && deepInside(line[i])) return true;
+        if (deepInside((line[i - 1] + line[i]) * 0.5)) return true;
+    }
+    return false;
 }
 
 }  // namespace egomap::import::lanelet2
