@@ -107,7 +107,7 @@ std::string traceBoundary(const Junction& junction, const std::vector<ImportedRo
 
 void addJunctions(const std::vector<Junction>& junctions, const std::vector<ImportedRoad>& imported,
                   const std::unordered_map<std::string, std::size_t>& roads,
-                  const std::unordered_map<std::string, int>& links, const SamplingLimits& limits,
+                  const std::unordered_map<std::string, std::vector<int>>& links, const SamplingLimits& limits,
                   std::size_t& vertices_left, FeatureIds& ids, ImportedMap& map, ImportReport& report) {
     // The roads of each junction by their own junction attribute, in file order.
     std::unordered_map<std::string, std::vector<std::size_t>> members;
@@ -131,7 +131,8 @@ void addJunctions(const std::vector<Junction>& junctions, const std::vector<Impo
                     continue;
                 }
                 if (name == &c.incoming_road) {
-                    if (incoming_set.insert(link->second).second) incoming.push_back(link->second);
+                    for (int id : link->second)
+                        if (incoming_set.insert(id).second) incoming.push_back(id);
                 } else if (const std::size_t road = roads.at(*name); inside_set.insert(road).second) {
                     inside.push_back(road);
                 }

@@ -16,12 +16,12 @@
 namespace egomap::import::odr {
 
 // imported: the roads inside junctions, the connecting roads and the roads of boundaries;
-// roads: their indices by OpenDRIVE id; links: the link id of every imported road. Every point
+// roads: their indices by OpenDRIVE id; links: the link ids of every imported road. Every point
 // an outline is made of is drawn from vertices_left (the import's vertex budget): a junction
 // that finds it spent is skipped.
 void addJunctions(const std::vector<Junction>& junctions, const std::vector<ImportedRoad>& imported,
                   const std::unordered_map<std::string, std::size_t>& roads,
-                  const std::unordered_map<std::string, int>& links, const SamplingLimits& limits,
+                  const std::unordered_map<std::string, std::vector<int>>& links, const SamplingLimits& limits,
                   std::size_t& vertices_left, FeatureIds& ids, ImportedMap& map, ImportReport& report);
 
 }  // namespace egomap::import::odr

@@ -13,10 +13,8 @@ bool inValidity(int lane, const std::vector<Validity>& validity) {
     return false;
 }
 
-}  // namespace
-
-std::vector<LaneAtS> lanesFor(const ImportedRoad& road, const LaneFilter& filter, double s,
-                              const std::vector<Validity>& validity, const std::string& orientation) {
+template <class Wanted>
+std::vector<LaneAtS> lanesWhere(const ImportedRoad& road, const LaneFilter& filter, double s, Wanted wanted) {
     std::vector<LaneAtS> out;
     const Road& r = *road.road;
     const std::size_t si = sectionAt(r, s);
@@ -25,16 +23,49 @@ std::vector<LaneAtS> lanesFor(const ImportedRoad& road, const LaneFilter& filter
         const Lane& lane = slot.lane();
         const int id = road.lane_ids[si].find(lane.id);
         if (id == 0 || !filter.takes(lane.type)) continue;
-        bool wanted = true;
-        if (!validity.empty())
-            wanted = inValidity(lane.id, validity);
-        else if (orientation == "+")
-            wanted = runsAlongS(r, lane);
-        else if (orientation == "-")
-            wanted = !runsAlongS(r, lane) || lane.type == "bidirectional";
-        if (wanted) out.push_back({id, bordersAt(r, section, slot, s)});
+        const LaneBorders borders = bordersAt(r, section, slot, s);
+        if (!wanted(lane, borders)) continue;
+        const bool along = runsAlongS(r, lane);
+        out.push_back({id, borders, lane.id, along, along ? lane.predecessor : lane.successor});
     }
     return out;
+}
+
+}  // namespace
+
+std::vector<LaneAtS> lanesFor(const ImportedRoad& road, const LaneFilter& filter, double s,
+                              const std::vector<Validity>& validity, const std::string& orientation) {
+    const Road& r = *road.road;
+    if (!validity.empty()) {
+        auto named = lanesWhere(road, filter, s, [&](const Lane& lane, const LaneBorders&) {
+            return inValidity(lane.id, validity);
+        });
+        if (!named.empty()) return named;
+    }
+    return lanesWhere(road, filter, s, [&](const Lane& lane, const LaneBorders&) {
+        if (orientation == "+") return runsAlongS(r, lane);
+        if (orientation == "-") return !runsAlongS(r, lane) || lane.type == "bidirectional";
+        return true;
+    });
+}
+
+std::vector<LaneAtS> lanesCrossed(const ImportedRoad& road, const LaneFilter& filter, double s, const Point& a,
+                                  const Point& b) {
+    const Pose p = road.line.at(s);
+    const double nx = -std::sin(p.hdg), ny = std::cos(p.hdg);
+    const double ta = (a.x - p.x) * nx + (a.y - p.y) * ny, tb = (b.x - p.x) * nx + (b.y - p.y) * ny;
+    return lanesWhere(road, filter, s, [&](const Lane&, const LaneBorders& borders) {
+        const double centre = (borders.inner + borders.outer) / 2;
+        return centre >= std::min(ta, tb) && centre <= std::max(ta, tb);
+    });
+}
+
+std::vector<LaneAtS> oneSide(std::vector<LaneAtS> lanes) {
+    const auto along = std::count_if(lanes.begin(), lanes.end(), [](const LaneAtS& l) { return l.along; });
+    const bool keep = 2 * along >= static_cast<long>(lanes.size());
+    lanes.erase(std::remove_if(lanes.begin(), lanes.end(), [&](const LaneAtS& l) { return l.along != keep; }),
+                lanes.end());
+    return lanes;
 }
 
 int laneUnder(const ImportedRoad& road, const LaneFilter& filter, double s, double t) {

@@ -10,15 +10,27 @@
 
 namespace egomap::import::odr {
 
-// The imported lanes at s the element is for: those its validity records name, else those
-// of the side it faces (orientation "+": lanes along s, "-": against s, else every lane).
-// Each with its borders at s.
+// The imported lanes at s the element is for: those its validity records name, else (no
+// validity, or one naming no such lane, as lane 0 alone) those of the side it faces
+// (orientation "+": lanes along s, "-": against s, else every lane). Each with its borders at
+// s, its OpenDRIVE id, driving direction and the lane it comes from in that direction.
 struct LaneAtS {
     int egomap_id = 0;
     LaneBorders borders;
+    int odr_id = 0;
+    bool along = true;
+    int upstream_lane = 0;  // its predecessor (driven along s) or successor (against), or 0
 };
 std::vector<LaneAtS> lanesFor(const ImportedRoad& road, const LaneFilter& filter, double s,
                               const std::vector<Validity>& validity, const std::string& orientation);
+
+// The imported lanes at s whose centre lies between the t of the two points (on the road's
+// normal at s): the lanes a line across the road at s crosses.
+std::vector<LaneAtS> lanesCrossed(const ImportedRoad& road, const LaneFilter& filter, double s, const Point& a,
+                                  const Point& b);
+
+// The lanes of one driving direction, the larger share (along s where both are alike).
+std::vector<LaneAtS> oneSide(std::vector<LaneAtS> lanes);
 
 // The imported lane whose borders hold t at s, or 0.
 int laneUnder(const ImportedRoad& road, const LaneFilter& filter, double s, double t);
