@@ -25,6 +25,18 @@ Point pointOf(const ImportedRoad& road, double s, double t) {
     return {p.x, p.y, 0.0};
 }
 
+// The two points farthest apart.
+std::vector<Point> farthestPair(const std::vector<Point>& points) {
+    std::vector<Point> best;
+    double longest = -1;
+    for (std::size_t i = 0; i < points.size(); ++i)
+        for (std::size_t j = i + 1; j < points.size(); ++j) {
+            const double d = std::hypot(points[i].x - points[j].x, points[i].y - points[j].y);
+            if (d > longest) longest = d, best = {points[i], points[j]};
+        }
+    return best;
+}
+
 // A stop-line mark's own line: the two corners of its outline farthest apart (an outline of
 // two corners is the line itself), else the longer middle line of its rectangle.
 std::vector<Point> markLine(const ImportedRoad& road, const Object& object) {
@@ -47,14 +59,7 @@ std::vector<Point> markLine(const ImportedRoad& road, const Object& object) {
         const double dx = half * std::cos(heading), dy = half * std::sin(heading);
         return {Point(c.x - dx, c.y - dy, 0.0), Point(c.x + dx, c.y + dy, 0.0)};
     }
-    std::vector<Point> best;
-    double longest = -1;
-    for (std::size_t i = 0; i < corners.size(); ++i)
-        for (std::size_t j = i + 1; j < corners.size(); ++j) {
-            const double d = std::hypot(corners[i].x - corners[j].x, corners[i].y - corners[j].y);
-            if (d > longest) longest = d, best = {corners[i], corners[j]};
-        }
-    return best;
+    return farthestPair(corners);
 }
 
 std::string nameOf(const ImportedRoad& road, const std::string& element) { return road.road->id + "/" + element; }
@@ -138,15 +143,25 @@ void FeatureRecords::addRoad(const ImportedRoad& road, ImportedMap& map, ImportR
     addObjects(road, map, report);
 }
 
-void FeatureRecords::addStopline(const ImportedRoad& road, const std::string& source, std::vector<LaneAtS> lanes,
-                                 std::vector<Point> points) {
-    lanes = oneSide(std::move(lanes));
+std::vector<FeatureRecords::Waiting<StoplineInfo>> FeatureRecords::stoplineParts(
+    const ImportedRoad& road, const std::string& source, const std::vector<LaneCrossing>& lanes,
+    const std::vector<Point>& points) const {
+    std::vector<Waiting<StoplineInfo>> parts;
+    for (const LaneCrossing& crossing : oneSide(lanes)) {
+        Waiting<StoplineInfo> line;
+        line.record.source_id = source;
+        line.record.record.stopline_coords = partAcross(road, crossing.s, crossing.lane.borders, points[0], points[1]);
+        line.targets = approachesOf(road, {crossing.lane});
+        parts.push_back(std::move(line));
+    }
+    if (!parts.empty()) return parts;
     Waiting<StoplineInfo> line;
     line.record.source_id = source;
-    line.record.record.stopline_coords = std::move(points);
-    line.targets = approachesOf(road, lanes);
-    if (line.targets.empty()) line.targets.push_back({road.linkOf(true), {}, "", false, 0});
-    stoplines_.push_back(std::move(line));
+    line.record.record.stopline_coords = points;
+    line.targets.push_back({road.linkOf(true), {}, "", false, 0});
+    if (road.road->inJunction()) line.junction = road.road->junction;
+    parts.push_back(std::move(line));
+    return parts;
 }
 
 void FeatureRecords::addSignals(const ImportedRoad& road, ImportedMap& map, ImportReport& report) {
@@ -171,14 +186,18 @@ void FeatureRecords::addSignals(const ImportedRoad& road, ImportedMap& map, Impo
             if (light.targets.empty()) light.targets.push_back({road.linkOf(signal.orientation != "-"), {}, "", false, 0});
             lights_.push_back(std::move(light));
         } else if (signal.type == kStopLineSignal) {
-            std::vector<LaneAtS> lanes =
-                oneSide(lanesFor(road, filter_, signal.s, signal.validity, signal.orientation));
+            std::vector<LaneCrossing> lanes;
+            for (const LaneAtS& lane : lanesFor(road, filter_, signal.s, signal.validity, signal.orientation))
+                lanes.push_back({signal.s, lane});
+            lanes = oneSide(std::move(lanes));
             if (lanes.empty()) {
                 report.skipped("signal", source, "a stop line with no imported lane at its s");
                 continue;
             }
-            std::vector<Point> points = lineAcross(road, signal.s, lanes);
-            addStopline(road, source, std::move(lanes), std::move(points));
+            std::vector<LaneAtS> across;
+            for (const LaneCrossing& l : lanes) across.push_back(l.lane);
+            for (auto& part : stoplineParts(road, source, lanes, lineAcross(road, signal.s, across)))
+                stoplines_.push_back(std::move(part));
         } else {
             SignalInfo sign;
             sign.sign_id = ids_.signs.assign();
@@ -211,17 +230,24 @@ void FeatureRecords::addObjects(const ImportedRoad& road, ImportedMap& map, Impo
             into = "crosswalks";
         } else if (isStopLineMark(object)) {
             std::vector<Point> points = markLine(road, object);
-            std::vector<LaneAtS> lanes;
-            if (points.size() >= 2) lanes = lanesCrossed(road, filter_, object.s, points[0], points[1]);
-            if (lanes.empty()) lanes = lanesFor(road, filter_, object.s, object.validity, object.orientation);
             if (points.size() < 2) {
+                const std::vector<LaneAtS> lanes =
+                    lanesFor(road, filter_, object.s, object.validity, object.orientation);
                 if (lanes.empty()) {
                     report.skipped("object", source, "a stop line with no size and no imported lane at its s");
                     continue;
                 }
-                points = lineAcross(road, object.s, oneSide(lanes));
+                points = lineAcross(road, object.s, lanes);
             }
-            addStopline(road, source, std::move(lanes), std::move(points));
+            // The lanes it crosses near where it stands; in a junction, those of all its roads
+            // (they overlap, and a line on one may cross the lanes of others), once all are in.
+            std::vector<LaneCrossing> lanes;
+            if (!road.road->inJunction()) {
+                const double reach = std::hypot(points[1].x - points[0].x, points[1].y - points[0].y) + 10;
+                lanes = lanesCrossing(road, filter_, points[0], points[1], object.s - reach, object.s + reach,
+                                      crossing_steps_);
+            }
+            for (auto& part : stoplineParts(road, source, lanes, points)) stoplines_.push_back(std::move(part));
             into = "stop lines";
         } else if (isArrowMark(object)) {
             std::vector<Point> outline = objectOutline(road, object);
@@ -253,8 +279,26 @@ void FeatureRecords::addObjects(const ImportedRoad& road, ImportedMap& map, Impo
     }
 }
 
-void FeatureRecords::finish(const std::unordered_map<std::string, std::string>& controller_of, ImportedMap& map,
-                            ImportReport& report) {
+void FeatureRecords::finish(const std::unordered_map<std::string, std::string>& controller_of,
+                            const std::vector<ImportedRoad>& junction_roads, ImportedMap& map, ImportReport& report) {
+    // Stop lines in junctions: the lanes of the junction's roads they cross.
+    std::vector<Waiting<StoplineInfo>> lines;
+    for (Waiting<StoplineInfo>& line : stoplines_) {
+        if (line.junction.empty()) {
+            lines.push_back(std::move(line));
+            continue;
+        }
+        const std::vector<Point>& points = line.record.record.stopline_coords;
+        const std::size_t before = lines.size();
+        for (const ImportedRoad& road : junction_roads) {
+            if (road.road->junction != line.junction) continue;
+            const std::vector<LaneCrossing> lanes =
+                lanesCrossing(road, filter_, points[0], points[1], 0, road.road->length, crossing_steps_);
+            if (lanes.empty()) continue;
+            for (auto& part : stoplineParts(road, line.record.source_id, lanes, points)) lines.push_back(std::move(part));
+        }
+        if (lines.size() == before) lines.push_back(std::move(line));
+    }
     for (Waiting<TrafficlightInfo>& light : lights_) {
         const auto named = referenced_.find(light.signal_id);
         const auto approaches = resolve(named != referenced_.end() && !named->second.empty() ? named->second
@@ -269,13 +313,29 @@ void FeatureRecords::finish(const std::unordered_map<std::string, std::string>& 
             map.trafficlights.push_back(std::move(record));
         }
     }
-    for (Waiting<StoplineInfo>& line : stoplines_) {
+    // The parts of a stop line (one per lane it crosses) that lead to one approach make one
+    // record, across all their lanes; junction roads that overlap lead to the same lanes.
+    std::map<std::pair<std::string, int>, std::size_t> record_of;  // by source and link
+    for (Waiting<StoplineInfo>& line : lines) {
         const auto approaches = resolve(line.targets);
         if (approaches.empty()) continue;
-        line.record.record.stopline_id = ids_.stoplines.assign();
-        line.record.record.stopline_ref_link = approaches.front().first;
-        line.record.record.stopline_ref_lane = approaches.front().second;
-        map.stoplines.push_back(std::move(line.record));
+        const auto& [link, lanes] = approaches.front();
+        const auto [at, added] = record_of.try_emplace({line.record.source_id, link}, map.stoplines.size());
+        if (added) {
+            line.record.record.stopline_id = ids_.stoplines.assign();
+            line.record.record.stopline_ref_link = link;
+            line.record.record.stopline_ref_lane = lanes;
+            map.stoplines.push_back(std::move(line.record));
+            continue;
+        }
+        StoplineInfo& merged = map.stoplines[at->second].record;
+        for (int lane : lanes)
+            if (std::find(merged.stopline_ref_lane.begin(), merged.stopline_ref_lane.end(), lane) ==
+                merged.stopline_ref_lane.end())
+                merged.stopline_ref_lane.push_back(lane);
+        std::vector<Point> ends = merged.stopline_coords;
+        ends.insert(ends.end(), line.record.record.stopline_coords.begin(), line.record.record.stopline_coords.end());
+        merged.stopline_coords = farthestPair(ends);
     }
     for (const auto& [name, taken] : taken_)
         report.note(std::to_string(taken.count) + " " + name + " object" + (taken.count == 1 ? "" : "s") + " → " +

@@ -56,8 +56,10 @@ public:
     void addRoad(const ImportedRoad& road, ImportedMap& map, ImportReport& report);
     // Writes the lights (one per approach, grouped by controller) and stop lines, and the
     // summary of object classes taken.
-    void finish(const std::unordered_map<std::string, std::string>& controller_of, ImportedMap& map,
-                ImportReport& report);
+    // junction_roads: the imported roads inside junctions, for stop lines that stand on
+    // another road of their junction than the one whose lanes they cross.
+    void finish(const std::unordered_map<std::string, std::string>& controller_of,
+                const std::vector<ImportedRoad>& junction_roads, ImportedMap& map, ImportReport& report);
 
 private:
     template <class Record>
@@ -65,6 +67,7 @@ private:
         Sourced<Record> record;
         std::string signal_id;
         std::vector<ApproachTarget> targets;
+        std::string junction;  // a stop line that crosses no lane of its junction road: its junction
     };
     struct Taken {
         std::size_t count = 0;
@@ -72,8 +75,11 @@ private:
     };
     void addSignals(const ImportedRoad& road, ImportedMap& map, ImportReport& report);
     void addObjects(const ImportedRoad& road, ImportedMap& map, ImportReport& report);
-    void addStopline(const ImportedRoad& road, const std::string& source, std::vector<LaneAtS> lanes,
-                     std::vector<Point> points);
+    // A stop line's parts, one per lane it crosses (the part across that lane), or the whole
+    // line when it crosses none; finish() joins the parts that lead to one approach.
+    std::vector<Waiting<StoplineInfo>> stoplineParts(const ImportedRoad& road, const std::string& source,
+                                                     const std::vector<LaneCrossing>& lanes,
+                                                     const std::vector<Point>& points) const;
     // The link and lanes of each approach of the targets, links in the order first named.
     std::vector<std::pair<int, std::vector<int>>> resolve(const std::vector<ApproachTarget>& targets) const;
 
@@ -84,6 +90,9 @@ private:
     std::vector<Waiting<StoplineInfo>> stoplines_;
     std::unordered_map<std::string, std::vector<ApproachTarget>> referenced_;  // by signal id
     std::map<std::string, Taken> taken_;  // object classes taken, by name
+    // The steps along lane centre lines that the search for the lanes a stop line crosses may
+    // take in all: a hostile file of long roads and many lines cannot make it take hours.
+    std::size_t crossing_steps_ = std::size_t{20} * 1000 * 1000;
 };
 
 }  // namespace egomap::import::odr

@@ -180,7 +180,7 @@ void importOpenDrive(const std::string& path, const ImportOptions& options, Impo
             }
         }
     }
-    feature_records.finish(network.controller_of, batch, features);
+    feature_records.finish(network.controller_of, imported, batch, features);
     report.absorb(features);
     odr::addJunctions(network.junctions, imported, by_id, links, options.sampling, roads.vertices_left, ids, batch,
                       report);

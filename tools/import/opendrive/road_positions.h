@@ -24,13 +24,23 @@ struct LaneAtS {
 std::vector<LaneAtS> lanesFor(const ImportedRoad& road, const LaneFilter& filter, double s,
                               const std::vector<Validity>& validity, const std::string& orientation);
 
-// The imported lanes at s whose centre lies between the t of the two points (on the road's
-// normal at s): the lanes a line across the road at s crosses.
-std::vector<LaneAtS> lanesCrossed(const ImportedRoad& road, const LaneFilter& filter, double s, const Point& a,
-                                  const Point& b);
+// The lanes whose centre lines the line from a to b crosses between s_from and s_to, each
+// with the s where it does (found in steps of half a metre); every step of a lane's centre
+// line spends one of `steps` (nothing more is searched once they are spent).
+struct LaneCrossing {
+    double s = 0;
+    LaneAtS lane;
+};
+std::vector<LaneCrossing> lanesCrossing(const ImportedRoad& road, const LaneFilter& filter, const Point& a,
+                                        const Point& b, double s_from, double s_to, std::size_t& steps);
+
+// The part of the line from a to b that lies across the lane's borders at s (the whole line
+// when it runs along the road).
+std::vector<Point> partAcross(const ImportedRoad& road, double s, const LaneBorders& borders, const Point& a,
+                              const Point& b);
 
 // The lanes of one driving direction, the larger share (along s where both are alike).
-std::vector<LaneAtS> oneSide(std::vector<LaneAtS> lanes);
+std::vector<LaneCrossing> oneSide(std::vector<LaneCrossing> lanes);
 
 // The imported lane whose borders hold t at s, or 0.
 int laneUnder(const ImportedRoad& road, const LaneFilter& filter, double s, double t);
