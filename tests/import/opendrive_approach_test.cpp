@@ -85,8 +85,7 @@ TEST(OpenDriveApproaches, EachSideOfATwoWayRoadHasItsLinkInItsDrivingDirection) 
 }
 
 TEST(OpenDriveApproaches, ASignalOnARoadIsForTheLanesOfItsValidity) {
-    const std::string lanes =
-        xodrSection(xodrLane(1, 3.5), xodrLane(-1, 3.5) + xodrLane(-2, 3.5) + xodrLane(-3, 3.5));
+    const std::string lanes = xodrSection(xodrLane(1, 3.5), xodrLane(-1, 3.5) + xodrLane(-2, 3.5) + xodrLane(-3, 3.5));
     const std::string signals =
         "<signals>"
         "<signal id=\"light\" s=\"90\" t=\"-12\" orientation=\"+\" dynamic=\"yes\" type=\"1000001\">"
@@ -162,10 +161,10 @@ TEST(OpenDriveApproaches, ObjectCodes) {
         int limit;                // sign_type1 of a speed-limit sign, 0: none
         std::vector<int> arrows;  // empty: not an arrow
     };
-    for (const Case& c : {Case{"Speed_30", 30, {}}, Case{"SpeedLimitSign_120", 120, {}},
-                          Case{"Sign_Assembly_60", 60, {}}, Case{"SignPost_10ft", 0, {}},
-                          Case{"Stencil_ArrowType4R", 0, {2}}, Case{"Stencil_ArrowType2LS", 0, {1, 0}},
-                          Case{"Stencil_ArrowType1", 0, {0}}}) {
+    for (const Case& c :
+         {Case{"Speed_30", 30, {}}, Case{"SpeedLimitSign_120", 120, {}}, Case{"Sign_Assembly_60", 60, {}},
+          Case{"SignPost_10ft", 0, {}}, Case{"Stencil_ArrowType4R", 0, {2}}, Case{"Stencil_ArrowType2LS", 0, {1, 0}},
+          Case{"Stencil_ArrowType1", 0, {0}}}) {
         odr::Object object;
         object.name = c.name;
         EXPECT_EQ(odr::speedLimitOf(object), c.limit) << c.name;
@@ -246,22 +245,35 @@ TEST(OpenDriveApproaches, DriveThroughTheJunctionFindsTheLinkStopLineAndLightOfT
         Stretch through, leaving;
     };
     const std::vector<Route> routes = {
-        {"straight on", {"10/+", 20, [](double u) { return Pose{-10 + 20 * u, -1.75, 0}; }},
-         {"2/-", 40, [](double u) { return Pose{10 + 40 * u, -1.75, 0}; }}},
+        {"straight on",
+         {"10/+", 20,
+          [](double u) {
+              return Pose{-10 + 20 * u, -1.75, 0};
+          }},
+         {"2/-", 40,
+          [](double u) {
+              return Pose{10 + 40 * u, -1.75, 0};
+          }}},
         {"left turn",
          {"11/+", 11.75 * quarter,
           [=](double u) {
               const double a = quarter * u;
               return Pose{-10 + 11.75 * std::sin(a), 10 - 11.75 * std::cos(a), a};
           }},
-         {"4/-", 40, [=](double u) { return Pose{1.75, 10 + 40 * u, quarter}; }}},
+         {"4/-", 40,
+          [=](double u) {
+              return Pose{1.75, 10 + 40 * u, quarter};
+          }}},
         {"right turn",
          {"12/+", 8.25 * quarter,
           [=](double u) {
               const double a = quarter * u;
               return Pose{-10 + 8.25 * std::sin(a), -10 + 8.25 * std::cos(a), -a};
           }},
-         {"3/-", 40, [=](double u) { return Pose{-1.75, -10 - 40 * u, -quarter}; }}},
+         {"3/-", 40,
+          [=](double u) {
+              return Pose{-1.75, -10 - 40 * u, -quarter};
+          }}},
     };
     TempDir dir;
     const RunResult imported = runProgram({EGOMAP_IMPORT_BINARY, kJunction, dir.file("map")});

@@ -68,7 +68,7 @@ TEST(OpenDriveRecords, FeaturesReferToTheirRoadsAndLanes) {
 
     ASSERT_EQ(map.intersections.size(), 1u);
     const InterInfo& inter = map.intersections[0].record;
-    EXPECT_EQ(inter.inter_ref_link, (std::vector<int>{west, bySource(map.links, "1/-").link_id}));
+    EXPECT_EQ(inter.inter_ref_link, std::vector<int>{west});  // the side driven into it
     EXPECT_EQ(inter.inter_type, 1);
     EXPECT_GE(inter.inter_coords.size(), 4u);
 

@@ -272,8 +272,8 @@ void approachRefs(const TableFindings& t, std::size_t i, const char* column, int
         const auto on = linkOfLane.find(lane);
         if (on == linkOfLane.end() || on->second == link) continue;  // an unknown lane is reported apart
         t.add(i, "ref-lane-off-link",
-              std::string(column) + "_lane " + std::to_string(lane) + " is a lane of link " + std::to_string(on->second) +
-                  ", not of " + column + "_link " + std::to_string(link));
+              std::string(column) + "_lane " + std::to_string(lane) + " is a lane of link " +
+                  std::to_string(on->second) + ", not of " + column + "_link " + std::to_string(link));
     }
 }
 
@@ -306,8 +306,8 @@ std::vector<Finding> consistencyFindings(const CheckedMap& map) {
         const StoplineInfo& s = map.stoplines[i];
         if (!links.empty()) unknownRefs(stoplines, i, "stopline_ref_link", {s.stopline_ref_link}, links, "link");
         if (!lanes.empty()) unknownRefs(stoplines, i, "stopline_ref_lane", s.stopline_ref_lane, lanes, "lane");
-        approachRefs(stoplines, i, "stopline_ref", s.stopline_ref_link, s.stopline_ref_lane, linkOfLane,
-                     linksWithLanes, links);
+        approachRefs(stoplines, i, "stopline_ref", s.stopline_ref_link, s.stopline_ref_lane, linkOfLane, linksWithLanes,
+                     links);
     }
 
     const TableFindings lights{map, TableId::trafficlight, out};

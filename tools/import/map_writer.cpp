@@ -369,8 +369,7 @@ void MapWriter::commit() {
     ids_temporary_ = temporaryPath(ids_path);
     ChunkedFile ids(ids_temporary_);
     // A fourth column, the group, only in a map where some record has one.
-    const bool grouped =
-        std::any_of(tables_.begin(), tables_.end(), [](const auto& t) { return !t->groups.empty(); });
+    const bool grouped = std::any_of(tables_.begin(), tables_.end(), [](const auto& t) { return !t->groups.empty(); });
     ids.append(grouped ? "table,egomap_id,source_id,group\n" : "table,egomap_id,source_id\n");
     for (const auto& t : tables_) {
         ids.append(grouped ? withGroups(t->id_rows, t->groups) : t->id_rows);

@@ -183,7 +183,8 @@ void FeatureRecords::addSignals(const ImportedRoad& road, ImportedMap& map, Impo
             info.trafficlight_head = {1};
             info.trafficlight_coords = {pointOf(road, signal.s, signal.t)};
             light.targets = approachesOf(road, lanesFor(road, filter_, signal.s, signal.validity, signal.orientation));
-            if (light.targets.empty()) light.targets.push_back({road.linkOf(signal.orientation != "-"), {}, "", false, 0});
+            if (light.targets.empty())
+                light.targets.push_back({road.linkOf(signal.orientation != "-"), {}, "", false, 0});
             lights_.push_back(std::move(light));
         } else if (signal.type == kStopLineSignal) {
             std::vector<LaneCrossing> lanes;
@@ -295,14 +296,15 @@ void FeatureRecords::finish(const std::unordered_map<std::string, std::string>& 
             const std::vector<LaneCrossing> lanes =
                 lanesCrossing(road, filter_, points[0], points[1], 0, road.road->length, crossing_steps_);
             if (lanes.empty()) continue;
-            for (auto& part : stoplineParts(road, line.record.source_id, lanes, points)) lines.push_back(std::move(part));
+            for (auto& part : stoplineParts(road, line.record.source_id, lanes, points))
+                lines.push_back(std::move(part));
         }
         if (lines.size() == before) lines.push_back(std::move(line));
     }
     for (Waiting<TrafficlightInfo>& light : lights_) {
         const auto named = referenced_.find(light.signal_id);
-        const auto approaches = resolve(named != referenced_.end() && !named->second.empty() ? named->second
-                                                                                            : light.targets);
+        const auto approaches =
+            resolve(named != referenced_.end() && !named->second.empty() ? named->second : light.targets);
         const auto group = controller_of.find(light.signal_id);
         for (const auto& [link, lanes] : approaches) {
             Sourced<TrafficlightInfo> record = light.record;

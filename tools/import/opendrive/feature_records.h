@@ -89,7 +89,7 @@ private:
     std::vector<Waiting<TrafficlightInfo>> lights_;
     std::vector<Waiting<StoplineInfo>> stoplines_;
     std::unordered_map<std::string, std::vector<ApproachTarget>> referenced_;  // by signal id
-    std::map<std::string, Taken> taken_;  // object classes taken, by name
+    std::map<std::string, Taken> taken_;                                       // object classes taken, by name
     // The steps along lane centre lines that the search for the lanes a stop line crosses may
     // take in all: a hostile file of long roads and many lines cannot make it take hours.
     std::size_t crossing_steps_ = std::size_t{20} * 1000 * 1000;

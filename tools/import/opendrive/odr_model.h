@@ -41,7 +41,7 @@ struct Lane {
     std::vector<Cubic> widths;   // start: offset in the section
     std::vector<Cubic> borders;  // used when there is no width record
     std::vector<SpeedRecord> speeds;
-    std::string direction;  // OpenDRIVE 1.8: "standard", "reversed", "both", or empty
+    std::string direction;               // OpenDRIVE 1.8: "standard", "reversed", "both", or empty
     int predecessor = 0, successor = 0;  // the lanes it links to (0: none given)
 };
 

@@ -142,7 +142,7 @@ void importOpenDrive(const std::string& path, const ImportOptions& options, Impo
     // The roads the junctions need whole, by id; every road's link ids.
     std::vector<odr::ImportedRoad> imported;
     std::unordered_map<std::string, std::size_t> by_id;
-    std::unordered_map<std::string, std::vector<int>> links;
+    std::unordered_map<std::string, odr::RoadLinks> links;
     // Roads are sampled ahead, a block at a time on all threads, while the block before is
     // given its ids and written in file order.
     const unsigned threads =
@@ -165,7 +165,7 @@ void importOpenDrive(const std::string& path, const ImportOptions& options, Impo
             batch_vertices += verticesSince(batch, lanes_before, links_before);
             if (r) {
                 feature_records.addRoad(*r, batch, features);
-                links.emplace(road.id, r->links());
+                links.emplace(road.id, odr::RoadLinks(*r));
             }
             if (batch.lanes.size() >= kBatchLanes || batch_vertices >= kBatchVertices) {
                 sink.take(batch);

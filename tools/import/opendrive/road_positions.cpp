@@ -37,9 +37,8 @@ std::vector<LaneAtS> lanesFor(const ImportedRoad& road, const LaneFilter& filter
                               const std::vector<Validity>& validity, const std::string& orientation) {
     const Road& r = *road.road;
     if (!validity.empty()) {
-        auto named = lanesWhere(road, filter, s, [&](const Lane& lane, const LaneBorders&) {
-            return inValidity(lane.id, validity);
-        });
+        auto named = lanesWhere(road, filter, s,
+                                [&](const Lane& lane, const LaneBorders&) { return inValidity(lane.id, validity); });
         if (!named.empty()) return named;
     }
     return lanesWhere(road, filter, s, [&](const Lane& lane, const LaneBorders&) {
@@ -102,8 +101,9 @@ std::vector<LaneCrossing> lanesCrossing(const ImportedRoad& road, const LaneFilt
                 const bool near = std::hypot(next.x - a.x, next.y - a.y) <= length + 2 * kStep;
                 if (near && segmentsCross(last, next, a, b)) {
                     const bool along = runsAlongS(r, lane);
-                    out.push_back({s, {id, bordersAt(r, section, slot, s), lane.id, along,
-                                       along ? lane.predecessor : lane.successor}});
+                    out.push_back({s,
+                                   {id, bordersAt(r, section, slot, s), lane.id, along,
+                                    along ? lane.predecessor : lane.successor}});
                     break;
                 }
                 last = next;
@@ -127,9 +127,8 @@ std::vector<Point> partAcross(const ImportedRoad& road, double s, const LaneBord
 std::vector<LaneCrossing> oneSide(std::vector<LaneCrossing> lanes) {
     const auto along = std::count_if(lanes.begin(), lanes.end(), [](const LaneCrossing& l) { return l.lane.along; });
     const bool keep = 2 * along >= static_cast<long>(lanes.size());
-    lanes.erase(
-        std::remove_if(lanes.begin(), lanes.end(), [&](const LaneCrossing& l) { return l.lane.along != keep; }),
-        lanes.end());
+    lanes.erase(std::remove_if(lanes.begin(), lanes.end(), [&](const LaneCrossing& l) { return l.lane.along != keep; }),
+                lanes.end());
     return lanes;
 }
 

@@ -103,13 +103,6 @@ bool LaneFilter::takes(const std::string& type) const {
     return all || std::find(types.begin(), types.end(), lower(type)) != types.end();
 }
 
-std::vector<int> ImportedRoad::links() const {
-    std::vector<int> ids;
-    for (int id : {link_along, link_against})
-        if (id != 0) ids.push_back(id);
-    return ids;
-}
-
 double roadSpeedAt(const Road& road, double s) {
     double kmh = -1;
     for (const TypeRecord& t : road.types)
@@ -275,7 +268,8 @@ std::optional<SampledRoad> sampleRoad(const Road& road, const LaneFilter& filter
             };
             auto samples = sample(middle, section.s, section.end, sectionBreaks(road, section, line));
             if (!samples) {
-                report.skipped("road", road.id, "its links cannot be sampled within the limits" + std::string(tooMany()));
+                report.skipped("road", road.id,
+                               "its links cannot be sampled within the limits" + std::string(tooMany()));
                 return std::nullopt;
             }
             const bool joins = !points.empty() && samples->front().at.x == points.back().at.x &&

@@ -53,7 +53,6 @@ struct ImportedRoad {
         const int wanted = along ? link_along : link_against;
         return wanted != 0 ? wanted : (along ? link_against : link_along);
     }
-    std::vector<int> links() const;
 };
 
 // A road's lines sampled, before its records get their ids.
