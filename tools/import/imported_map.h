@@ -4,7 +4,6 @@
 #pragma once
 
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "egomap/map/records.h"
@@ -14,13 +13,9 @@ namespace egomap::import {
 
 template <class Record>
 struct Sourced {
-    Sourced() = default;
-    Sourced(Record r, std::string source, std::string in_group = {})
-        : record(std::move(r)), source_id(std::move(source)), group(std::move(in_group)) {}
-
     Record record;
     std::string source_id;  // e.g. "12/0/-1" for an OpenDRIVE lane, an OSM id for a lanelet
-    std::string group;      // records that act together (the lights of one controller), or empty
+    std::string group = {};  // records that act together (the lights of one controller), or empty
 };
 
 struct ImportedMap {

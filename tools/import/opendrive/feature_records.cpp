@@ -196,6 +196,7 @@ void FeatureRecords::addSignals(const ImportedRoad& road, ImportedMap& map, Impo
                 continue;
             }
             std::vector<LaneAtS> across;
+            across.reserve(lanes.size());
             for (const LaneCrossing& l : lanes) across.push_back(l.lane);
             for (auto& part : stoplineParts(road, source, lanes, lineAcross(road, signal.s, across)))
                 stoplines_.push_back(std::move(part));
