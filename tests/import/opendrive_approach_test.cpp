@@ -84,7 +84,7 @@ TEST(OpenDriveApproaches, EachSideOfATwoWayRoadHasItsLinkInItsDrivingDirection) 
     }
 }
 
-TEST(OpenDriveApproaches, ASignalOnARoadIsForTheLanesOfItsValidity) {
+TEST(OpenDriveApproaches, ASignalIsForTheLanesOfItsValidityOrItsReferences) {
     const std::string lanes = xodrSection(xodrLane(1, 3.5), xodrLane(-1, 3.5) + xodrLane(-2, 3.5) + xodrLane(-3, 3.5));
     const std::string signals =
         "<signals>"
@@ -93,8 +93,15 @@ TEST(OpenDriveApproaches, ASignalOnARoadIsForTheLanesOfItsValidity) {
         "<signal id=\"stop\" s=\"95\" t=\"0\" orientation=\"+\" dynamic=\"no\" type=\"294\">"
         "<validity fromLane=\"-1\" toLane=\"-1\"/></signal>"
         "<signal id=\"back\" s=\"5\" t=\"4\" orientation=\"-\" dynamic=\"yes\" type=\"1000001\"/>"
+        "<signalReference id=\"give\" s=\"3\" t=\"0\" orientation=\"-\"/>"
         "</signals>";
-    const ImportedMap map = importText(xodrDocument(xodrRoad("r", 100, xodrLine(0, 0, 0, 0, 100), lanes, signals))).map;
+    // A yield sign on a road of its own, named by a reference on road r for the side against s.
+    const std::string post =
+        xodrRoad("post", 10, xodrLine(0, 0, 20, 0, 10), xodrSection(xodrLane(1, 3.5), xodrLane(-1, 3.5)),
+                 "<signals><signal id=\"give\" s=\"5\" t=\"-3\" orientation=\"+\" dynamic=\"no\" type=\"205\"/>"
+                 "</signals>");
+    const ImportedMap map =
+        importText(xodrDocument(xodrRoad("r", 100, xodrLine(0, 0, 0, 0, 100), lanes, signals) + post)).map;
     const TrafficlightInfo& light = bySource(map.trafficlights, "r/light").record;
     EXPECT_EQ(light.trafficlight_ref_link, linkId(map, "r/+"));
     EXPECT_EQ(light.trafficlight_ref_lane, (std::vector<int>{laneId(map, "r/0/-2"), laneId(map, "r/0/-3")}));
@@ -104,6 +111,9 @@ TEST(OpenDriveApproaches, ASignalOnARoadIsForTheLanesOfItsValidity) {
     const StoplineInfo& stop = bySource(map.stoplines, "r/stop").record;
     EXPECT_EQ(stop.stopline_ref_link, linkId(map, "r/+"));
     EXPECT_EQ(stop.stopline_ref_lane, std::vector<int>{laneId(map, "r/0/-1")});
+    const SignalInfo& give = bySource(map.signs, "post/give").record;
+    EXPECT_EQ(give.sign_type, 205);
+    EXPECT_EQ(give.sign_ref_link, linkId(map, "r/-"));
 }
 
 // The four approaches of the junction name their light in four ways: a reference with

@@ -139,7 +139,7 @@ std::vector<std::pair<int, std::vector<int>>> FeatureRecords::resolve(
 
 void FeatureRecords::addRoad(const ImportedRoad& road, ImportedMap& map, ImportReport& report) {
     ends_.emplace(road.road->id, endsOf(road));
-    addSignals(road, map, report);
+    addSignals(road, report);
     addObjects(road, map, report);
 }
 
@@ -164,7 +164,7 @@ std::vector<FeatureRecords::Waiting<StoplineInfo>> FeatureRecords::stoplineParts
     return parts;
 }
 
-void FeatureRecords::addSignals(const ImportedRoad& road, ImportedMap& map, ImportReport& report) {
+void FeatureRecords::addSignals(const ImportedRoad& road, ImportReport& report) {
     for (const SignalReference& reference : road.road->references) {
         const std::vector<LaneAtS> lanes =
             lanesFor(road, filter_, reference.s, reference.validity, reference.orientation);
@@ -201,13 +201,16 @@ void FeatureRecords::addSignals(const ImportedRoad& road, ImportedMap& map, Impo
             for (auto& part : stoplineParts(road, source, lanes, lineAcross(road, signal.s, across)))
                 stoplines_.push_back(std::move(part));
         } else {
-            SignalInfo sign;
-            sign.sign_id = ids_.signs.assign();
-            sign.sign_type = signCode(signal.type);
-            sign.sign_type1 = signCode(signal.subtype);
-            sign.sign_ref_link = road.linkOf(signal.orientation != "-");
-            sign.sign_coords = {pointOf(road, signal.s, signal.t)};
-            map.signs.push_back({std::move(sign), source});
+            // A sign that signal references name (a stop or yield sign of a junction) is for
+            // their approaches, as a light is; else for its road's side.
+            Waiting<SignalInfo> sign;
+            sign.signal_id = signal.id;
+            sign.record.source_id = source;
+            sign.record.record.sign_type = signCode(signal.type);
+            sign.record.record.sign_type1 = signCode(signal.subtype);
+            sign.record.record.sign_coords = {pointOf(road, signal.s, signal.t)};
+            sign.targets.push_back({road.linkOf(signal.orientation != "-"), {}, "", false, 0});
+            signs_.push_back(std::move(sign));
         }
     }
 }
@@ -302,6 +305,16 @@ void FeatureRecords::finish(const std::unordered_map<std::string, std::string>& 
         }
         if (lines.size() == before) lines.push_back(std::move(line));
     }
+    for (Waiting<SignalInfo>& sign : signs_) {
+        const auto named = referenced_.find(sign.signal_id);
+        const bool referenced = named != referenced_.end() && !named->second.empty();
+        for (const auto& approach : resolve(referenced ? named->second : sign.targets)) {
+            Sourced<SignalInfo> record = sign.record;
+            record.record.sign_id = ids_.signs.assign();
+            record.record.sign_ref_link = approach.first;
+            map.signs.push_back(std::move(record));
+        }
+    }
     for (Waiting<TrafficlightInfo>& light : lights_) {
         const auto named = referenced_.find(light.signal_id);
         const auto approaches =
@@ -345,6 +358,7 @@ void FeatureRecords::finish(const std::unordered_map<std::string, std::string>& 
                     taken.into);
     lights_.clear();
     stoplines_.clear();
+    signs_.clear();
 }
 
 }  // namespace egomap::import::odr

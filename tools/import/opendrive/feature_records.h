@@ -51,11 +51,13 @@ class FeatureRecords {
 public:
     FeatureRecords(const LaneFilter& filter, FeatureIds& ids) : filter_(filter), ids_(ids) {}
 
-    // The road's signals, signal references and objects; signs, arrows and crosswalks go into
-    // the map at once, lights and stop lines wait for finish().
+    // The road's signals, signal references and objects; arrows, crosswalks and signs from
+    // objects go into the map at once, lights, stop lines and signs from signals wait for
+    // finish().
     void addRoad(const ImportedRoad& road, ImportedMap& map, ImportReport& report);
-    // Writes the lights (one per approach, grouped by controller) and stop lines, and the
-    // summary of object classes taken.
+    // Writes the lights (one per approach, grouped by controller), stop lines and signs from
+    // signals (one per approach, when signal references name them), and the summary of object
+    // classes taken.
     // junction_roads: the imported roads inside junctions, for stop lines that stand on
     // another road of their junction than the one whose lanes they cross.
     void finish(const std::unordered_map<std::string, std::string>& controller_of,
@@ -73,7 +75,7 @@ private:
         std::size_t count = 0;
         std::string into;
     };
-    void addSignals(const ImportedRoad& road, ImportedMap& map, ImportReport& report);
+    void addSignals(const ImportedRoad& road, ImportReport& report);
     void addObjects(const ImportedRoad& road, ImportedMap& map, ImportReport& report);
     // A stop line's parts, one per lane it crosses (the part across that lane), or the whole
     // line when it crosses none; finish() joins the parts that lead to one approach.
@@ -87,6 +89,7 @@ private:
     FeatureIds& ids_;
     std::unordered_map<std::string, RoadEnds> ends_;  // by road id
     std::vector<Waiting<TrafficlightInfo>> lights_;
+    std::vector<Waiting<SignalInfo>> signs_;  // from signals
     std::vector<Waiting<StoplineInfo>> stoplines_;
     std::unordered_map<std::string, std::vector<ApproachTarget>> referenced_;  // by signal id
     std::map<std::string, Taken> taken_;                                       // object classes taken, by name
