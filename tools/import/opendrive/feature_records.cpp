@@ -287,16 +287,19 @@ void FeatureRecords::addObjects(const ImportedRoad& road, ImportedMap& map, Impo
 void FeatureRecords::finish(const std::unordered_map<std::string, std::string>& controller_of,
                             const std::vector<ImportedRoad>& junction_roads, ImportedMap& map, ImportReport& report) {
     // Stop lines in junctions: the lanes of the junction's roads they cross.
+    std::unordered_map<std::string, std::vector<const ImportedRoad*>> members;
+    for (const ImportedRoad& road : junction_roads)
+        if (road.road->inJunction()) members[road.road->junction].push_back(&road);
     std::vector<Waiting<StoplineInfo>> lines;
     for (Waiting<StoplineInfo>& line : stoplines_) {
-        if (line.junction.empty()) {
+        if (line.junction.empty() || crossing_steps_ == 0) {  // (the search's budget spent: as it stands)
             lines.push_back(std::move(line));
             continue;
         }
         const std::vector<Point>& points = line.record.record.stopline_coords;
         const std::size_t before = lines.size();
-        for (const ImportedRoad& road : junction_roads) {
-            if (road.road->junction != line.junction) continue;
+        for (const ImportedRoad* road_of_junction : members[line.junction]) {
+            const ImportedRoad& road = *road_of_junction;
             const std::vector<LaneCrossing> lanes =
                 lanesCrossing(road, filter_, points[0], points[1], 0, road.road->length, crossing_steps_);
             if (lanes.empty()) continue;
