@@ -62,6 +62,10 @@ std::vector<Point> markLine(const ImportedRoad& road, const Object& object) {
     return farthestPair(corners);
 }
 
+// A stop line crosses a handful of lanes; a file whose junction roads lie in heaps must not
+// make one line into thousands of records.
+constexpr std::size_t kMostStoplineParts = 64;
+
 std::string nameOf(const ImportedRoad& road, const std::string& element) { return road.road->id + "/" + element; }
 
 // An object's class in the summary: its name, else its type.
@@ -305,6 +309,7 @@ void FeatureRecords::finish(const std::unordered_map<std::string, std::string>& 
             if (lanes.empty()) continue;
             for (auto& part : stoplineParts(road, line.record.source_id, lanes, points))
                 lines.push_back(std::move(part));
+            if (lines.size() - before >= kMostStoplineParts) break;
         }
         if (lines.size() == before) lines.push_back(std::move(line));
     }
