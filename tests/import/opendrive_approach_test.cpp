@@ -10,6 +10,7 @@
 #include <map>
 #include <sstream>
 
+#include "map_writer.h"
 #include "opendrive/odr_codes.h"
 #include "opendrive/opendrive_import.h"
 #include "support/test_support.h"
@@ -189,6 +190,32 @@ TEST(OpenDriveApproaches, ObjectCodes) {
     EXPECT_FALSE(odr::isStopLineMark(stencil));
     stencil.type = "roadMark";
     EXPECT_FALSE(odr::isStopLineMark(stencil));
+}
+
+// The group column: written only when some record has one, quoted as source ids are, its row
+// found past a line break inside a quoted source id.
+TEST(OpenDriveApproaches, GroupsAreAFourthColumnOfTheIdMap) {
+    ImportedMap map;
+    LaneInfo lane;
+    lane.lane_id = 100001;
+    lane.lane_width = 3;
+    lane.lane_coords = {Point(0, 0, 0), Point(1, 0, 0)};
+    map.lanes.push_back({lane, "road\n\"a\""});
+    TrafficlightInfo light;
+    light.trafficlight_id = 100001;
+    light.trafficlight_coords = {Point(1, 2, 0)};
+    map.trafficlights.push_back({light, "r/l1", "phase, 1"});
+    light.trafficlight_id = 100002;
+    map.trafficlights.push_back({light, "r/l2"});
+    TempDir dir;
+    writeMap(map, dir.file("grouped"));
+    EXPECT_EQ(readFile(dir.file("grouped/egomap_ids.csv")),
+              "table,egomap_id,source_id,group\nlane,100001,\"road\n\"\"a\"\"\",\n"
+              "trafficlight,100001,r/l1,\"phase, 1\"\ntrafficlight,100002,r/l2,\n");
+    map.trafficlights.pop_back();
+    map.trafficlights.back().group.clear();
+    writeMap(map, dir.file("plain"));
+    EXPECT_EQ(readFile(dir.file("plain/egomap_ids.csv")).rfind("table,egomap_id,source_id\n", 0), 0u);
 }
 
 // ---- the drive
