@@ -28,7 +28,7 @@ inline const Tables kCleanMap = {
     {"hd_crosswalks.csv", "cross_id,cross_coords\n8,\"[[28, -2], [32, -2], [32, 6], [28, 6]]\"\n"},
     {"hd_stopline.csv",
      "stopline_id,stopline_ref_link,stopline_ref_lane,stopline_color,stopline_type,stopline_coords\n"
-     "5,10,\"[101,102]\",1,2,\"[[33, -1], [33, 5]]\"\n"},
+     "5,10,\"[101]\",1,2,\"[[33, -1], [33, 5]]\"\n"},
     {"hd_trafficlight.csv",
      "trafficlight_id,trafficlight_ref_link,trafficlight_ref_lane,trafficlight_type,trafficlight_head,"
      "trafficlight_coords\n"

@@ -183,11 +183,11 @@ TEST_P(HostileInput, IsRefusedOrImportedWellFormed) {
     const HostileCase& c = GetParam();
     const std::string ids = importHostileCase(c, "input.xodr").ids;
     if (c.name == "IdsAtTheLimits") {
-        EXPECT_NE(ids.find("link,100001,18446744073709551615\n"), std::string::npos) << ids;
-        EXPECT_NE(ids.find("link,100002,-9223372036854775808\n"), std::string::npos) << ids;
+        EXPECT_NE(ids.find("link,100001,18446744073709551615/+\n"), std::string::npos) << ids;
+        EXPECT_NE(ids.find("link,100003,-9223372036854775808/+\n"), std::string::npos) << ids;
     }
     if (c.name == "Latin1") {
-        EXPECT_NE(ids.find("link,100001,caf\xC3\xA9\n"), std::string::npos) << ids;
+        EXPECT_NE(ids.find("link,100001,caf\xC3\xA9/+\n"), std::string::npos) << ids;
     }
 }
 

@@ -35,21 +35,25 @@ const Record& bySource(const std::vector<Sourced<Record>>& records, const std::s
 
 TEST(OpenDriveRecords, LinksAndLanes) {
     const ImportedMap map = importCrossing();
-    ASSERT_EQ(map.links.size(), 5u);
+    ASSERT_EQ(map.links.size(), 8u);  // two for each two-way road, one for each junction road
     ASSERT_EQ(map.lanes.size(), 8u);  // the sidewalks are not of the default lane types
-    const RoadInfo& west = bySource(map.links, "1");
+    const RoadInfo& west = bySource(map.links, "1/+");
     EXPECT_EQ(west.link_fc, 3);
     EXPECT_EQ(west.link_type, 0);
     EXPECT_EQ(west.link_speed_max, 50);
-    EXPECT_EQ(west.link_direction, 0);
-    EXPECT_EQ(west.link_lanenum, 2);
-    EXPECT_EQ(bySource(map.links, "3").link_speed_max, 50);  // 13.89 m/s
-    const RoadInfo& turn = bySource(map.links, "11");
+    EXPECT_EQ(west.link_direction, 1);
+    EXPECT_EQ(west.link_lanenum, 1);
+    const RoadInfo& west_back = bySource(map.links, "1/-");
+    EXPECT_EQ(west_back.link_direction, 2);
+    EXPECT_EQ(west_back.link_lanenum, 1);
+    EXPECT_EQ(bySource(map.links, "3/+").link_speed_max, 50);  // 13.89 m/s
+    const RoadInfo& turn = bySource(map.links, "11/+");
     EXPECT_EQ(turn.link_type, 1);
     EXPECT_EQ(turn.link_direction, 1);
 
     const LaneInfo& inbound = bySource(map.lanes, "1/0/-1");
     EXPECT_EQ(inbound.lane_ref_link, west.link_id);
+    EXPECT_EQ(bySource(map.lanes, "1/0/1").lane_ref_link, west_back.link_id);
     EXPECT_EQ(inbound.lane_speed_max, 48);  // its own 30 mph
     EXPECT_EQ(inbound.lane_type, 1);
     EXPECT_DOUBLE_EQ(inbound.lane_width, 3.5);
@@ -61,12 +65,12 @@ TEST(OpenDriveRecords, LinksAndLanes) {
 
 TEST(OpenDriveRecords, FeaturesReferToTheirRoadsAndLanes) {
     const ImportedMap map = importCrossing();
-    const int west = bySource(map.links, "1").link_id;
+    const int west = bySource(map.links, "1/+").link_id;
     const int inbound = bySource(map.lanes, "1/0/-1").lane_id;
 
     ASSERT_EQ(map.intersections.size(), 1u);
     const InterInfo& inter = map.intersections[0].record;
-    EXPECT_EQ(inter.inter_ref_link, std::vector<int>{west});
+    EXPECT_EQ(inter.inter_ref_link, std::vector<int>{west});  // the side driven into it
     EXPECT_EQ(inter.inter_type, 1);
     EXPECT_GE(inter.inter_coords.size(), 4u);
 
@@ -137,7 +141,7 @@ TEST(OpenDriveRecords, JunctionBoundaryIsTheOutline) {
     std::ostringstream messages;
     ImportReport report(messages);
     const ImportedMap map = importOpenDrive(dir.write("b.xodr", xodr), {}, report);
-    EXPECT_EQ(messages.str(), "");
+    EXPECT_EQ(messages.str().find("junction"), std::string::npos) << messages.str();
     ASSERT_EQ(map.intersections.size(), 1u);
     const std::vector<std::pair<double, double>> expected = {{100, 3.5}, {100, -3.5}, {120, -3.5},
                                                              {120, 3.5}, {123.5, 20}, {116.5, 20}};
@@ -155,7 +159,7 @@ TEST(OpenDriveRecords, LaneTypesChooseTheLanes) {
     const ImportedMap every = importCrossing(all);
     EXPECT_EQ(every.lanes.size(), 10u);
     EXPECT_EQ(bySource(every.lanes, "1/0/-2").lane_type, 7);
-    EXPECT_EQ(bySource(every.links, "1").link_lanenum, 4);
+    EXPECT_EQ(bySource(every.links, "1/+").link_lanenum, 2);
 
     ImportOptions sidewalks;
     sidewalks.lane_types = {"sidewalk"};

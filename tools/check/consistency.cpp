@@ -276,6 +276,26 @@ void checkPoints(const TableFindings& t, const std::vector<Record>& records, int
     for (std::size_t i = 0; i < records.size(); ++i) plausibleCoordinates(t, i, records[i].*points);
 }
 
+// A light's or stop line's approach, as a user joining it to the ego's road_id and lane_id
+// needs it: a link that lanes are on, and lanes that are on that link.
+void approachRefs(const TableFindings& t, std::size_t i, const char* column, int link, const std::vector<int>& lanes,
+                  const std::unordered_map<int, int>& linkOfLane, const std::unordered_set<int>& linksWithLanes,
+                  const std::unordered_set<int>& links) {
+    if (linkOfLane.empty()) return;
+    if (links.count(link) && !linksWithLanes.count(link)) {  // an unknown link is reported apart
+        t.add(i, "ref-link-without-lanes",
+              std::string(column) + "_link " + std::to_string(link) +
+                  " has no lane: no frame's road_id is that link, so no ego is ever joined to it");
+    }
+    for (int lane : lanes) {
+        const auto on = linkOfLane.find(lane);
+        if (on == linkOfLane.end() || on->second == link) continue;  // an unknown lane is reported apart
+        t.add(i, "ref-lane-off-link",
+              std::string(column) + "_lane " + std::to_string(lane) + " is a lane of link " +
+                  std::to_string(on->second) + ", not of " + column + "_link " + std::to_string(link));
+    }
+}
+
 }  // namespace
 
 std::vector<Finding> consistencyFindings(const CheckedMap& map) {
@@ -284,6 +304,12 @@ std::vector<Finding> consistencyFindings(const CheckedMap& map) {
     const std::unordered_set<int> lanes = idsOf(map.lanes);
     checkLinks(map, out);
     checkLanes(map, links, out);
+    std::unordered_map<int, int> linkOfLane;  // the first of equal lane ids
+    std::unordered_set<int> linksWithLanes;
+    for (const LaneInfo& l : map.lanes) {
+        linkOfLane.emplace(l.lane_id, l.lane_ref_link);
+        linksWithLanes.insert(l.lane_ref_link);
+    }
 
     const TableFindings inters{map, TableId::inters, out};
     checkPolygons(inters, map.inters, &InterInfo::inter_id, &InterInfo::inter_coords);
@@ -299,6 +325,8 @@ std::vector<Finding> consistencyFindings(const CheckedMap& map) {
         const StoplineInfo& s = map.stoplines[i];
         if (!links.empty()) unknownRefs(stoplines, i, "stopline_ref_link", {s.stopline_ref_link}, links, "link");
         if (!lanes.empty()) unknownRefs(stoplines, i, "stopline_ref_lane", s.stopline_ref_lane, lanes, "lane");
+        approachRefs(stoplines, i, "stopline_ref", s.stopline_ref_link, s.stopline_ref_lane, linkOfLane, linksWithLanes,
+                     links);
     }
 
     const TableFindings lights{map, TableId::trafficlight, out};
@@ -307,6 +335,8 @@ std::vector<Finding> consistencyFindings(const CheckedMap& map) {
         const TrafficlightInfo& l = map.trafficlights[i];
         if (!links.empty()) unknownRefs(lights, i, "trafficlight_ref_link", {l.trafficlight_ref_link}, links, "link");
         if (!lanes.empty()) unknownRefs(lights, i, "trafficlight_ref_lane", l.trafficlight_ref_lane, lanes, "lane");
+        approachRefs(lights, i, "trafficlight_ref", l.trafficlight_ref_link, l.trafficlight_ref_lane, linkOfLane,
+                     linksWithLanes, links);
     }
 
     const TableFindings signs{map, TableId::sign, out};

@@ -15,6 +15,7 @@ template <class Record>
 struct Sourced {
     Record record;
     std::string source_id;  // e.g. "12/0/-1" for an OpenDRIVE lane, an OSM id for a lanelet
+    std::string group = {};  // records that act together (the lights of one controller), or empty
 };
 
 struct ImportedMap {

@@ -224,6 +224,26 @@ std::string headerRow(Table table) {
     return row + '\n';
 }
 
+// Rows of egomap_ids.csv with a group cell added to each (empty but for the rows given). A
+// line break inside quotes is part of a source id, not a row's end.
+std::string withGroups(const std::string& rows, const std::vector<std::pair<std::size_t, std::string>>& groups) {
+    std::string out;
+    out.reserve(rows.size() + rows.size() / 8);
+    std::size_t row = 0;
+    auto next = groups.begin();
+    bool quoted = false;
+    for (const char c : rows) {
+        if (c == '"') quoted = !quoted;
+        if (c == '\n' && !quoted) {
+            out += ',';
+            if (next != groups.end() && next->first == row) appendText(out, (next++)->second);
+            ++row;
+        }
+        out += c;
+    }
+    return out;
+}
+
 // The first thing about the record no table may hold but a repeated id, or empty.
 template <class Record>
 std::string problemOf(Table table, const Sourced<Record>& r) {
@@ -275,6 +295,7 @@ struct MapWriter::TableFile {
     ChunkedFile file;
     std::vector<int> ids;  // checked for repeats at the end
     std::string id_rows;   // its rows of egomap_ids.csv, written at the end in table order
+    std::vector<std::pair<std::size_t, std::string>> groups;  // by row, the rows that have one
     std::size_t count = 0;
 
     explicit TableFile(const std::string& path) : file(path) {}
@@ -331,6 +352,7 @@ void MapWriter::write(const ImportedMap& batch) {
         for (const auto& r : records) t.ids.push_back(idOf(r.record));
         appendRows(t.file, records);
         for (const auto& r : records) {
+            if (!r.group.empty()) t.groups.emplace_back(t.count + (&r - records.data()), r.group);
             t.id_rows += layoutOf(table).table;
             t.id_rows += ',';
             appendNumber(t.id_rows, idOf(r.record));
@@ -360,9 +382,12 @@ void MapWriter::commit() {
         ChunkedFile ids(staging_ + "/" + kIdMapFile);
         if (!reachStep(CommitStep::write_ids))
             throw WriteFailure("cannot write " + staging_ + "/" + kIdMapFile + ": " + std::strerror(errno));
-        ids.append("table,egomap_id,source_id\n");
+        // A fourth column, the group, only in a map where some record has one.
+        const bool grouped =
+            std::any_of(tables_.begin(), tables_.end(), [](const auto& t) { return !t->groups.empty(); });
+        ids.append(grouped ? "table,egomap_id,source_id,group\n" : "table,egomap_id,source_id\n");
         for (const auto& t : tables_) {
-            ids.append(t->id_rows);
+            ids.append(grouped ? withGroups(t->id_rows, t->groups) : t->id_rows);
             std::string().swap(t->id_rows);
         }
         ids.close();

@@ -105,9 +105,25 @@ std::string traceBoundary(const Junction& junction, const std::vector<ImportedRo
 
 }  // namespace
 
+RoadLinks::RoadLinks(const ImportedRoad& road) : along(road.link_along), against(road.link_against) {
+    const Road& r = *road.road;
+    if (!r.predecessor.is_road) junction_start = r.predecessor.id;
+    if (!r.successor.is_road) junction_end = r.successor.id;
+}
+
+std::vector<int> RoadLinks::into(const std::string& junction) const {
+    std::vector<int> ids;
+    if (junction_end == junction && along != 0) ids.push_back(along);
+    if (junction_start == junction && against != 0) ids.push_back(against);
+    if (ids.empty())
+        for (int id : {along, against})
+            if (id != 0) ids.push_back(id);
+    return ids;
+}
+
 void addJunctions(const std::vector<Junction>& junctions, const std::vector<ImportedRoad>& imported,
                   const std::unordered_map<std::string, std::size_t>& roads,
-                  const std::unordered_map<std::string, int>& links, const SamplingLimits& limits,
+                  const std::unordered_map<std::string, RoadLinks>& links, const SamplingLimits& limits,
                   std::size_t& vertices_left, FeatureIds& ids, ImportedMap& map, ImportReport& report) {
     // The roads of each junction by their own junction attribute, in file order.
     std::unordered_map<std::string, std::vector<std::size_t>> members;
@@ -131,7 +147,8 @@ void addJunctions(const std::vector<Junction>& junctions, const std::vector<Impo
                     continue;
                 }
                 if (name == &c.incoming_road) {
-                    if (incoming_set.insert(link->second).second) incoming.push_back(link->second);
+                    for (int id : link->second.into(junction.id))
+                        if (incoming_set.insert(id).second) incoming.push_back(id);
                 } else if (const std::size_t road = roads.at(*name); inside_set.insert(road).second) {
                     inside.push_back(road);
                 }

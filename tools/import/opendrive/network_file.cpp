@@ -9,7 +9,9 @@ namespace egomap::import::odr {
 namespace {
 
 // The elements under the root that hold what the importer reads; the others are only named.
-bool isRead(const char* name) { return std::strcmp(name, "road") == 0 || std::strcmp(name, "junction") == 0; }
+bool isRead(const char* name) {
+    return std::strcmp(name, "road") == 0 || std::strcmp(name, "junction") == 0 || std::strcmp(name, "controller") == 0;
+}
 
 // Builds each child of the root as a tree of elements and attributes (the importer reads no
 // text) and hands it to the reader once it is closed.

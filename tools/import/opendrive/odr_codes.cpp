@@ -75,18 +75,61 @@ int signCode(const std::string& text) {
 
 bool isRoadMark(const Object& object) { return lower(object.type) == "roadmark"; }
 
+bool isStopStencil(const Object& object) { return lower(object.name).rfind("stencil_stop", 0) == 0; }
+
 bool isStopLineMark(const Object& object) {
-    if (!isRoadMark(object)) return false;
+    for (const std::string* text : {&object.name, &object.type}) {
+        const std::string word = lower(*text);
+        if (word == "stopline" || word == "stop_line" || word == "stop line") return true;
+    }
+    if (!isRoadMark(object) || isStopStencil(object)) return false;
     const std::string words = lower(object.name + " " + object.subtype);
     return words.find("stop") != std::string::npos;
 }
 
+namespace {
+std::vector<int> arrowWords(const std::string& words);
+bool isStencilArrow(const Object& object) { return lower(object.name).rfind("stencil_arrow", 0) == 0; }
+}  // namespace
+
 bool isArrowMark(const Object& object) {
-    return isRoadMark(object) && contains(object.name + " " + object.subtype, "arrow");
+    return isStencilArrow(object) || (isRoadMark(object) && contains(object.name + " " + object.subtype, "arrow"));
+}
+
+int speedLimitOf(const Object& object) {
+    const std::string name = lower(object.name);
+    const bool speed = name.rfind("speed_", 0) == 0 || name.find("speedlimit") != std::string::npos ||
+                       name.find("assembly") != std::string::npos;
+    if (!speed) return 0;
+    // The last run of digits.
+    const std::size_t last = name.find_last_of("0123456789");
+    if (last == std::string::npos) return 0;
+    std::size_t first = last;
+    while (first > 0 && std::isdigit(static_cast<unsigned char>(name[first - 1]))) --first;
+    if (last - first >= 6) return 0;
+    return std::stoi(name.substr(first, last - first + 1));
 }
 
 std::vector<int> arrowDirections(const Object& object) {
-    const std::string words = lower(object.name + " " + object.subtype);
+    if (isStencilArrow(object)) {
+        // The letters after the last digit: "Stencil_ArrowType4LR".
+        const std::string name = lower(object.name);
+        const std::size_t digit = name.find_last_of("0123456789");
+        const std::string tail = digit == std::string::npos ? name.substr(13) : name.substr(digit + 1);
+        std::vector<int> codes;
+        if (tail.size() > 3) return arrowWords(name);
+        for (const char c : tail) {
+            const int code = c == 'l' ? 1 : c == 'r' ? 2 : c == 's' || c == 'f' ? 0 : c == 'u' ? 3 : -1;
+            if (code >= 0 && std::find(codes.begin(), codes.end(), code) == codes.end()) codes.push_back(code);
+        }
+        if (codes.empty()) codes.push_back(0);
+        return codes;
+    }
+    return arrowWords(lower(object.name + " " + object.subtype));
+}
+
+namespace {
+std::vector<int> arrowWords(const std::string& words) {
     std::vector<std::pair<std::size_t, int>> found;
     for (auto [word, code] : {std::pair{"straight", 0}, std::pair{"left", 1}, std::pair{"right", 2},
                               std::pair{"uturn", 3}, std::pair{"u-turn", 3}}) {
@@ -99,6 +142,7 @@ std::vector<int> arrowDirections(const Object& object) {
         if (std::find(codes.begin(), codes.end(), f.second) == codes.end()) codes.push_back(f.second);
     return codes;
 }
+}  // namespace
 
 bool isCrosswalk(const Object& object) { return lower(object.type) == "crosswalk"; }
 

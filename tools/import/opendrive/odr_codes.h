@@ -35,13 +35,26 @@ inline constexpr const char* kStopLineSignal = "294";
 // 32-bit range, 0 otherwise.
 int signCode(const std::string& text);
 
-// Road-mark objects: whether the object is a stop line or an arrow (by type "roadMark" and
-// a name or subtype naming it), and an arrow's directions (arrow_direction: straight 0,
-// left 1, right 2, U-turn 3, in the order they are named).
+// Road-mark objects: whether the object is a stop line (type "roadMark" and a name or subtype
+// saying "stop", or a name or type "StopLine" as CARLA's) or an arrow (type "roadMark" and a
+// name or subtype saying "arrow", or a name "Stencil_Arrow..."), and an arrow's directions
+// (arrow_direction: straight 0, left 1, right 2, U-turn 3, in the order they are named; a
+// stencil's from the letters its name ends in, "Stencil_ArrowType4L": L left, R right,
+// S or F straight, U U-turn; straight when it names none).
 bool isRoadMark(const Object& object);
 bool isStopLineMark(const Object& object);
 bool isArrowMark(const Object& object);
 std::vector<int> arrowDirections(const Object& object);
+
+// Sign objects. A speed-limit object ("Speed_30", a name with "SpeedLimit" or "Assembly" and a
+// number) becomes a sign of sign_type 274 (the German catalogue's speed limit) with the limit
+// in km/h, the last number of its name, as sign_type1; speedLimitOf gives that limit, or 0.
+// A "Stencil_STOP" (STOP painted on the road before a stop line) becomes a sign of sign_type
+// 206 (the catalogue's stop sign), sign_type1 0.
+inline constexpr int kSpeedLimitSignCode = 274;
+inline constexpr int kStopMarkingSignCode = 206;
+int speedLimitOf(const Object& object);
+bool isStopStencil(const Object& object);
 bool isCrosswalk(const Object& object);
 
 }  // namespace egomap::import::odr

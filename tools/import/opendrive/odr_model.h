@@ -41,7 +41,8 @@ struct Lane {
     std::vector<Cubic> widths;   // start: offset in the section
     std::vector<Cubic> borders;  // used when there is no width record
     std::vector<SpeedRecord> speeds;
-    std::string direction;  // OpenDRIVE 1.8: "standard", "reversed", "both", or empty
+    std::string direction;               // OpenDRIVE 1.8: "standard", "reversed", "both", or empty
+    int predecessor = 0, successor = 0;  // the lanes it links to (0: none given)
 };
 
 struct LaneSection {
@@ -62,12 +63,19 @@ struct Signal {
     std::vector<Validity> validity;
 };
 
+// A <signalReference>: a signal that stands elsewhere controls this road's traffic.
+struct SignalReference {
+    std::string id, orientation;
+    double s = 0;
+    std::vector<Validity> validity;
+};
+
 struct Corner {
     double a = 0, b = 0;  // cornerRoad: s and t; cornerLocal: u and v
 };
 
 struct Object {
-    std::string id, name, type, subtype;
+    std::string id, name, type, subtype, orientation;
     double s = 0, t = 0, hdg = 0, length = 0, width = 0;
     bool has_size = false;
     std::vector<Corner> outline;
@@ -81,6 +89,14 @@ struct TypeRecord {
     double kmh = -1;
 };
 
+// A road's predecessor or successor: another road (or a junction) and which end of it meets
+// this road.
+struct RoadLink {
+    bool is_road = false;  // elementType "road"
+    std::string id;
+    bool at_end = false;  // contactPoint "end"
+};
+
 struct Road {
     std::string id, name, junction;  // junction "-1" (or empty) outside junctions
     double length = 0;
@@ -90,7 +106,12 @@ struct Road {
     std::vector<Cubic> lane_offset;
     std::vector<LaneSection> sections;
     std::vector<Signal> signals;
+    std::vector<SignalReference> references;
     std::vector<Object> objects;
+    RoadLink predecessor, successor;
+    // The speed taken over from the road it comes from, when it has no speed record of its
+    // own: along s (from its predecessor) and against s (from its successor); -1 none.
+    double inherited_kmh_along = -1, inherited_kmh_against = -1;
     bool inJunction() const { return !junction.empty() && junction != "-1"; }
 };
 

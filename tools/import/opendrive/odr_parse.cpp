@@ -125,6 +125,10 @@ Lane readLane(AttributeReader& in, const pugi::xml_node& node) {
             lane.borders.push_back(readCubic(in, child, "sOffset"));
         else if (named(child, "speed"))
             lane.speeds.push_back({in.optional(child, "sOffset", 0), speedKmh(child)});
+        else if (named(child, "link")) {  // a link that is no whole number links nowhere
+            lane.predecessor = strictInt(child.child("predecessor").attribute("id").value()).value_or(0);
+            lane.successor = strictInt(child.child("successor").attribute("id").value()).value_or(0);
+        }
     }
     auto ordered = [](const std::vector<Cubic>& pieces) {
         return std::is_sorted(pieces.begin(), pieces.end(),
@@ -218,10 +222,27 @@ void readSignals(const pugi::xml_node& signals, Road& road, ImportReport& report
         }
         road.signals.push_back(std::move(signal));
     }
-    const auto references =
-        std::distance(signals.children("signalReference").begin(), signals.children("signalReference").end());
-    for (long i = 0; i < references; ++i)
-        report.unsupported("<signalReference> (each signal is imported once, on its own road)", "road " + road.id);
+    for (const pugi::xml_node& node : signals.children("signalReference")) {
+        AttributeReader in;
+        SignalReference reference;
+        reference.id = node.attribute("id").value();
+        reference.orientation = node.attribute("orientation").value();
+        reference.s = in.optional(node, "s", 0);
+        readValidity(in, node, reference.validity);
+        if (!in.ok()) {
+            report.skipped("signalReference", road.id + "/" + reference.id, in.fault());
+            continue;
+        }
+        road.references.push_back(std::move(reference));
+    }
+}
+
+RoadLink readRoadLink(const pugi::xml_node& node) {
+    RoadLink link;
+    link.is_road = node && std::strcmp(node.attribute("elementType").value(), "road") == 0;
+    link.id = node.attribute("elementId").value();
+    link.at_end = std::strcmp(node.attribute("contactPoint").value(), "end") == 0;
+    return link;
 }
 
 void readOutline(AttributeReader& in, const pugi::xml_node& outline, Object& object) {
@@ -244,6 +265,7 @@ void readObjects(const pugi::xml_node& objects, Road& road, ImportReport& report
         object.name = node.attribute("name").value();
         object.type = node.attribute("type").value();
         object.subtype = node.attribute("subtype").value();
+        object.orientation = node.attribute("orientation").value();
         object.s = in.required(node, "s");
         object.t = in.required(node, "t");
         object.hdg = in.optional(node, "hdg", 0);
@@ -275,6 +297,8 @@ std::optional<Road> readRoad(const pugi::xml_node& node, ImportReport& report) {
     road.length = in.required(node, "length");
     if (in.ok() && road.length <= 0) in.fail("its length is not positive");
     if (in.ok() && road.length > kLongestRoad) in.fail("it is longer than 10^6 m, too long to sample");
+    road.predecessor = readRoadLink(node.child("link").child("predecessor"));
+    road.successor = readRoadLink(node.child("link").child("successor"));
     for (const pugi::xml_node& type : node.children("type")) {
         TypeRecord record{in.optional(type, "s", 0), type.attribute("type").value(), -1};
         if (const pugi::xml_node speed = type.child("speed")) record.kmh = speedKmh(speed);
@@ -344,6 +368,10 @@ void NetworkReader::add(const pugi::xml_node& node) {
         if (std::optional<Road> road = readRoad(node, report_)) network_.roads.push_back(std::move(*road));
     } else if (named(node, "junction")) {
         network_.junctions.push_back(readJunction(node, report_));
+    } else if (named(node, "controller")) {
+        const std::string id = node.attribute("id").value();
+        for (const pugi::xml_node& control : node.children("control"))
+            network_.controller_of.emplace(control.attribute("signalId").value(), id);
     } else if (!named(node, "header") && !named(node, "userData") && !named(node, "include")) {
         report_.unsupported(std::string("<") + node.name() + "> (no table for it)", "the file");
     }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <pugixml.hpp>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "import_report.h"
@@ -24,6 +25,9 @@ inline constexpr std::size_t kMostLanesPerSide = 100;
 struct Network {
     std::vector<Road> roads;  // file order, duplicates of an earlier road's id left out
     std::vector<Junction> junctions;
+    // The controller of each signal that has one (<controller>/<control signalId>): the
+    // signals of one controller switch together.
+    std::unordered_map<std::string, std::string> controller_of;
 };
 
 class NetworkReader {

@@ -128,6 +128,7 @@ void importOpenDrive(const std::string& path, const ImportOptions& options, Impo
     ImportReport reading;  // its lines count only once the whole file has been read
     odr::Network network = odr::readNetworkFile(path, reading);
     report.absorb(reading);
+    odr::inheritSpeeds(network.roads);
     const std::unordered_set<std::string> for_junctions = roadsForJunctions(network.junctions);
 
     const odr::LaneFilter filter = laneFilterOf(options);
@@ -136,11 +137,12 @@ void importOpenDrive(const std::string& path, const ImportOptions& options, Impo
     const std::size_t budget = options.vertex_budget != 0 ? options.vertex_budget : vertexBudgetOfFile(path);
     odr::RoadImporter roads{filter, options.sampling, budget, {}, {}};
     odr::FeatureIds ids;
+    odr::FeatureRecords feature_records(filter, ids);
     ImportReport features;  // their messages come after all the roads'
-    // The roads the junctions need whole, by id; every road's link id.
+    // The roads the junctions need whole, by id; every road's link ids.
     std::vector<odr::ImportedRoad> imported;
     std::unordered_map<std::string, std::size_t> by_id;
-    std::unordered_map<std::string, int> links;
+    std::unordered_map<std::string, odr::RoadLinks> links;
     // Roads are sampled ahead, a block at a time on all threads, while the block before is
     // given its ids and written in file order.
     const unsigned threads =
@@ -162,9 +164,8 @@ void importOpenDrive(const std::string& path, const ImportOptions& options, Impo
                 roads.add(road, std::move(ahead[i].sampled), ahead[i].report, batch, report);
             batch_vertices += verticesSince(batch, lanes_before, links_before);
             if (r) {
-                odr::addSignals(*r, filter, ids, batch, features);
-                odr::addObjects(*r, filter, ids, batch, features);
-                links.emplace(road.id, r->link_id);
+                feature_records.addRoad(*r, batch, features);
+                links.emplace(road.id, odr::RoadLinks(*r));
             }
             if (batch.lanes.size() >= kBatchLanes || batch_vertices >= kBatchVertices) {
                 sink.take(batch);
@@ -179,6 +180,7 @@ void importOpenDrive(const std::string& path, const ImportOptions& options, Impo
             }
         }
     }
+    feature_records.finish(network.controller_of, imported, batch, features);
     report.absorb(features);
     odr::addJunctions(network.junctions, imported, by_id, links, options.sampling, roads.vertices_left, ids, batch,
                       report);

@@ -10,15 +10,37 @@
 
 namespace egomap::import::odr {
 
-// The imported lanes at s the element is for: those its validity records name, else those
-// of the side it faces (orientation "+": lanes along s, "-": against s, else every lane).
-// Each with its borders at s.
+// The imported lanes at s the element is for: those its validity records name, else (no
+// validity, or one naming no such lane, as lane 0 alone) those of the side it faces
+// (orientation "+": lanes along s, "-": against s, else every lane). Each with its borders at
+// s, its OpenDRIVE id, driving direction and the lane it comes from in that direction.
 struct LaneAtS {
     int egomap_id = 0;
     LaneBorders borders;
+    int odr_id = 0;
+    bool along = true;
+    int upstream_lane = 0;  // its predecessor (driven along s) or successor (against), or 0
 };
 std::vector<LaneAtS> lanesFor(const ImportedRoad& road, const LaneFilter& filter, double s,
                               const std::vector<Validity>& validity, const std::string& orientation);
+
+// The lanes whose centre lines the line from a to b crosses between s_from and s_to, each
+// with the s where it does (found in steps of half a metre); every step of a lane's centre
+// line spends one of `steps` (nothing more is searched once they are spent).
+struct LaneCrossing {
+    double s = 0;
+    LaneAtS lane;
+};
+std::vector<LaneCrossing> lanesCrossing(const ImportedRoad& road, const LaneFilter& filter, const Point& a,
+                                        const Point& b, double s_from, double s_to, std::size_t& steps);
+
+// The part of the line from a to b that lies across the lane's borders at s (the whole line
+// when it runs along the road).
+std::vector<Point> partAcross(const ImportedRoad& road, double s, const LaneBorders& borders, const Point& a,
+                              const Point& b);
+
+// The lanes of one driving direction, the larger share (along s where both are alike).
+std::vector<LaneCrossing> oneSide(std::vector<LaneCrossing> lanes);
 
 // The imported lane whose borders hold t at s, or 0.
 int laneUnder(const ImportedRoad& road, const LaneFilter& filter, double s, double t);

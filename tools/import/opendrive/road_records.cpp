@@ -110,6 +110,40 @@ double roadSpeedAt(const Road& road, double s) {
     return kmh;
 }
 
+double drivenSpeedAt(const Road& road, double s, bool along) {
+    const double own = roadSpeedAt(road, s);
+    if (own >= 0) return own;
+    return along ? road.inherited_kmh_along : road.inherited_kmh_against;
+}
+
+void inheritSpeeds(std::vector<Road>& roads) {
+    std::unordered_map<std::string, std::size_t> by_id;
+    for (std::size_t i = 0; i < roads.size(); ++i) by_id.emplace(roads[i].id, i);
+    // The speed of traffic leaving a road at one end: a road's own record at that end, or what
+    // it took over itself.
+    auto leaving = [&](const RoadLink& link) {
+        if (!link.is_road) return -1.0;
+        const auto it = by_id.find(link.id);
+        if (it == by_id.end()) return -1.0;
+        const Road& from = roads[it->second];
+        // Traffic that leaves at the end ran along s, at the start against s.
+        return drivenSpeedAt(from, link.at_end ? from.length : 0, link.at_end);
+    };
+    // Each pass carries speeds one road further along a chain of roads without records.
+    for (int pass = 0; pass < 16; ++pass) {
+        bool changed = false;
+        for (Road& road : roads) {
+            if (road.types.empty() || roadSpeedAt(road, 0) < 0 || roadSpeedAt(road, road.length) < 0) {
+                const double along = leaving(road.predecessor), against = leaving(road.successor);
+                if (along != road.inherited_kmh_along || against != road.inherited_kmh_against) changed = true;
+                road.inherited_kmh_along = along;
+                road.inherited_kmh_against = against;
+            }
+        }
+        if (!changed) break;
+    }
+}
+
 std::size_t sectionAt(const Road& road, double s) {
     std::size_t at = 0;
     for (std::size_t i = 0; i < road.sections.size(); ++i)
@@ -167,14 +201,15 @@ std::optional<SampledRoad> sampleRoad(const Road& road, const LaneFilter& filter
     }
 
     LineFrames frames(line);
-    bool along = false, against = false;
-    int first_section_lanes = 0;
+    // The slots of each section's imported lanes driven along s ([0][si]) and against ([1][si]).
+    std::vector<std::vector<LaneSlot>> sides[2];
+    sides[0].resize(road.sections.size());
+    sides[1].resize(road.sections.size());
     for (std::size_t si = 0; si < road.sections.size(); ++si) {
         const LaneSection& section = road.sections[si];
         for (const LaneSlot& slot : lanesOf(section)) {
             const Lane& lane = slot.lane();
             if (!filter.takes(lane.type)) continue;
-            if (si == 0) ++first_section_lanes;
             if (!(section.end > section.s)) continue;  // a section of no length holds nothing
             const std::string source = sourceOfLane(road, si, lane.id);
             const WidthStats width = widthOver(road, section, slot);
@@ -193,7 +228,7 @@ std::optional<SampledRoad> sampleRoad(const Road& road, const LaneFilter& filter
                 return std::nullopt;
             }
             const bool forward = runsAlongS(road, lane);
-            (forward ? along : against) = true;
+            sides[forward ? 0 : 1][si].push_back(slot);
             if (!forward) std::reverse(samples->begin(), samples->end());
 
             LaneInfo info;
@@ -203,35 +238,77 @@ std::optional<SampledRoad> sampleRoad(const Road& road, const LaneFilter& filter
             info.lane_width = width.mean;
             info.lane_turn = road.inJunction() ? turnCode(headingChange(info.lane_coords)) : 0;
             const double lane_kmh = lane.speeds.empty() ? -1 : lane.speeds.front().kmh;
-            info.lane_speed_max = roundedKmh(lane_kmh >= 0 ? lane_kmh : roadSpeedAt(road, section.s));
+            info.lane_speed_max = roundedKmh(lane_kmh >= 0 ? lane_kmh : drivenSpeedAt(road, section.s, forward));
             info.lane_speed_min = 0;
-            sampled.lanes.push_back({{std::move(info), source}, si, lane.id});
+            sampled.lanes.push_back({{std::move(info), source}, si, lane.id, forward});
         }
     }
 
+    RoadInfo base;
+    base.link_fc = road.types.empty() ? 0 : roadClassCode(road.types.front().type);
+    base.link_type = road.inJunction() ? 1 : 0;
+    base.link_speed_min = 0;
+    for (const bool forward : {true, false}) {
+        const auto& side = sides[forward ? 0 : 1];
+        std::vector<CurveSample> points;
+        std::size_t most_lanes = 0;
+        for (std::size_t si = 0; si < road.sections.size(); ++si) {
+            if (side[si].empty()) continue;
+            most_lanes = std::max(most_lanes, side[si].size());
+            const LaneSection& section = road.sections[si];
+            // Midway across the side's lanes: between the innermost and the outermost border.
+            auto middle = [&](double s) {
+                double lo = HUGE_VAL, hi = -HUGE_VAL;
+                for (const LaneSlot& slot : side[si]) {
+                    const LaneBorders b = bordersAt(road, section, slot, s);
+                    lo = std::min({lo, b.inner, b.outer});
+                    hi = std::max({hi, b.inner, b.outer});
+                }
+                return frames.pointAt(s, (lo + hi) / 2);
+            };
+            auto samples = sample(middle, section.s, section.end, sectionBreaks(road, section, line));
+            if (!samples) {
+                report.skipped("road", road.id,
+                               "its links cannot be sampled within the limits" + std::string(tooMany()));
+                return std::nullopt;
+            }
+            const bool joins = !points.empty() && samples->front().at.x == points.back().at.x &&
+                               samples->front().at.y == points.back().at.y;
+            points.insert(points.end(), samples->begin() + (joins ? 1 : 0), samples->end());
+        }
+        if (points.size() < 2) continue;
+        if (!forward) std::reverse(points.begin(), points.end());
+        RoadInfo link = base;
+        link.link_speed_max = roundedKmh(drivenSpeedAt(road, forward ? 0 : road.length, forward));
+        link.link_direction = forward ? 1 : 2;
+        link.link_lanenum = static_cast<int>(most_lanes);
+        link.link_coords = toPoints(points);
+        sampled.links.push_back({{std::move(link), road.id + (forward ? "/+" : "/-")}, forward});
+    }
+    if (sampled.links.empty()) {  // no lane to drive: the reference line stands for the road
+        RoadInfo link = base;
+        link.link_speed_max = roundedKmh(drivenSpeedAt(road, 0, true));
+        link.link_direction = 0;
+        link.link_lanenum = 0;
+        link.link_coords = toPoints(*reference);
+        sampled.links.push_back({{std::move(link), road.id}, true});
+    }
     vertices_left = left;
-    RoadInfo& link = sampled.link;
-    link.link_fc = road.types.empty() ? 0 : roadClassCode(road.types.front().type);
-    link.link_type = road.inJunction() ? 1 : 0;
-    link.link_speed_max = roundedKmh(roadSpeedAt(road, 0));
-    link.link_speed_min = 0;
-    link.link_direction = along == against ? 0 : (along ? 1 : 2);
-    link.link_lanenum = first_section_lanes;
-    link.link_coords = toPoints(*reference);
     return sampled;
 }
 
 ImportedRoad RoadImporter::giveIds(SampledRoad&& sampled, ImportedMap& map) {
     const Road& road = *sampled.road.road;
-    sampled.link.link_id = link_ids.assign();
-    map.links.push_back({std::move(sampled.link), road.id});
-
     ImportedRoad imported = std::move(sampled.road);
-    imported.link_id = map.links.back().record.link_id;
+    for (SampledRoad::Link& l : sampled.links) {
+        l.link.record.link_id = link_ids.assign();
+        (l.along ? imported.link_along : imported.link_against) = l.link.record.link_id;
+        map.links.push_back(std::move(l.link));
+    }
     imported.lane_ids.resize(road.sections.size());
     for (SampledRoad::Lane& p : sampled.lanes) {
         p.lane.record.lane_id = lane_ids.assign();
-        p.lane.record.lane_ref_link = imported.link_id;
+        p.lane.record.lane_ref_link = imported.linkOf(p.along);
         imported.lane_ids[p.section].add(p.odr_id, p.lane.record.lane_id);
         map.lanes.push_back(std::move(p.lane));
     }

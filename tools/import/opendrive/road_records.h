@@ -42,10 +42,17 @@ private:
 struct ImportedRoad {
     const Road* road = nullptr;
     ReferenceLine line;
-    int link_id = 0;
+    // The link of the lanes driven along s and of those driven against s (0: the road has no
+    // such lane). A road with no imported lane has one link, its reference line, as link_along.
+    int link_along = 0, link_against = 0;
     std::vector<SectionLaneIds> lane_ids;  // per section
 
-    ImportedRoad(const Road& r, int link) : road(&r), line(r.plan_view), link_id(link) {}
+    explicit ImportedRoad(const Road& r) : road(&r), line(r.plan_view) {}
+    // The link of the side driven along s (or against), else the road's other link.
+    int linkOf(bool along) const {
+        const int wanted = along ? link_along : link_against;
+        return wanted != 0 ? wanted : (along ? link_against : link_along);
+    }
 };
 
 // A road's lines sampled, before its records get their ids.
@@ -54,14 +61,19 @@ struct SampledRoad {
         Sourced<LaneInfo> lane;
         std::size_t section;
         int odr_id;
+        bool along;  // driven along s
+    };
+    struct Link {
+        Sourced<RoadInfo> link;
+        bool along = true;
     };
     ImportedRoad road;
-    RoadInfo link;
+    std::vector<Link> links;  // one per side driven, or the reference line's
     std::vector<Lane> lanes;
     std::size_t vertices = 0;  // of the reference line and the lanes
     std::size_t lines = 0;     // how many lines were sampled
 
-    explicit SampledRoad(const Road& r) : road(r, 0) {}
+    explicit SampledRoad(const Road& r) : road(r) {}
 };
 
 // Samples the road's reference line and lane centre lines, each drawing on vertices_left (the
@@ -91,6 +103,14 @@ private:
 
 // The road's speed limit at s in km/h from its type records, or -1.
 double roadSpeedAt(const Road& road, double s);
+// The same for traffic along s or against it: a road without a speed record takes the speed
+// of the road that traffic comes from (Road::inherited_kmh_*), so a junction road carries the
+// speed of its approach.
+double drivenSpeedAt(const Road& road, double s, bool along);
+// Works out Road::inherited_kmh_* for every road without a speed record: the speed where it
+// meets its predecessor (traffic along s) or successor (against s), through chains of such
+// roads.
+void inheritSpeeds(std::vector<Road>& roads);
 // The section holding s (the last one starting at or before it), or the first.
 std::size_t sectionAt(const Road& road, double s);
 
