@@ -20,27 +20,23 @@ constexpr double kPi = 3.141592653589793;
 constexpr double kJoinDistance = 0.5;
 // ...and its heading there turns by at most this much.
 constexpr double kJoinTurn = kPi / 4;
+// A lane's heading at either end is taken over this stretch of it.
+constexpr double kEndStretch = 2.0;
 // Side neighbours run within this angle of parallel (or of antiparallel, for the opposite lane).
 constexpr double kParallelTurn = kPi / 6;
 
-// The heading of the first (at the start) or last (at the end) segment of a line.
+// The heading of a line at its start or its end, taken over its first or last stretch of up to
+// kEndStretch metres (half the line when shorter): a short first or last segment, as a
+// resampled curve often has, would turn it by chance.
 bool endHeading(const std::vector<Point>& line, bool atStart, double& heading) {
-    if (line.size() < 2) return false;
-    if (atStart) {
-        for (std::size_t i = 1; i < line.size(); ++i)
-            if (line[i].x != line[0].x || line[i].y != line[0].y) {
-                heading = std::atan2(line[i].y - line[0].y, line[i].x - line[0].x);
-                return true;
-            }
-        return false;
-    }
-    const Point& last = line.back();
-    for (std::size_t i = line.size() - 1; i-- > 0;)
-        if (line[i].x != last.x || line[i].y != last.y) {
-            heading = std::atan2(last.y - line[i].y, last.x - line[i].x);
-            return true;
-        }
-    return false;
+    const double length = lineLength(line);
+    if (!(length > 0.0)) return false;
+    const double reach = std::min(kEndStretch, 0.5 * length);
+    const Point end = atStart ? Point(line.front().x, line.front().y, 0) : Point(line.back().x, line.back().y, 0);
+    const Point inner = pointAlongLine(line, atStart ? reach : length - reach);
+    if (inner.x == end.x && inner.y == end.y) return false;
+    heading = atStart ? std::atan2(inner.y - end.y, inner.x - end.x) : std::atan2(end.y - inner.y, end.x - inner.x);
+    return true;
 }
 
 void inferNext(const std::vector<LaneInfo>& lanes, const LaneIndex& index, LaneGraph& graph) {

@@ -44,7 +44,8 @@ bool parseRelation(const std::string& word, Relation& relation);
 bool readLaneGraph(const std::string& path, LaneGraph& graph, MessageSink& sink);
 
 // The graph the lanes' geometry implies: a lane whose first vertex lies within 0.5 m of
-// another's last vertex, continuing its heading within 45 degrees, is its next; lanes of one
+// another's last vertex, continuing its heading within 45 degrees (each taken over the first
+// or last 2 m), is its next; lanes of one
 // link whose centre lines run parallel about one lane width apart are side neighbours;
 // a lane running the other way about one width to the left is the opposite lane.
 LaneGraph inferLaneGraph(const std::vector<LaneInfo>& lanes);
