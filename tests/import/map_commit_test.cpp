@@ -47,7 +47,7 @@ struct TwoMaps {
         EXPECT_EQ(runImport({kCrossing, dir.file("new"), "--max-step", "1"}).status, 0);
         old_map = filesOf(dir.file("old"));
         new_map = filesOf(dir.file("new"));
-        EXPECT_EQ(old_map.size(), 9u);
+        EXPECT_EQ(old_map.size(), 10u);  // the eight tables, the lane graph and the id map
         EXPECT_NE(old_map, new_map);
     }
 };

@@ -2,6 +2,7 @@
 // changes; distances to what comes next; the lane graph read, written and inferred.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <random>
@@ -9,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "import_report.h"
 #include "lane_graph.h"
+#include "opendrive/opendrive_import.h"
 #include "support/test_support.h"
 #include "track_run.h"
 
@@ -320,6 +323,77 @@ TEST(Track, CommandLineStatusesAndAFailedRunLeavesNoFile) {
     EXPECT_EQ(ok.status, 0) << ok.err;
     EXPECT_NE(ok.err.find("hd_lane_graph.csv not found: inferred"), std::string::npos);
     EXPECT_EQ(parseTrack(test::readFile(dir.file("data/EgoTrack.csv"))).size(), 1u);
+}
+
+}  // namespace
+}  // namespace egomap::track
+
+namespace egomap::track {
+namespace {
+
+// The graph an importer writes from the source's lane links and the graph the geometry implies
+// agree on an imported junction: the same next, left and right lanes; opposite lanes the
+// geometry also finds between the roads of a junction.
+TEST(LaneGraph, WrittenFromTheSourceEqualsTheInferredOnAnImportedJunction) {
+    std::ostringstream summary;
+    import::ImportReport report(summary);
+    const import::ImportedMap map =
+        import::importOpenDrive(EGOMAP_SOURCE_DIR "/tests/import/fixtures/carla_junction.xodr", {}, report);
+    LaneGraph written;
+    for (const import::LaneRelation& r : map.lane_graph) written.add(r.lane, r.relation, r.other);
+    std::vector<LaneInfo> lanes;
+    for (const auto& l : map.lanes) lanes.push_back(l.record);
+    const LaneGraph inferred = inferLaneGraph(lanes);
+    ASSERT_GT(written.relations, 0u);
+    for (const LaneInfo& lane : lanes) {
+        const LaneNeighbours& w = written.of(lane.lane_id);
+        const LaneNeighbours& i = inferred.of(lane.lane_id);
+        const auto sorted = [](std::vector<int> v) {
+            std::sort(v.begin(), v.end());
+            return v;
+        };
+        EXPECT_EQ(sorted(w.next), sorted(i.next)) << lane.lane_id;
+        EXPECT_EQ(sorted(w.left), sorted(i.left)) << lane.lane_id;
+        EXPECT_EQ(sorted(w.right), sorted(i.right)) << lane.lane_id;
+        for (int other : w.opposite) EXPECT_TRUE(inferred.related(lane.lane_id, Relation::opposite, other));
+    }
+}
+
+}  // namespace
+}  // namespace egomap::track
+
+namespace egomap::track {
+namespace {
+
+// A table that leaves lanes without a relation of a kind is completed from the geometry for
+// those lanes only; what the table gives stays as it is.
+TEST(LaneGraph, ATableIsCompletedWhereItGivesALaneNone) {
+    MapFixture map = kTwoLanes;
+    map.lanes.push_back({3, 20, {{200, 0}, {300, 0}}});
+    map.graph = "lane_id,relation,other_lane_id\n1,right,2\n2,next,1\n";  // 2 next 1: wrong, but given
+    TempDir dir;
+    map.writeTo(dir);
+    dir.write("data/ObjState.csv", test::kObjStateHeader + "0,0,1,10,0,0,0,0,0\n");
+    test::RunResult run = test::runProgram({EGOMAP_TRACK_BINARY, dir.file("map"), dir.file("data"), "0", "0"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.err.find("hd_lane_graph.csv: 2 relations more inferred"), std::string::npos) << run.err;
+
+    LaneGraph graph;
+    MessageLog log;
+    ASSERT_TRUE(readLaneGraph(dir.file("map/hd_lane_graph.csv"), graph, log));
+    std::vector<LaneInfo> lanes;
+    for (const LaneSpec& spec : map.lanes) {
+        LaneInfo l;
+        l.lane_id = spec.id;
+        l.lane_ref_link = spec.link;
+        l.lane_width = spec.width;
+        for (const Xy& p : spec.line) l.lane_coords.emplace_back(p.x, p.y, 0);
+        lanes.push_back(l);
+    }
+    EXPECT_EQ(completeLaneGraph(graph, inferLaneGraph(lanes)), 2u);
+    EXPECT_TRUE(graph.related(1, Relation::next, 3));  // inferred: the table gives 1 no next
+    EXPECT_TRUE(graph.related(2, Relation::left, 1));  // inferred: the table gives 2 no left
+    EXPECT_TRUE(graph.related(2, Relation::next, 1));  // given, kept
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <system_error>
 
 #include "import_leftovers.h"
+#include "lane_graph.h"
 #include "table_layout.h"
 
 namespace egomap::import {
@@ -95,6 +96,7 @@ const std::vector<std::string>& mapFileNames() {
     static const std::vector<std::string> names = [] {
         std::vector<std::string> all;
         for (Table t : allTables()) all.emplace_back(layoutOf(t).file);
+        all.emplace_back(track::kLaneGraphTable);
         all.emplace_back(kIdMapFile);
         return all;
     }();

@@ -32,7 +32,7 @@ struct MapPlace {
 };
 MapPlace placeOfMap(const std::string& map_dir);
 
-// The nine files an import writes: the eight tables and egomap_ids.csv.
+// The ten files an import writes: the eight tables, hd_lane_graph.csv and egomap_ids.csv.
 const std::vector<std::string>& mapFileNames();
 
 // Makes the folder and the missing ones above it; returns those it made, outermost first.

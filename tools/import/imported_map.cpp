@@ -23,6 +23,7 @@ void KeptRecords::take(ImportedMap& batch) {
     moveAll(batch.trafficlights, map.trafficlights);
     moveAll(batch.signs, map.signs);
     moveAll(batch.arrows, map.arrows);
+    moveAll(batch.lane_graph, map.lane_graph);
 }
 
 }  // namespace egomap::import

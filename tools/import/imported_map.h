@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "egomap/map/records.h"
+#include "lane_graph.h"
 #include "table_layout.h"
 
 namespace egomap::import {
@@ -14,8 +15,15 @@ namespace egomap::import {
 template <class Record>
 struct Sourced {
     Record record;
-    std::string source_id;  // e.g. "12/0/-1" for an OpenDRIVE lane, an OSM id for a lanelet
+    std::string source_id;   // e.g. "12/0/-1" for an OpenDRIVE lane, an OSM id for a lanelet
     std::string group = {};  // records that act together (the lights of one controller), or empty
+};
+
+// One row of hd_lane_graph.csv: `other` continues `lane` (next), or lies beside it.
+struct LaneRelation {
+    int lane = 0;
+    track::Relation relation = track::Relation::next;
+    int other = 0;
 };
 
 struct ImportedMap {
@@ -27,6 +35,7 @@ struct ImportedMap {
     std::vector<Sourced<TrafficlightInfo>> trafficlights;
     std::vector<Sourced<SignalInfo>> signs;
     std::vector<Sourced<ArrowInfo>> arrows;
+    std::vector<LaneRelation> lane_graph;  // from the source's topology; not one of the eight tables
 };
 
 // Calls f(table, records) for each of the eight tables, in the order of allTables().

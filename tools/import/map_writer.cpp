@@ -306,6 +306,7 @@ MapWriter::MapWriter(std::string map_dir) : map_dir_(std::move(map_dir)) {}
 MapWriter::~MapWriter() {
     if (swapped_) return;  // the map folder holds the new map; the old one is named where it stays
     tables_.clear();       // closes the files
+    lane_graph_.reset();
     if (!staging_.empty()) removeMapFolder(staging_);
     removeEmptyFolders(made_);
 }
@@ -337,10 +338,13 @@ void MapWriter::open() {
         tables_.push_back(std::make_unique<TableFile>(staging_ + "/" + layoutOf(t).file));
         tables_.back()->file.append(headerRow(t));
     }
+    lane_graph_ = std::make_unique<TableFile>(staging_ + "/" + track::kLaneGraphTable);
+    lane_graph_->file.append("lane_id,relation,other_lane_id\n");
 }
 void MapWriter::take(ImportedMap& batch) {
     write(batch);
     forEachTable(batch, [](Table, auto& records) { records.clear(); });
+    batch.lane_graph.clear();
 }
 
 void MapWriter::write(const ImportedMap& batch) {
@@ -362,6 +366,17 @@ void MapWriter::write(const ImportedMap& batch) {
         }
         t.count += records.size();
     });
+    std::string rows;
+    for (const LaneRelation& r : batch.lane_graph) {
+        appendNumber(rows, r.lane);
+        rows += ',';
+        rows += track::relationName(r.relation);
+        rows += ',';
+        appendNumber(rows, r.other);
+        rows += '\n';
+    }
+    lane_graph_->file.append(rows);
+    lane_graph_->count += batch.lane_graph.size();
 }
 
 std::array<std::size_t, kTableCount> MapWriter::counts() const {
@@ -379,6 +394,7 @@ void MapWriter::commit() {
     const std::string untouched = "nothing written, " + map_dir_ + " as it was";
     try {
         for (const auto& t : tables_) t->file.close();
+        lane_graph_->file.close();
         ChunkedFile ids(staging_ + "/" + kIdMapFile);
         if (!reachStep(CommitStep::write_ids))
             throw WriteFailure("cannot write " + staging_ + "/" + kIdMapFile + ": " + std::strerror(errno));

@@ -62,6 +62,7 @@ private:
     std::vector<std::string> made_;                   // the parent folders made for it
     bool map_existed_ = false;                        // MAP_DIR was a folder when opened
     std::vector<std::unique_ptr<TableFile>> tables_;  // in the order of allTables(), once open
+    std::unique_ptr<TableFile> lane_graph_;           // hd_lane_graph.csv, once open
     bool swapped_ = false;
     bool committed_ = false;
 };

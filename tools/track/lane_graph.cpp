@@ -228,6 +228,16 @@ bool readLaneGraph(const std::string& path, LaneGraph& graph, MessageSink& sink)
     return true;
 }
 
+std::size_t completeLaneGraph(LaneGraph& graph, const LaneGraph& inferred) {
+    const std::size_t before = graph.relations;
+    for (const auto& [lane, found] : inferred.lanes)
+        for (Relation r : {Relation::next, Relation::left, Relation::right, Relation::opposite}) {
+            if (!listOf(graph.of(lane), r).empty()) continue;
+            for (int other : listOf(found, r)) graph.add(lane, r, other);
+        }
+    return graph.relations - before;
+}
+
 LaneGraph inferLaneGraph(const std::vector<LaneInfo>& lanes) {
     LaneGraph graph;
     const LaneIndex index(lanes);

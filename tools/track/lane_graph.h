@@ -50,6 +50,11 @@ bool readLaneGraph(const std::string& path, LaneGraph& graph, MessageSink& sink)
 // a lane running the other way about one width to the left is the opposite lane.
 LaneGraph inferLaneGraph(const std::vector<LaneInfo>& lanes);
 
+// Adds to `graph` what `inferred` relates a lane by where `graph` gives that lane no relation of
+// that kind (a source without lane links, lanes of two roads beside each other); returns how
+// many relations it added.
+std::size_t completeLaneGraph(LaneGraph& graph, const LaneGraph& inferred);
+
 // Writes the graph as the table, rows ordered by lane id, relation and other lane id.
 void writeLaneGraph(const LaneGraph& graph, const std::string& path);
 

@@ -49,6 +49,11 @@ TrackMap readTrackMap(const std::string& dir, MessageSink& messages) {
                             std::to_string(map.graph.relations) + " relations from the lanes' geometry",
                         {},
                         0});
+    } else if (const std::size_t added = completeLaneGraph(map.graph, inferLaneGraph(map.lanes)); added > 0) {
+        messages.write({std::string("egomap-track: ") + kLaneGraphTable + ": " + std::to_string(added) +
+                            " relations more inferred from the lanes' geometry, for lanes the table gives none of",
+                        {},
+                        0});
     }
     return map;
 }

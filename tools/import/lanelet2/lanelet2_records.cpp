@@ -6,6 +6,7 @@
 
 #include "compact_ids.h"
 #include "lanelet2/lane_codes.h"
+#include "lanelet2/lane_relations.h"
 
 namespace egomap::import::lanelet2 {
 
@@ -56,6 +57,7 @@ ImportedMap makeRecords(const LaneNetwork& network, const std::vector<Intersecti
 
     CompactIds laneIds;
     std::vector<int> laneId(laneCount);
+    std::vector<int> reversedLaneId(laneCount, 0);
     std::vector<int> speed(laneCount);
     for (std::size_t i = 0; i < laneCount; ++i) {
         const Lanelet& lanelet = *network.lanes[i];
@@ -74,7 +76,7 @@ ImportedMap makeRecords(const LaneNetwork& network, const std::vector<Intersecti
         lane.lane_speed_min = 0;
         if (lanelet.bidirectional) {
             LaneInfo back = lane;
-            back.lane_id = laneIds.assign();
+            back.lane_id = reversedLaneId[i] = laneIds.assign();
             std::reverse(back.lane_coords.begin(), back.lane_coords.end());
             back.lane_turn = mirroredTurn(lane.lane_turn);
             back.lane_ref_link = linkId[network.reversedLinkOf[i]];
@@ -168,6 +170,7 @@ ImportedMap makeRecords(const LaneNetwork& network, const std::vector<Intersecti
         arrow.arrow_coords = toPoints(feature.outline);
         map.arrows.push_back({std::move(arrow), feature.source});
     }
+    map.lane_graph = laneRelations(network, laneId, reversedLaneId);
     return map;
 }
 

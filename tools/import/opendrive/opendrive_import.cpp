@@ -10,6 +10,7 @@
 #include "driver/thread_count.h"
 #include "opendrive/feature_records.h"
 #include "opendrive/junction_records.h"
+#include "opendrive/lane_topology.h"
 #include "opendrive/network_file.h"
 #include "opendrive/odr_codes.h"
 #include "opendrive/road_records.h"
@@ -143,6 +144,7 @@ void importOpenDrive(const std::string& path, const ImportOptions& options, Impo
     std::vector<odr::ImportedRoad> imported;
     std::unordered_map<std::string, std::size_t> by_id;
     std::unordered_map<std::string, odr::RoadLinks> links;
+    odr::LaneTopology topology;  // for the lane graph
     // Roads are sampled ahead, a block at a time on all threads, while the block before is
     // given its ids and written in file order.
     const unsigned threads =
@@ -166,6 +168,7 @@ void importOpenDrive(const std::string& path, const ImportOptions& options, Impo
             if (r) {
                 feature_records.addRoad(*r, batch, features);
                 links.emplace(road.id, odr::RoadLinks(*r));
+                topology.addRoad(*r);
             }
             if (batch.lanes.size() >= kBatchLanes || batch_vertices >= kBatchVertices) {
                 sink.take(batch);
@@ -184,6 +187,7 @@ void importOpenDrive(const std::string& path, const ImportOptions& options, Impo
     report.absorb(features);
     odr::addJunctions(network.junctions, imported, by_id, links, options.sampling, roads.vertices_left, ids, batch,
                       report);
+    batch.lane_graph = topology.relations();
     sink.take(batch);
 }
 
