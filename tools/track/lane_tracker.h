@@ -40,8 +40,8 @@ struct TrackOptions {
     // A lane's cost takes the mean position of the frames up to this many before and after,
     // within smoothingDistance of the pose: noise along the road then moves the change to the
     // next lane by less than a frame. s, t and the other outputs are the pose's own.
-    std::size_t smoothingFrames = 2;
-    double smoothingDistance = 2.0;
+    std::size_t smoothingFrames = 4;
+    double smoothingDistance = 5.0;
 };
 
 // One decided frame: its lane (an index into the tracker's lanes, or npos when no lane was
