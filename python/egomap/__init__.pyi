@@ -1,6 +1,6 @@
 """egomap: a recorded drive annotated with a high-definition road map, from Python."""
 import os
-from typing import Any, Dict, List, Optional, Sequence, Tuple, Union
+from typing import Any, Dict, List, Literal, Optional, Sequence, SupportsIndex, Tuple, Union
 
 import numpy.typing as npt
 import pandas as pd
@@ -8,6 +8,10 @@ import pandas as pd
 _Path = Union[str, os.PathLike[str]]
 _Points = List[Tuple[float, float]]
 _Numbers = Union[npt.ArrayLike, Sequence[float]]
+
+__version__: str
+
+codes: Dict[str, Dict[int, str]]
 
 class Error(Exception):
     """Bad input, with the message the egomap command prints."""
@@ -124,8 +128,10 @@ class Map:
     def tables(self) -> Dict[str, pd.DataFrame]:
         """link, lane, intersection, crosswalk, stopline, trafficlight, sign, arrow."""
     def lookup(self, x: float, y: float, heading: float) -> Lookup: ...
-    def lookup_many(self, x: _Numbers, y: _Numbers, heading: _Numbers,
-                    threads: Optional[int] = None) -> pd.DataFrame:
+    def lookup_many(self, x: Union[_Numbers, pd.DataFrame], y: Optional[_Numbers] = None,
+                    heading: Optional[_Numbers] = None, threads: Optional[SupportsIndex] = None, *,
+                    invalid: Literal["raise", "mark"] = "raise",
+                    missing: Literal["run", "na"] = "run") -> pd.DataFrame:
         """One row of EgoMap.csv values per pose (nearest light, trafficlight_count), in input order."""
 
 def annotate(map: Union[Map, _Path], data_dir: _Path, x_offset: float = 0.0, y_offset: float = 0.0,
