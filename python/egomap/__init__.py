@@ -347,6 +347,8 @@ def annotate(map, data_dir, x_offset=0.0, y_offset=0.0, write=True):  # pylint: 
     without rows). With write=True (the default) both files are written into data_dir as the
     command writes them; with write=False the folder is left untouched. The frame lines the
     command prints are not printed; the lane export's warnings come as one egomap.MapWarning.
+    Ctrl-C stops it within 0.2 s with KeyboardInterrupt; with write=True the two files, then
+    written in part, are removed.
 
     Raises FileNotFoundError when a folder or ObjState.csv is not there, egomap.Error with the
     command's message for a recording it cannot read or an output it cannot write, and

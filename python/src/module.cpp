@@ -22,8 +22,8 @@ namespace {
 void bindRules(pybind11::module_& m) {
     namespace py = pybind11;
     using namespace egomap;  // NOLINT(google-build-using-namespace)
-    m.attr("_map_tables") = py::make_tuple(kLinkTable, kLaneTable, kIntersectionTable, kCrosswalkTable,
-                                           kStoplineTable, kTrafficlightTable, kSignTable, kArrowTable);
+    m.attr("_map_tables") = py::make_tuple(kLinkTable, kLaneTable, kIntersectionTable, kCrosswalkTable, kStoplineTable,
+                                           kTrafficlightTable, kSignTable, kArrowTable);
     py::dict notFound;
     notFound["lane"] = py::make_tuple(kMissingInt, kLanePlaceholderId);
     notFound["link"] = py::make_tuple(kMissingInt, kLinkPlaceholderId);

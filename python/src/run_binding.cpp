@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "errors.h"
+#include "interrupts.h"
 #include "map_binding.h"
 #include "records.h"
 
@@ -35,10 +36,11 @@ void readingObjState(const std::string& path, Body body) {
 }
 
 // The run's output stream without its frame lines: what else the run writes there (the lane
-// export's warnings) is kept, line by line.
+// export's warnings) is kept, line by line. The run flushes it after every frame line: there
+// it throws Interrupted once a signal came (through a stream that rethrows, see runStream).
 class NonFrameLines : public std::streambuf {
 public:
-    NonFrameLines() { setp(buffer_, buffer_ + sizeof buffer_); }
+    explicit NonFrameLines(InterruptCheck& check) : check_(check) { setp(buffer_, buffer_ + sizeof buffer_); }
 
     // The lines kept, the last one even without its line end.
     std::vector<std::string> lines() {
@@ -56,6 +58,7 @@ protected:
     }
     int sync() override {
         take();
+        if (check_.interrupted()) throw Interrupted{};
         return 0;
     }
 
@@ -74,6 +77,7 @@ private:
         pending_.erase(0, start);
     }
 
+    InterruptCheck& check_;
     char buffer_[4096];
     std::string pending_;
     std::vector<std::string> kept_;
@@ -103,9 +107,11 @@ py::tuple annotate(const py::object& mapOrDir, const py::object& dataDirArg, dou
     request.yOffset = yOffset;
     requireFolder(request.dataDir, "data folder");
 
-    NonFrameLines outBuffer;
+    InterruptCheck check;
+    NonFrameLines outBuffer(check);
     std::ostream out(&outBuffer);
-    LastMessage said;  // the map's own messages were reported once, when it was read
+    out.exceptions(std::ios::badbit);  // what the buffer throws reaches this function
+    LastMessage said;                  // the map's own messages were reported once, when it was read
     std::ostringstream egoMap, laneMap;
     RunContext context{out, said};
     if (!write) {
@@ -113,9 +119,23 @@ py::tuple annotate(const py::object& mapOrDir, const py::object& dataDirArg, dou
         context.laneMap = &laneMap;
     }
     int status = 0;
+    bool interrupted = false;
     {
         py::gil_scoped_release release;
-        status = runRecording(request, context, *map->map);
+        try {
+            status = runRecording(request, context, *map->map);
+        } catch (const Interrupted&) {
+            interrupted = true;
+        }
+    }
+    if (interrupted) {
+        // Both files were opened before the first frame line: they hold part of the run only.
+        if (write) {
+            std::error_code ignored;
+            std::filesystem::remove(request.dataDir + "/EgoMap.csv", ignored);
+            std::filesystem::remove(request.dataDir + "/LaneMap.csv", ignored);
+        }
+        throw py::error_already_set();
     }
     if (status != 0) {
         const std::string input = request.dataDir + "/ObjState.csv";
@@ -137,15 +157,18 @@ py::object readObjState(const py::object& pathArg) {
     std::error_code error;
     if (std::filesystem::is_directory(path, error)) path += "/ObjState.csv";
     std::vector<ObjStateRow> rows;
+    bool interrupted = false;
     {
         py::gil_scoped_release release;
+        InterruptCheck check;
         readingObjState(path, [&] {
             ObjStateReader reader(path);
             readObjStateHeader(reader);
             ObjStateRow row;
-            while (readObjStateRow(reader, row)) rows.push_back(row);
+            while (!(interrupted = check.interrupted()) && readObjStateRow(reader, row)) rows.push_back(row);
         });
     }
+    if (interrupted) throw py::error_already_set();
     const auto n = static_cast<py::ssize_t>(rows.size());
     auto reals = [&](double ObjStateRow::*field) {
         py::array_t<double> a(n);
