@@ -338,7 +338,7 @@ def _typed_when_empty(frame, integer_columns):
     return frame.astype({c: np.int64 if c in integer_columns else np.float64 for c in frame.columns})
 
 
-def annotate(map, data_dir, x_offset=0.0, y_offset=0.0, write=True):  # pylint: disable=redefined-builtin
+def annotate(map, data_dir, x_offset=0.0, y_offset=0.0, write=True, threads=None):  # pylint: disable=redefined-builtin
     """Annotates one recording as the egomap command does: egomap MAP DATA_DIR X_OFFSET Y_OFFSET.
 
     map is an egomap.Map, or a map folder to read (pass a Map to read the map once for many
@@ -347,6 +347,11 @@ def annotate(map, data_dir, x_offset=0.0, y_offset=0.0, write=True):  # pylint: 
     without rows). With write=True (the default) both files are written into data_dir as the
     command writes them; with write=False the folder is left untouched. The frame lines the
     command prints are not printed; the lane export's warnings come as one egomap.MapWarning.
+
+    The run is the command's parallel run on `threads` threads (default: the processors this
+    process may use; within a Dask worker, the worker's threads; 1: the sequential run), with
+    the same bytes on any number. It takes the Map's tables, and reads a table again where its
+    file changed since, as the command would.
     Ctrl-C stops it within 0.2 s with KeyboardInterrupt; with write=True the two files, then
     written in part, are removed.
 
@@ -355,7 +360,8 @@ def annotate(map, data_dir, x_offset=0.0, y_offset=0.0, write=True):  # pylint: 
     ValueError for a path with a NUL byte.
     """
     loaded = map if isinstance(map, Map) else Map(map)
-    ego, lanes = _egomap.annotate(loaded._map, _path_text(data_dir, "data_dir"), x_offset, y_offset, write)
+    ego, lanes = _egomap.annotate(loaded._map, _path_text(data_dir, "data_dir"), x_offset, y_offset, write,
+                                  _thread_count(threads))
     return _typed_when_empty(ego, _EGO_INTEGER_COLUMNS), _typed_when_empty(lanes, _LANE_INTEGER_COLUMNS)
 
 

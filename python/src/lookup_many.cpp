@@ -121,6 +121,20 @@ std::size_t nextSlice(std::size_t done, std::chrono::steady_clock::duration took
 
 }  // namespace
 
+std::size_t threadCount(const py::object& threadsArg) {
+    if (threadsArg.is_none()) return processorsAvailable();
+    if (!py::isinstance<py::int_>(threadsArg) || py::isinstance<py::bool_>(threadsArg)) {
+        throw py::type_error("threads must be an int or None");
+    }
+    int overflow = 0;
+    const long long wanted = PyLong_AsLongLongAndOverflow(threadsArg.ptr(), &overflow);
+    if (overflow < 0 || (overflow == 0 && wanted < 1)) {
+        throw py::value_error("threads must be at least 1, not " + py::str(threadsArg).cast<std::string>());
+    }
+    // More threads than work would find nothing to do: the engines start no more.
+    return overflow > 0 ? SIZE_MAX : static_cast<std::size_t>(wanted);
+}
+
 py::object lookupMany(const MapHandle& handle, const py::object& xs, const py::object& ys, const py::object& hs,
                       const py::object& threadsArg) {
     const auto x = poseArray(xs, "x");
@@ -131,19 +145,7 @@ py::object lookupMany(const MapHandle& handle, const py::object& xs, const py::o
         throw py::value_error("x, y and heading must have the same length, not " + std::to_string(x.shape(0)) + ", " +
                               std::to_string(y.shape(0)) + " and " + std::to_string(h.shape(0)));
     }
-    std::size_t threads = processorsAvailable();
-    if (!threadsArg.is_none()) {
-        if (!py::isinstance<py::int_>(threadsArg) || py::isinstance<py::bool_>(threadsArg)) {
-            throw py::type_error("threads must be an int or None");
-        }
-        int overflow = 0;
-        const long long wanted = PyLong_AsLongLongAndOverflow(threadsArg.ptr(), &overflow);
-        if (overflow < 0 || (overflow == 0 && wanted < 1)) {
-            throw py::value_error("threads must be at least 1, not " + py::str(threadsArg).cast<std::string>());
-        }
-        // More threads than blocks of poses would find nothing to do: lookUpPoses starts no more.
-        threads = overflow > 0 ? SIZE_MAX : static_cast<std::size_t>(wanted);
-    }
+    const std::size_t threads = threadCount(threadsArg);
 
     py::dict columns;
     Outputs out{};

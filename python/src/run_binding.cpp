@@ -3,6 +3,7 @@
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
@@ -12,6 +13,7 @@
 
 #include "errors.h"
 #include "interrupts.h"
+#include "lookup_many.h"
 #include "map_binding.h"
 #include "records.h"
 
@@ -97,10 +99,11 @@ bool fileExists(const std::string& path) {
     return std::filesystem::exists(path, error);
 }
 
-py::tuple annotate(const py::object& mapOrDir, const py::object& dataDirArg, double xOffset, double yOffset,
-                   bool write) {
+py::tuple annotate(const py::object& mapOrDir, const py::object& dataDirArg, double xOffset, double yOffset, bool write,
+                   const py::object& threadsArg) {
     const std::shared_ptr<MapHandle> map = mapArgument(mapOrDir);
     RunRequest request;
+    request.threads = static_cast<unsigned>(std::min<std::size_t>(threadCount(threadsArg), kMostThreads));
     request.mapDir = map->dir;
     request.dataDir = pathText(dataDirArg);
     request.xOffset = xOffset;
@@ -123,7 +126,7 @@ py::tuple annotate(const py::object& mapOrDir, const py::object& dataDirArg, dou
     {
         py::gil_scoped_release release;
         try {
-            status = runRecording(request, context, *map->map);
+            status = runRecording(request, context, *map->shared);
         } catch (const Interrupted&) {
             interrupted = true;
         }
@@ -195,7 +198,7 @@ py::object readObjState(const py::object& pathArg) {
 
 void bindRun(py::module_& m) {
     m.def("annotate", &annotate, py::arg("map"), py::arg("data_dir"), py::arg("x_offset") = 0.0,
-          py::arg("y_offset") = 0.0, py::arg("write") = true,
+          py::arg("y_offset") = 0.0, py::arg("write") = true, py::arg("threads") = py::none(),
           R"(Annotates one recording as the egomap command does: egomap MAP DATA_DIR X_OFFSET Y_OFFSET.
 
 map is an egomap.Map, or a map folder to read (pass a Map to read the map once for many

@@ -22,7 +22,7 @@ CHILD = textwrap.dedent("""
     m = egomap.Map(map_dir)
     x = np.resize([-95.0, 10.0, 120.0, -40.0], 1_000_000)
     calls = {"lookup_many": lambda: m.lookup_many(x, x / 20, x / 100, threads=2),
-             "annotate": lambda: egomap.annotate(m, data_dir)}
+             "annotate": lambda: egomap.annotate(m, data_dir, threads=2)}
     print("calling", len(os.listdir("/proc/self/task")), flush=True)
     try:
         calls[call]()
