@@ -1,6 +1,6 @@
 """egomap: a recorded drive annotated with a high-definition road map, from Python."""
 import os
-from typing import Any, Dict, List, Literal, Optional, Sequence, SupportsIndex, Tuple, Union
+from typing import Any, Dict, List, Literal, NoReturn, Optional, Sequence, SupportsIndex, Tuple, Union
 
 import numpy.typing as npt
 import pandas as pd
@@ -21,98 +21,168 @@ class MapWarning(UserWarning):
 
 class Link:
     """A road link: one row of hd_link.csv."""
-    link_id: int
-    link_fc: int
-    link_type: int
-    link_speed_max: int
-    link_speed_min: int
-    link_direction: int
-    link_lanenum: int
-    link_coords: _Points
+    def __init__(self, *args: NoReturn, **kwargs: NoReturn) -> None:
+        """Not constructed: the module makes them."""
+    @property
+    def link_id(self) -> int: ...
+    @property
+    def link_fc(self) -> int: ...
+    @property
+    def link_type(self) -> int: ...
+    @property
+    def link_speed_max(self) -> int: ...
+    @property
+    def link_speed_min(self) -> int: ...
+    @property
+    def link_direction(self) -> int: ...
+    @property
+    def link_lanenum(self) -> int: ...
+    @property
+    def link_coords(self) -> _Points: ...
     _fields: Tuple[str, ...]
     def _asdict(self) -> Dict[str, Any]: ...
 
 class Lane:
     """A lane: one row of hd_lane.csv (lane_width is the full width)."""
-    lane_id: int
-    lane_length: float
-    lane_type: int
-    lane_width: float
-    lane_turn: int
-    lane_ref_link: int
-    lane_speed_max: int
-    lane_speed_min: int
-    lane_coords: _Points
+    def __init__(self, *args: NoReturn, **kwargs: NoReturn) -> None:
+        """Not constructed: the module makes them."""
+    @property
+    def lane_id(self) -> int: ...
+    @property
+    def lane_length(self) -> float: ...
+    @property
+    def lane_type(self) -> int: ...
+    @property
+    def lane_width(self) -> float: ...
+    @property
+    def lane_turn(self) -> int: ...
+    @property
+    def lane_ref_link(self) -> int: ...
+    @property
+    def lane_speed_max(self) -> int: ...
+    @property
+    def lane_speed_min(self) -> int: ...
+    @property
+    def lane_coords(self) -> _Points: ...
     _fields: Tuple[str, ...]
     def _asdict(self) -> Dict[str, Any]: ...
 
 class Intersection:
     """An intersection area: one row of hd_intersections.csv."""
-    inter_id: int
-    inter_ref_link: List[int]
-    inter_type: int
-    inter_in_shape: int
-    inter_coords: _Points
+    def __init__(self, *args: NoReturn, **kwargs: NoReturn) -> None:
+        """Not constructed: the module makes them."""
+    @property
+    def inter_id(self) -> int: ...
+    @property
+    def inter_ref_link(self) -> List[int]: ...
+    @property
+    def inter_type(self) -> int: ...
+    @property
+    def inter_in_shape(self) -> int: ...
+    @property
+    def inter_coords(self) -> _Points: ...
     _fields: Tuple[str, ...]
     def _asdict(self) -> Dict[str, Any]: ...
 
 class Crosswalk:
     """A crosswalk area: one row of hd_crosswalks.csv."""
-    cross_id: int
-    cross_coords: _Points
+    def __init__(self, *args: NoReturn, **kwargs: NoReturn) -> None:
+        """Not constructed: the module makes them."""
+    @property
+    def cross_id(self) -> int: ...
+    @property
+    def cross_coords(self) -> _Points: ...
     _fields: Tuple[str, ...]
     def _asdict(self) -> Dict[str, Any]: ...
 
 class StopLine:
     """A stop line: one row of hd_stopline.csv."""
-    stopline_id: int
-    stopline_ref_link: int
-    stopline_ref_lane: List[int]
-    stopline_color: int
-    stopline_type: int
-    stopline_coords: _Points
+    def __init__(self, *args: NoReturn, **kwargs: NoReturn) -> None:
+        """Not constructed: the module makes them."""
+    @property
+    def stopline_id(self) -> int: ...
+    @property
+    def stopline_ref_link(self) -> int: ...
+    @property
+    def stopline_ref_lane(self) -> List[int]: ...
+    @property
+    def stopline_color(self) -> int: ...
+    @property
+    def stopline_type(self) -> int: ...
+    @property
+    def stopline_coords(self) -> _Points: ...
     _fields: Tuple[str, ...]
     def _asdict(self) -> Dict[str, Any]: ...
 
 class TrafficLight:
     """A traffic light: one row of hd_trafficlight.csv."""
-    trafficlight_id: int
-    trafficlight_ref_link: int
-    trafficlight_ref_lane: List[int]
-    trafficlight_type: int
-    trafficlight_head: List[int]
-    trafficlight_coords: _Points
+    def __init__(self, *args: NoReturn, **kwargs: NoReturn) -> None:
+        """Not constructed: the module makes them."""
+    @property
+    def trafficlight_id(self) -> int: ...
+    @property
+    def trafficlight_ref_link(self) -> int: ...
+    @property
+    def trafficlight_ref_lane(self) -> List[int]: ...
+    @property
+    def trafficlight_type(self) -> int: ...
+    @property
+    def trafficlight_head(self) -> List[int]: ...
+    @property
+    def trafficlight_coords(self) -> _Points: ...
     _fields: Tuple[str, ...]
     def _asdict(self) -> Dict[str, Any]: ...
 
 class Sign:
     """A traffic sign: one row of hd_sign.csv."""
-    sign_id: int
-    sign_type: int
-    sign_type1: int
-    sign_ref_link: int
-    sign_coords: _Points
+    def __init__(self, *args: NoReturn, **kwargs: NoReturn) -> None:
+        """Not constructed: the module makes them."""
+    @property
+    def sign_id(self) -> int: ...
+    @property
+    def sign_type(self) -> int: ...
+    @property
+    def sign_type1(self) -> int: ...
+    @property
+    def sign_ref_link(self) -> int: ...
+    @property
+    def sign_coords(self) -> _Points: ...
     _fields: Tuple[str, ...]
     def _asdict(self) -> Dict[str, Any]: ...
 
 class Arrow:
     """A lane arrow: one row of hd_arrow.csv."""
-    arrow_id: int
-    arrow_ref_lane: int
-    arrow_direction: List[int]
-    arrow_coords: _Points
+    def __init__(self, *args: NoReturn, **kwargs: NoReturn) -> None:
+        """Not constructed: the module makes them."""
+    @property
+    def arrow_id(self) -> int: ...
+    @property
+    def arrow_ref_lane(self) -> int: ...
+    @property
+    def arrow_direction(self) -> List[int]: ...
+    @property
+    def arrow_coords(self) -> _Points: ...
     _fields: Tuple[str, ...]
     def _asdict(self) -> Dict[str, Any]: ...
 
 class Lookup:
     """What the map holds around one pose; None where a run writes not-found values or a placeholder."""
-    link: Optional[Link]
-    lane: Optional[Lane]
-    intersection: Optional[Intersection]
-    crosswalk: Optional[Crosswalk]
-    stopline: Optional[StopLine]
-    trafficlights: List[TrafficLight]
-    sign: Optional[Sign]
+    def __init__(self, *args: NoReturn, **kwargs: NoReturn) -> None:
+        """Not constructed: the module makes them."""
+    @property
+    def link(self) -> Optional[Link]: ...
+    @property
+    def lane(self) -> Optional[Lane]: ...
+    @property
+    def intersection(self) -> Optional[Intersection]: ...
+    @property
+    def crosswalk(self) -> Optional[Crosswalk]: ...
+    @property
+    def stopline(self) -> Optional[StopLine]: ...
+    @property
+    def trafficlights(self) -> List[TrafficLight]: ...
+    @property
+    def sign(self) -> Optional[Sign]: ...
 
 class Map:
     """A map folder, read once; raises FileNotFoundError when it is not there."""
@@ -132,10 +202,10 @@ class Map:
                     heading: Optional[_Numbers] = None, threads: Optional[SupportsIndex] = None, *,
                     invalid: Literal["raise", "mark"] = "raise",
                     missing: Literal["run", "na"] = "run") -> pd.DataFrame:
-        """One row of EgoMap.csv values per pose (nearest light, trafficlight_count), in input order."""
+        """One row of EgoMap.csv values per pose (nearest light, trafficlight_count), indexed like the input."""
 
 def annotate(map: Union[Map, _Path], data_dir: _Path, x_offset: float = 0.0, y_offset: float = 0.0,
-             write: bool = True) -> Tuple[pd.DataFrame, pd.DataFrame]:
+             write: bool = True, threads: Optional[SupportsIndex] = None) -> Tuple[pd.DataFrame, pd.DataFrame]:
     """A whole run: (EgoMap.csv, LaneMap.csv) as pandas reads them; write=False leaves data_dir untouched."""
 
 def read_objstate(path: _Path) -> pd.DataFrame:
