@@ -56,18 +56,19 @@ def peak_megabytes(pid):
     return None
 
 
-def measured(command, env=None):
-    """(seconds, peak resident megabytes, standard output) of one process; the peak is read
-    every 10 ms while it runs, and it only grows."""
+def measured(command, env=None, output=False):
+    """(seconds, peak resident megabytes, standard output if asked for: a line or two) of one
+    process; the peak is read every 10 ms while it runs, and it only grows."""
     start = time.perf_counter()
-    child = subprocess.Popen(command, env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    child = subprocess.Popen(command, env=env, stdout=subprocess.PIPE if output else subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL, text=True)
     peak = 0.0
     while child.poll() is None:
         now = peak_megabytes(child.pid)
         peak = max(peak, now or 0.0)
         time.sleep(0.01)
     took = time.perf_counter() - start
-    out = child.stdout.read()
+    out = child.stdout.read() if output else ""
     if child.returncode != 0:
         raise RuntimeError(f"{command[:3]} failed: {child.returncode}")
     return took, peak, out
@@ -81,7 +82,7 @@ def main():
     map_dir, data_dir, x_offset, y_offset = prepare(work, make_city)
     data = long_recording(work, data_dir, frames)
     cores = len(os.sched_getaffinity(0))
-    _, python_mb, _ = measured([sys.executable, "-c", BASELINE])
+    _, python_mb, _ = measured([sys.executable, "-c", BASELINE], output=True)
     print(f"{frames:,} ego frames on {egomap.Map(map_dir)}; python with egomap, numpy and pandas: {python_mb:.0f} MB")
     for threads in sorted({1, cores}):
         env = dict(os.environ, EGOMAP_THREADS=str(threads))
@@ -91,7 +92,7 @@ def main():
             took, peak, _ = measured([command, map_dir, data, str(x_offset), str(y_offset)], env)
             best_cmd = min(best_cmd, (took, peak))
             took, peak, out = measured([sys.executable, "-c", ANNOTATE, map_dir, data, str(x_offset), str(y_offset),
-                                        str(threads)])
+                                        str(threads)], output=True)
             best_py = min(best_py, (took, peak))
             size = int(out) / 2**20
         print(f"{threads:2d} thread{'s' if threads > 1 else ' '}: command {best_cmd[0]:6.2f} s {best_cmd[1]:7.0f} MB; "

@@ -323,21 +323,6 @@ class Map:
         return frame
 
 
-# annotate's empty frames get the dtypes of its frames with rows, which pandas cannot tell
-# from a header alone.
-_EGO_INTEGER_COLUMNS = {"playerId", "lane_id", "lane_type", "lane_turn", "road_id", "road_fc", "road_type",
-                        "road_speed_max", "road_speed_min", "interid", "crossid", "stopline_id", "stopline_type",
-                        "stopline_ref_link", "stopline_ref_lane", "trafficlight_id", "traffic_light_type",
-                        "trafficlight_ref_link", "traffic_head", "sign_id", "sign_type1", "sign_ref_link"}
-_LANE_INTEGER_COLUMNS = {"playerId", "lane_id", "lane_type"}
-
-
-def _typed_when_empty(frame, integer_columns):
-    if len(frame) != 0:
-        return frame
-    return frame.astype({c: np.int64 if c in integer_columns else np.float64 for c in frame.columns})
-
-
 def annotate(map, data_dir, x_offset=0.0, y_offset=0.0, write=True, threads=None):  # pylint: disable=redefined-builtin
     """Annotates one recording as the egomap command does: egomap MAP DATA_DIR X_OFFSET Y_OFFSET.
 
@@ -360,9 +345,8 @@ def annotate(map, data_dir, x_offset=0.0, y_offset=0.0, write=True, threads=None
     ValueError for a path with a NUL byte.
     """
     loaded = map if isinstance(map, Map) else Map(map)
-    ego, lanes = _egomap.annotate(loaded._map, _path_text(data_dir, "data_dir"), x_offset, y_offset, write,
-                                  _thread_count(threads))
-    return _typed_when_empty(ego, _EGO_INTEGER_COLUMNS), _typed_when_empty(lanes, _LANE_INTEGER_COLUMNS)
+    return _egomap.annotate(loaded._map, _path_text(data_dir, "data_dir"), x_offset, y_offset, write,
+                            _thread_count(threads))
 
 
 def read_objstate(path):

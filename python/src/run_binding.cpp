@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "lookup_many.h"
 #include "map_binding.h"
 #include "records.h"
+#include "table_frames.h"
 
 namespace egomap_python {
 
@@ -94,6 +96,18 @@ struct LastMessage : MessageSink {
     std::string text;
 };
 
+// A table the run wrote, read back in pieces into its columns; Interrupted once a signal came.
+void readBack(const std::string& path, TableColumns& table, InterruptCheck& check) {
+    std::ifstream file(path, std::ios::binary);
+    std::vector<char> piece(std::size_t{1} << 20);
+    while (file) {
+        file.read(piece.data(), static_cast<std::streamsize>(piece.size()));
+        table.take(piece.data(), static_cast<std::size_t>(file.gcount()));
+        if (check.interrupted()) throw Interrupted{};
+    }
+    if (!file.eof()) throw InputError("Unable to read back " + path);
+}
+
 bool fileExists(const std::string& path) {
     std::error_code error;
     return std::filesystem::exists(path, error);
@@ -115,25 +129,31 @@ py::tuple annotate(const py::object& mapOrDir, const py::object& dataDirArg, dou
     std::ostream out(&outBuffer);
     out.exceptions(std::ios::badbit);  // what the buffer throws reaches this function
     LastMessage said;                  // the map's own messages were reported once, when it was read
-    std::ostringstream egoMap, laneMap;
+    TableColumns egoColumns(egoMapIntegerColumns()), laneColumns(laneMapIntegerColumns());
+    std::ostream egoMap(&egoColumns), laneMap(&laneColumns);
     RunContext context{out, said};
     if (!write) {
         context.egoMap = &egoMap;
         context.laneMap = &laneMap;
     }
-    int status = 0;
+    int status = -1;
     bool interrupted = false;
     {
         py::gil_scoped_release release;
         try {
             status = runRecording(request, context, *map->shared);
+            if (status == 0 && write) {
+                readBack(request.dataDir + "/EgoMap.csv", egoColumns, check);
+                readBack(request.dataDir + "/LaneMap.csv", laneColumns, check);
+            }
         } catch (const Interrupted&) {
             interrupted = true;
         }
     }
     if (interrupted) {
-        // Both files were opened before the first frame line: they hold part of the run only.
-        if (write) {
+        // Both files were opened before the first frame line: unless the run ended, they hold
+        // part of it only.
+        if (write && status != 0) {
             std::error_code ignored;
             std::filesystem::remove(request.dataDir + "/EgoMap.csv", ignored);
             std::filesystem::remove(request.dataDir + "/LaneMap.csv", ignored);
@@ -147,12 +167,10 @@ py::tuple annotate(const py::object& mapOrDir, const py::object& dataDirArg, dou
     }
     warnLines(outBuffer.lines(), "the lane export of " + request.dataDir + " says:");
 
-    const py::object readCsv = py::module_::import("pandas").attr("read_csv");
-    if (write) {
-        return py::make_tuple(readCsv(request.dataDir + "/EgoMap.csv"), readCsv(request.dataDir + "/LaneMap.csv"));
+    for (const TableColumns* table : {&egoColumns, &laneColumns}) {
+        if (!table->problem().empty()) throw InputError(table->problem());
     }
-    const py::object bytesIO = py::module_::import("io").attr("BytesIO");
-    return py::make_tuple(readCsv(bytesIO(py::bytes(egoMap.str()))), readCsv(bytesIO(py::bytes(laneMap.str()))));
+    return py::make_tuple(egoColumns.frame(), laneColumns.frame());
 }
 
 py::object readObjState(const py::object& pathArg) {
