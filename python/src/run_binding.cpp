@@ -4,12 +4,15 @@
 #include <pybind11/stl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "errors.h"
@@ -96,17 +99,83 @@ struct LastMessage : MessageSink {
     std::string text;
 };
 
-// A table the run wrote, read back in pieces into its columns; Interrupted once a signal came.
-void readBack(const std::string& path, TableColumns& table, InterruptCheck& check) {
-    std::ifstream file(path, std::ios::binary);
-    std::vector<char> piece(std::size_t{1} << 20);
-    while (file) {
-        file.read(piece.data(), static_cast<std::streamsize>(piece.size()));
-        table.take(piece.data(), static_cast<std::size_t>(file.gcount()));
-        if (check.interrupted()) throw Interrupted{};
+// A table the run wrote, read back into its columns on up to `threads` threads: the header
+// into `table`, then one stretch of whole lines per thread into tables of the same columns
+// (`rest`, in file order). Interrupted once a signal came; every thread has stopped then.
+class ReadBack {
+public:
+    ReadBack(const std::string& path, TableColumns& table, std::vector<TableColumns>& rest)
+        : path_(path), table_(table), rest_(rest) {}
+
+    void run(std::size_t threads, InterruptCheck& check) {
+        std::ifstream file(path_, std::ios::binary | std::ios::ate);
+        if (!file) throw InputError("Unable to read back " + path_);
+        const auto size = static_cast<std::uint64_t>(file.tellg());
+        file.seekg(0);
+        std::string header;
+        std::getline(file, header);
+        table_.take(header.data(), header.size());
+        table_.take("\n", 1);
+        const std::uint64_t first = header.size() + 1;
+        // Stretches of at least 16 MB: short tables are read on this thread alone.
+        const std::uint64_t stretches =
+            std::max<std::uint64_t>(1, std::min<std::uint64_t>(threads, (size - std::min(size, first)) >> 24));
+        std::vector<std::uint64_t> starts;
+        for (std::uint64_t i = 0; i <= stretches; ++i) {
+            starts.push_back(lineStartFrom(file, first + (size - std::min(size, first)) * i / stretches, size, first));
+        }
+        for (std::uint64_t i = 0; i < stretches; ++i) rest_.push_back(table_.sameColumns());
+        std::vector<std::thread> pool;
+        for (std::uint64_t i = 0; i < stretches; ++i) {
+            pool.emplace_back([&, i] { readStretch(starts[i], starts[i + 1], rest_[i]); });
+        }
+        while (done_.load() < stretches && !stop_.load()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (check.interrupted()) stop_ = true;
+        }
+        for (std::thread& t : pool) t.join();
+        if (stop_) throw Interrupted{};
+        if (failed_) throw InputError("Unable to read back " + path_);
     }
-    if (!file.eof()) throw InputError("Unable to read back " + path);
-}
+
+private:
+    // The first line start at or after offset (size at the end).
+    static std::uint64_t lineStartFrom(std::ifstream& file, std::uint64_t offset, std::uint64_t size,
+                                       std::uint64_t first) {
+        if (offset <= first) return first;
+        if (offset >= size) return size;
+        file.clear();
+        file.seekg(static_cast<std::streamoff>(offset - 1));
+        std::string rest;
+        std::getline(file, rest);
+        return std::min(size, offset + rest.size());
+    }
+
+    void readStretch(std::uint64_t begin, std::uint64_t end, TableColumns& part) {
+        try {
+            std::ifstream file(path_, std::ios::binary);
+            file.seekg(static_cast<std::streamoff>(begin));
+            std::vector<char> piece(std::size_t{1} << 20);
+            for (std::uint64_t at = begin; at < end && !stop_.load();) {
+                const auto want = static_cast<std::streamsize>(std::min<std::uint64_t>(piece.size(), end - at));
+                file.read(piece.data(), want);
+                if (file.gcount() != want) throw std::runtime_error("short read");
+                part.take(piece.data(), static_cast<std::size_t>(want));
+                at += static_cast<std::uint64_t>(want);
+            }
+        } catch (const std::exception&) {
+            failed_ = true;
+            stop_ = true;
+        }
+        ++done_;
+    }
+
+    const std::string& path_;
+    TableColumns& table_;
+    std::vector<TableColumns>& rest_;
+    std::atomic<bool> stop_{false}, failed_{false};
+    std::atomic<std::uint64_t> done_{0};
+};
 
 bool fileExists(const std::string& path) {
     std::error_code error;
@@ -131,6 +200,7 @@ py::tuple annotate(const py::object& mapOrDir, const py::object& dataDirArg, dou
     LastMessage said;                  // the map's own messages were reported once, when it was read
     TableColumns egoColumns(egoMapIntegerColumns()), laneColumns(laneMapIntegerColumns());
     std::ostream egoMap(&egoColumns), laneMap(&laneColumns);
+    std::vector<TableColumns> egoRest, laneRest;  // the rows read back on other threads
     RunContext context{out, said};
     if (!write) {
         context.egoMap = &egoMap;
@@ -143,8 +213,8 @@ py::tuple annotate(const py::object& mapOrDir, const py::object& dataDirArg, dou
         try {
             status = runRecording(request, context, *map->shared);
             if (status == 0 && write) {
-                readBack(request.dataDir + "/EgoMap.csv", egoColumns, check);
-                readBack(request.dataDir + "/LaneMap.csv", laneColumns, check);
+                ReadBack(request.dataDir + "/EgoMap.csv", egoColumns, egoRest).run(request.threads, check);
+                ReadBack(request.dataDir + "/LaneMap.csv", laneColumns, laneRest).run(request.threads, check);
             }
         } catch (const Interrupted&) {
             interrupted = true;
@@ -170,7 +240,12 @@ py::tuple annotate(const py::object& mapOrDir, const py::object& dataDirArg, dou
     for (const TableColumns* table : {&egoColumns, &laneColumns}) {
         if (!table->problem().empty()) throw InputError(table->problem());
     }
-    return py::make_tuple(egoColumns.frame(), laneColumns.frame());
+    for (const std::vector<TableColumns>* rest : {&egoRest, &laneRest}) {
+        for (const TableColumns& part : *rest) {
+            if (!part.problem().empty()) throw InputError(part.problem());
+        }
+    }
+    return py::make_tuple(egoColumns.frame(egoRest), laneColumns.frame(laneRest));
 }
 
 py::object readObjState(const py::object& pathArg) {

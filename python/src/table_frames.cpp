@@ -1,7 +1,8 @@
 #include "table_frames.h"
 
+#include <sys/mman.h>
+
 #include <charconv>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -14,6 +15,27 @@ namespace py = pybind11;
 namespace {
 
 constexpr std::size_t kFirstCapacity = 4096;
+
+// Column buffers are mappings of their own: they grow by moving pages (mremap), and their
+// memory goes back to the system the moment they are unmapped, which malloc's arenas would
+// keep for later.
+std::uint64_t* mapValues(std::uint64_t* values, std::size_t oldCapacity, std::size_t capacity) {
+    const std::size_t bytes = capacity * sizeof(std::uint64_t);
+    void* p = values == nullptr ? ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
+                                : ::mremap(values, oldCapacity * sizeof(std::uint64_t), bytes, MREMAP_MAYMOVE);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    return static_cast<std::uint64_t*>(p);
+}
+
+void unmapValues(std::uint64_t* values, std::size_t capacity) {
+    if (values != nullptr) ::munmap(values, capacity * sizeof(std::uint64_t));
+}
+
+// What a frame's array keeps of its buffer, to unmap it with the array.
+struct Mapping {
+    std::uint64_t* values;
+    std::size_t capacity;
+};
 
 // Exact powers of ten: the divisors of the fast path below.
 constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
@@ -102,36 +124,60 @@ TableColumns::Column::Column(Column&& other) noexcept
     other.size = other.capacity = 0;
 }
 
-TableColumns::Column::~Column() { std::free(values); }
+TableColumns::Column::~Column() { unmapValues(values, capacity); }
 
 void TableColumns::Column::push(std::uint64_t bits) {
     if (size == capacity) {
         const std::size_t grown = capacity == 0 ? kFirstCapacity : 2 * capacity;
-        void* more = std::realloc(values, grown * sizeof(std::uint64_t));
-        if (more == nullptr) throw std::bad_alloc();
-        values = static_cast<std::uint64_t*>(more);
+        values = mapValues(values, capacity, grown);
         capacity = grown;
     }
     values[size++] = bits;
 }
 
-py::array TableColumns::Column::release() {
-    // Shrunk to its size: in place for a large buffer.
-    if (size > 0 && size < capacity) {
-        if (void* fitted = std::realloc(values, size * sizeof(std::uint64_t)))
-            values = static_cast<std::uint64_t*>(fitted);
-    }
-    if (size == 0) {
+py::array TableColumns::Column::release(std::vector<TableColumns>& rest, std::size_t index) {
+    std::size_t total = size;
+    for (const TableColumns& part : rest) total += part.columns_[index].size;
+    if (total == 0) {
         if (integer) return py::array_t<std::int64_t>(0);
         return py::array_t<double>(0);
     }
-    void* owned = values;
-    values = nullptr;
+    if (total > capacity) {  // this column's values and the others', in one buffer
+        values = mapValues(values, capacity, total);
+        capacity = total;
+    }
+    for (TableColumns& part : rest) {
+        Column& other = part.columns_[index];
+        if (other.size != 0) std::memcpy(values + size, other.values, other.size * sizeof(std::uint64_t));
+        size += other.size;
+        unmapValues(other.values, other.capacity);  // freed as copied: the peak stays near one table
+        other.values = nullptr;
+        other.size = other.capacity = 0;
+    }
+    auto* mapping = new Mapping{values, capacity};
     const auto n = static_cast<py::ssize_t>(size);
+    values = nullptr;
     size = capacity = 0;
-    const py::capsule owner(owned, [](void* p) { std::free(p); });
-    if (integer) return py::array_t<std::int64_t>(n, static_cast<const std::int64_t*>(owned), owner);
-    return py::array_t<double>(n, static_cast<const double*>(owned), owner);
+    const py::capsule owner(mapping, [](void* p) {
+        auto* m = static_cast<Mapping*>(p);
+        unmapValues(m->values, m->capacity);
+        delete m;
+    });
+    if (integer) return py::array_t<std::int64_t>(n, reinterpret_cast<const std::int64_t*>(mapping->values), owner);
+    return py::array_t<double>(n, reinterpret_cast<const double*>(mapping->values), owner);
+}
+
+TableColumns TableColumns::sameColumns() const {
+    TableColumns other(*integerColumns_);
+    other.named_ = named_;
+    other.lines_ = lines_;
+    for (const Column& column : columns_) {
+        Column copy;
+        copy.name = column.name;
+        copy.integer = column.integer;
+        other.columns_.push_back(std::move(copy));
+    }
+    return other;
 }
 
 void TableColumns::take(const char* text, std::size_t size) {
@@ -178,7 +224,7 @@ void TableColumns::header(const char* begin, const char* end) {
         const char* next = comma(start, end);
         Column column;
         column.name.assign(start, next == nullptr ? end : next);
-        column.integer = integerColumns_.count(column.name) != 0;
+        column.integer = integerColumns_->count(column.name) != 0;
         columns_.push_back(std::move(column));
         if (next == nullptr) break;
         start = next + 1;
@@ -220,9 +266,9 @@ void TableColumns::line(const char* begin, const char* end) {
     }
 }
 
-py::object TableColumns::frame() {
+py::object TableColumns::frame(std::vector<TableColumns>& rest) {
     py::dict frame;
-    for (Column& column : columns_) frame[column.name.c_str()] = column.release();
+    for (std::size_t c = 0; c < columns_.size(); ++c) frame[columns_[c].name.c_str()] = columns_[c].release(rest, c);
     return dataFrame(frame);
 }
 

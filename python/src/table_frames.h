@@ -25,7 +25,7 @@ const std::set<std::string>& laneMapIntegerColumns();
 // the values pandas.read_csv reads from the file (correctly rounded, as its "round_trip").
 class TableColumns : public std::streambuf {
 public:
-    explicit TableColumns(const std::set<std::string>& integerColumns) : integerColumns_(integerColumns) {}
+    explicit TableColumns(const std::set<std::string>& integerColumns) : integerColumns_(&integerColumns) {}
 
     // Takes more of the table's text.
     void take(const char* text, std::size_t size);
@@ -33,17 +33,21 @@ public:
     // What could not be read back, if anything (empty: nothing).
     const std::string& problem() const { return problem_; }
 
-    // The table as a DataFrame, the columns in the order of the first line; needs the lock.
-    pybind11::object frame();
+    // The table as a DataFrame, the columns in the order of the first line, then the rows of
+    // `rest` (tables of the same columns, in order, emptied as they are copied); needs the lock.
+    pybind11::object frame(std::vector<TableColumns>& rest);
+
+    // A table of the same columns, without rows: for the rows read elsewhere.
+    TableColumns sameColumns() const;
+    TableColumns(TableColumns&&) = default;
 
 protected:
     std::streamsize xsputn(const char* text, std::streamsize size) override;
     int_type overflow(int_type c) override;
 
 private:
-    // A column's values, 8 bytes each (int64, or the bits of a double), in one malloc'ed
-    // buffer that grows by realloc: a large one moves its pages instead of copying them, and
-    // the frame takes the buffer as it is.
+    // A column's values, 8 bytes each (int64, or the bits of a double), in one buffer that
+    // grows without copying; the frame takes the buffer as it is.
     struct Column {
         std::string name;
         bool integer = false;
@@ -57,14 +61,15 @@ private:
         Column& operator=(const Column&) = delete;
         ~Column();
         void push(std::uint64_t bits);
-        // The values as an array that owns them; the column is left empty.
-        pybind11::array release();
+        // The values as an array that owns them, followed by those of the same column of
+        // each of `rest`; every column is left empty.
+        pybind11::array release(std::vector<TableColumns>& rest, std::size_t index);
     };
 
     void line(const char* begin, const char* end);
     void header(const char* begin, const char* end);
 
-    const std::set<std::string>& integerColumns_;
+    const std::set<std::string>* integerColumns_;
     std::vector<Column> columns_;
     bool named_ = false;
     std::string partial_;  // the start of a line whose end has not come yet
