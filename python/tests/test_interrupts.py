@@ -36,7 +36,7 @@ CHILD = textwrap.dedent("""
 @pytest.mark.parametrize("call", ["lookup_many", "annotate"])
 def test_sigint_ends_a_long_call_within_half_a_second(example, tmp_path, call):
     data = write_objstate(tmp_path / "long", [(i * 0.01, i, 1, (-95.0, -50.0, -20.0)[i % 3], -5.25, 0)
-                                              for i in range(150_000)])
+                                              for i in range(300_000)])
     child = subprocess.Popen([sys.executable, "-c", CHILD, call, str(example / "map"), str(data)],
                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
     try:
