@@ -13,29 +13,18 @@ from dask.distributed import Client, LocalCluster, get_worker
 import egomap
 
 
-def worker_map(map_dir):
-    """The worker's Map of map_dir, and whether this call read it: the first task on each
-    worker reads the map, the others find it kept on the worker."""
-    worker = get_worker()
-    if not hasattr(worker, "egomap_maps"):
-        worker.egomap_maps = {}
-    read = map_dir not in worker.egomap_maps
-    if read:
-        worker.egomap_maps[map_dir] = egomap.Map(map_dir)
-    return worker.egomap_maps[map_dir], read
-
-
-def annotate_recording(map_dir, data_dir, x_offset=0.0, y_offset=0.0):
-    """One task: annotate one recording, return a small summary (the tables stay on disk)."""
-    loaded, read = worker_map(map_dir)
-    ego, lanes = egomap.annotate(loaded, data_dir, x_offset, y_offset)
+def annotate_recording(city, data_dir, x_offset=0.0, y_offset=0.0):
+    """One task: annotate one recording, return a small summary (the tables stay on disk). city
+    is the Map, which travels as its folder: each worker reads it for its first task."""
+    ego, lanes = egomap.annotate(city, data_dir, x_offset, y_offset)
     return {"recording": data_dir, "ego_rows": len(ego), "lanes_entered": lanes.lane_id.nunique(),
-            "worker": get_worker().address, "read_map": read}
+            "worker": get_worker().address}
 
 
 def annotate_all(client, map_dir, data_dirs, x_offset=0.0, y_offset=0.0):
     """Annotates every recording on the client's cluster; summaries in the order given."""
-    futures = client.map(annotate_recording, [map_dir] * len(data_dirs), data_dirs,
+    city = client.scatter(egomap.Map(map_dir), broadcast=True)
+    futures = client.map(annotate_recording, [city] * len(data_dirs), data_dirs,
                          x_offset=x_offset, y_offset=y_offset, pure=False)
     return client.gather(futures)
 
@@ -55,8 +44,7 @@ def main():
     with client:
         for summary in annotate_all(client, args.map_dir, args.data_dirs):
             print(f"{summary['recording']}: {summary['ego_rows']} EgoMap rows, "
-                  f"{summary['lanes_entered']} lanes entered on {summary['worker']}"
-                  f"{', which read the map' if summary['read_map'] else ''}")
+                  f"{summary['lanes_entered']} lanes entered on {summary['worker']}")
 
 
 if __name__ == "__main__":

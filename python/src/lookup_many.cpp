@@ -2,9 +2,12 @@
 
 #include <pybind11/numpy.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <string>
 
+#include "interrupts.h"
 #include "records.h"
 
 namespace egomap_python {
@@ -103,7 +106,34 @@ py::array_t<double, py::array::c_style> poseArray(const py::object& values, cons
     return py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(a);
 }
 
+// The poses are looked up in slices of about kSliceSeconds, with a check for Ctrl-C between
+// two slices; each slice is sized from the time the last one took.
+constexpr double kSliceSeconds = 0.05;
+constexpr std::size_t kFirstSlice = 4096;
+
+std::size_t nextSlice(std::size_t done, std::chrono::steady_clock::duration took) {
+    const double seconds = std::max(std::chrono::duration<double>(took).count(), 1e-6);
+    const auto wanted = static_cast<std::size_t>(static_cast<double>(done) * kSliceSeconds / seconds);
+    // Grown or shrunk by a factor of 4 at most: a slow stretch of poses stays within bounds.
+    return std::clamp(wanted, std::max<std::size_t>(done / 4, kFirstSlice),
+                      std::max<std::size_t>(done * 4, kFirstSlice));
+}
+
 }  // namespace
+
+std::size_t threadCount(const py::object& threadsArg) {
+    if (threadsArg.is_none()) return processorsAvailable();
+    if (!py::isinstance<py::int_>(threadsArg) || py::isinstance<py::bool_>(threadsArg)) {
+        throw py::type_error("threads must be an int or None");
+    }
+    int overflow = 0;
+    const long long wanted = PyLong_AsLongLongAndOverflow(threadsArg.ptr(), &overflow);
+    if (overflow < 0 || (overflow == 0 && wanted < 1)) {
+        throw py::value_error("threads must be at least 1, not " + py::str(threadsArg).cast<std::string>());
+    }
+    // More threads than work would find nothing to do: the engines start no more.
+    return overflow > 0 ? SIZE_MAX : static_cast<std::size_t>(wanted);
+}
 
 py::object lookupMany(const MapHandle& handle, const py::object& xs, const py::object& ys, const py::object& hs,
                       const py::object& threadsArg) {
@@ -115,19 +145,7 @@ py::object lookupMany(const MapHandle& handle, const py::object& xs, const py::o
         throw py::value_error("x, y and heading must have the same length, not " + std::to_string(x.shape(0)) + ", " +
                               std::to_string(y.shape(0)) + " and " + std::to_string(h.shape(0)));
     }
-    std::size_t threads = processorsAvailable();
-    if (!threadsArg.is_none()) {
-        if (!py::isinstance<py::int_>(threadsArg) || py::isinstance<py::bool_>(threadsArg)) {
-            throw py::type_error("threads must be an int or None");
-        }
-        int overflow = 0;
-        const long long wanted = PyLong_AsLongLongAndOverflow(threadsArg.ptr(), &overflow);
-        if (overflow < 0 || (overflow == 0 && wanted < 1)) {
-            throw py::value_error("threads must be at least 1, not " + py::str(threadsArg).cast<std::string>());
-        }
-        // More threads than blocks of poses would find nothing to do: lookUpPoses starts no more.
-        threads = overflow > 0 ? SIZE_MAX : static_cast<std::size_t>(wanted);
-    }
+    const std::size_t threads = threadCount(threadsArg);
 
     py::dict columns;
     Outputs out{};
@@ -143,13 +161,24 @@ py::object lookupMany(const MapHandle& handle, const py::object& xs, const py::o
             columns[kColumns[c].name] = a;
         }
     }
+    bool interrupted = false;
     {
         py::gil_scoped_release release;
-        const PoseArrays poses{x.data(), y.data(), h.data(), n};
-        lookUpPoses(*handle.map, poses, threads, [&](std::size_t i, const PoseColumns& found) {
-            out.write(i, PoseValues{poses.x[i], poses.y[i], poses.heading[i], found});
-        });
+        InterruptCheck check;
+        std::size_t slice = kFirstSlice;
+        for (std::size_t start = 0; start < n && !interrupted;) {
+            const std::size_t count = std::min(slice, n - start);
+            const PoseArrays poses{x.data() + start, y.data() + start, h.data() + start, count};
+            const auto began = std::chrono::steady_clock::now();
+            lookUpPoses(*handle.map, poses, threads, [&](std::size_t i, const PoseColumns& found) {
+                out.write(start + i, PoseValues{poses.x[i], poses.y[i], poses.heading[i], found});
+            });
+            start += count;
+            slice = nextSlice(count, std::chrono::steady_clock::now() - began);
+            interrupted = check.interrupted();
+        }
     }
+    if (interrupted) throw py::error_already_set();
     return dataFrame(columns);
 }
 

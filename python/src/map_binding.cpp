@@ -90,7 +90,8 @@ std::shared_ptr<MapHandle> openMap(const std::string& dir) {
     MessageLog arrowMessages;
     {
         py::gil_scoped_release release;
-        handle->map = loadMap(mapPathsIn(dir));
+        handle->shared = std::make_shared<SharedMapTables>();
+        handle->map = FastMapLookup(mapPathsIn(dir), handle->shared.get()).current();
         handle->arrows = readArrowsFromCSV(dir + "/" + kArrowTable, arrowMessages);
     }
     const LoadedMap& m = *handle->map;

@@ -15,6 +15,9 @@ namespace py = pybind11;
 
 struct MapHandle {
     std::string dir;
+    // The tables as read, kept in `shared` too, where the runs of annotate take them while
+    // their files stay the same.
+    std::shared_ptr<SharedMapTables> shared;
     std::shared_ptr<const LoadedMap> map;
     std::vector<ArrowInfo> arrows;
     std::vector<std::string> messages;       // the lines a run prints for the map once, in query order

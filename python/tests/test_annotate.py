@@ -20,10 +20,10 @@ def command_run(example, tmp_path_factory):
     return reference
 
 
-@pytest.mark.parametrize("map_given_as", ["folder", "Map"])
-def test_annotate_writes_what_the_command_writes(example, command_run, map_given_as):
+@pytest.mark.parametrize("map_given_as, threads", [("folder", None), ("Map", 1), ("Map", 4)])
+def test_annotate_writes_what_the_command_writes(example, command_run, map_given_as, threads):
     map_arg = example / "map" if map_given_as == "folder" else egomap.Map(example / "map")
-    ego, lanes = egomap.annotate(map_arg, example / "data", 0.0, 0.0)
+    ego, lanes = egomap.annotate(map_arg, example / "data", 0.0, 0.0, threads=threads)
     for name, frame in (("EgoMap.csv", ego), ("LaneMap.csv", lanes)):
         assert filecmp.cmp(example / "data" / name, command_run / name, shallow=False), name
         pdt.assert_frame_equal(frame, pd.read_csv(command_run / name), check_exact=True)

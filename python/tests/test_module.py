@@ -14,11 +14,11 @@ import egomap
 
 
 def test_help_and_stub_name_every_public_name():
-    stub = pathlib.Path(egomap.__file__).with_name("egomap.pyi").read_text()
-    public = [name for name in dir(egomap) if not name.startswith("_")]
+    stub = pathlib.Path(egomap.__file__).with_name("__init__.pyi").read_text()
+    public = egomap.__all__
     for name in public:
         assert getattr(egomap, name).__doc__, name
-        assert f"def {name}(" in stub or f"class {name}" in stub, name
+        assert f"def {name}(" in stub or f"class {name}" in stub or f"\n{name}: " in stub, name
     assert {"Map", "Lookup", "annotate", "read_objstate", "Error", "MapWarning"} <= set(public)
     assert "lookup_many" in egomap.Map.__doc__ or egomap.Map.lookup_many.__doc__
 
@@ -26,15 +26,17 @@ def test_help_and_stub_name_every_public_name():
 def test_cmake_install_puts_the_module_on_the_prefix_python_path(tmp_path):
     build = os.environ["EGOMAP_BUILD_DIR"]
     subprocess.run(["cmake", "--install", build, "--prefix", str(tmp_path)], check=True, capture_output=True)
-    installed = list(tmp_path.glob("lib/python3*/*-packages/egomap*.so"))
-    assert len(installed) == 1 and installed[0].with_name("egomap.pyi").is_file()
+    installed = list(tmp_path.glob("lib/python3*/*-packages/egomap/_egomap*.so"))
+    assert len(installed) == 1
+    package = installed[0].parent
+    assert {"__init__.py", "__init__.pyi", "py.typed"} <= {p.name for p in package.iterdir()}
     # The folder under the prefix is one this python searches under its own prefixes.
-    under_prefix = "/" + str(installed[0].parent.relative_to(tmp_path))
+    under_prefix = "/" + str(package.parent.relative_to(tmp_path))
     assert any(folder.endswith(under_prefix) for folder in site.getsitepackages())
-    env = dict(os.environ, PYTHONPATH=str(installed[0].parent))
-    done = subprocess.run([sys.executable, "-c", "import egomap; print(egomap.__file__)"], env=env, cwd=tmp_path,
-                          capture_output=True, text=True, check=True)
-    assert done.stdout.strip() == str(installed[0])
+    env = dict(os.environ, PYTHONPATH=str(package.parent))
+    done = subprocess.run([sys.executable, "-c", "import egomap; print(egomap.__file__, egomap.__version__)"],
+                          env=env, cwd=tmp_path, capture_output=True, text=True, check=True)
+    assert done.stdout.split() == [str(package / "__init__.py"), egomap.__version__]
 
 
 def steps_of_another_thread_during(call, tries=50):
