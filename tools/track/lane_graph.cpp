@@ -16,32 +16,8 @@ namespace egomap::track {
 namespace {
 
 constexpr double kPi = 3.141592653589793;
-// A lane continues another when its first vertex lies this close to the other's last one...
-constexpr double kJoinDistance = 0.5;
-// ...and its heading there turns by at most this much.
-constexpr double kJoinTurn = kPi / 4;
 // Side neighbours run within this angle of parallel (or of antiparallel, for the opposite lane).
 constexpr double kParallelTurn = kPi / 6;
-
-// The heading of the first (at the start) or last (at the end) segment of a line.
-bool endHeading(const std::vector<Point>& line, bool atStart, double& heading) {
-    if (line.size() < 2) return false;
-    if (atStart) {
-        for (std::size_t i = 1; i < line.size(); ++i)
-            if (line[i].x != line[0].x || line[i].y != line[0].y) {
-                heading = std::atan2(line[i].y - line[0].y, line[i].x - line[0].x);
-                return true;
-            }
-        return false;
-    }
-    const Point& last = line.back();
-    for (std::size_t i = line.size() - 1; i-- > 0;)
-        if (line[i].x != last.x || line[i].y != last.y) {
-            heading = std::atan2(last.y - line[i].y, last.x - line[i].x);
-            return true;
-        }
-    return false;
-}
 
 void inferNext(const std::vector<LaneInfo>& lanes, const LaneIndex& index, LaneGraph& graph) {
     std::vector<std::size_t> near;
@@ -151,6 +127,25 @@ std::vector<std::string> cellsOf(const std::string& line) {
 
 }  // namespace
 
+bool endHeading(const std::vector<Point>& line, bool atStart, double& heading) {
+    if (line.size() < 2) return false;
+    if (atStart) {
+        for (std::size_t i = 1; i < line.size(); ++i)
+            if (line[i].x != line[0].x || line[i].y != line[0].y) {
+                heading = std::atan2(line[i].y - line[0].y, line[i].x - line[0].x);
+                return true;
+            }
+        return false;
+    }
+    const Point& last = line.back();
+    for (std::size_t i = line.size() - 1; i-- > 0;)
+        if (line[i].x != last.x || line[i].y != last.y) {
+            heading = std::atan2(last.y - line[i].y, last.x - line[i].x);
+            return true;
+        }
+    return false;
+}
+
 void LaneGraph::add(int lane, Relation relation, int other) {
     std::vector<int>& list = listOf(lanes[lane], relation);
     if (std::find(list.begin(), list.end(), other) != list.end()) return;
@@ -192,7 +187,7 @@ bool parseRelation(const std::string& word, Relation& relation) {
     return false;
 }
 
-bool readLaneGraph(const std::string& path, LaneGraph& graph, MessageSink& sink) {
+bool readLaneGraphRows(const std::string& path, std::vector<LaneGraphRow>& rows, MessageSink& sink) {
     std::ifstream in(path);
     if (!in) return false;
     std::string line;
@@ -227,8 +222,15 @@ bool readLaneGraph(const std::string& path, LaneGraph& graph, MessageSink& sink)
                         path, number});
             continue;
         }
-        graph.add(lane, relation, other);
+        rows.push_back({number, lane, relation, other});
     }
+    return true;
+}
+
+bool readLaneGraph(const std::string& path, LaneGraph& graph, MessageSink& sink) {
+    std::vector<LaneGraphRow> rows;
+    if (!readLaneGraphRows(path, rows, sink)) return false;
+    for (const LaneGraphRow& row : rows) graph.add(row.lane, row.relation, row.other);
     return true;
 }
 
