@@ -316,6 +316,48 @@ TEST(Check, TableAndCommandLineMistakesAreNamed) {
          2,
          "stopline_ref_link 12 has no lane",
          false},
+        {"lane ending 2 m short of the lane that continues it",
+         {{"hd_lane.csv", lanes + "103,48.0,1,3.5,0,10,60,20,\"[[102, 0.5], [150, 0.5]]\"\n"}},
+         "0",
+         "lane-ends-in-gap",
+         Severity::warning,
+         2,
+         "lane 101 has no next lane, but lane 103 starts 2.0 m beyond its end (lanes join within 0.5 m), running "
+         "its way: a gap in the map?",
+         false},
+        {"lane graph without the next of a lane 2 m short of the lane ahead",
+         {{"hd_lane.csv", lanes + "103,48.0,1,3.5,0,10,60,20,\"[[102, 0.5], [150, 0.5]]\"\n"},
+          {"hd_lane_graph.csv", "lane_id,relation,other_lane_id\n101,left,102\n"}},
+         "0",
+         "lane-ends-in-gap",
+         Severity::warning,
+         2,
+         "lane 101 has no next lane, but lane 103 starts 2.0 m beyond its end",
+         false},
+        {"lane graph row refused",
+         {{"hd_lane_graph.csv", "lane_id,relation,other_lane_id\n101,left,102\n101,ahead,102\n"}},
+         "0",
+         "lane-graph-bad-row",
+         Severity::warning,
+         3,
+         "not a lane id, a relation (next, left, right, opposite) and a lane id",
+         false},
+        {"lane graph header without its columns",
+         {{"hd_lane_graph.csv", "lane,relation,other\n101,left,102\n"}},
+         "0",
+         "lane-graph-bad-header",
+         Severity::warning,
+         1,
+         "infers the graph from the lanes' geometry",
+         false},
+        {"lane graph naming a lane the map lacks",
+         {{"hd_lane_graph.csv", "lane_id,relation,other_lane_id\n101,left,102\n101,next,999\n"}},
+         "0",
+         "lane-graph-unknown-lane",
+         Severity::warning,
+         3,
+         "the next relation names other_lane_id 999 that the map does not have",
+         false},
         {"offset with a comma",
          {},
          "1,5",
@@ -354,6 +396,45 @@ TEST(Check, TableAndCommandLineMistakesAreNamed) {
         EXPECT_EQ(f.line, c.line) << c.name;
         EXPECT_NE(f.message.find(c.says), std::string::npos) << c.name << ": " << f.message;
     }
+}
+
+// A lane without a next ends in a gap only where a lane running its way starts a little ahead
+// of its end and in line with it; the summary says where the graph came from.
+TEST(Check, LaneEndsInAGapOnlyWhereALaneStartsAheadInLine) {
+    struct Case {
+        const char* name;
+        const char* next;  // lane 103's centre line
+        bool gap;
+    } cases[] = {
+        {"joined within 0.5 m", "[[100.3, 0.5], [150, 0.5]]", false},
+        {"4.9 m ahead", "[[104.9, 0.5], [150, 0.5]]", true},
+        {"beyond 5 m", "[[105.5, 0.5], [150, 0.5]]", false},
+        {"ahead but a lane aside", "[[102, -3], [150, -3]]", false},
+        {"ahead, running the other way", "[[150, 0.5], [102, 0.5]]", false},
+        {"ahead, turning off by 60 degrees", "[[102, 0.5], [112, 17.8]]", false},
+        {"ahead, turning by 30 degrees", "[[102, 0.5], [112, 6.3]]", true},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const std::string lanes = kCleanMap.at("hd_lane.csv") + "103,50.0,1,3.5,0,10,60,20,\"" + c.next + "\"\n";
+        const std::string map = writeMap(dir, "map", kCleanMap, {{"hd_lane.csv", lanes}});
+        const CheckReport report = check(map);
+        EXPECT_EQ(findCode(report, "lane-ends-in-gap") != nullptr, c.gap) << c.name << "\n" << listed(report);
+        EXPECT_FALSE(report.laneGraph.fromTable) << c.name;
+    }
+    TempDir dir;
+    const std::string map =
+        writeMap(dir, "map", kCleanMap, {{"hd_lane_graph.csv", "lane_id,relation,other_lane_id\n101,left,102\n"}});
+    const CheckReport report = check(map);
+    EXPECT_EQ(listed(report), "");
+    EXPECT_TRUE(report.laneGraph.fromTable);
+    EXPECT_EQ(report.laneGraph.relations, 1u);
+    std::ostringstream text, json;
+    check::writeTextReport(text, report);
+    check::writeJsonReport(json, report);
+    EXPECT_NE(text.str().find("\nlane graph            read from hd_lane_graph.csv: 1 relation\n"), std::string::npos)
+        << text.str();
+    EXPECT_NE(json.str().find("\"lane_graph\": {\"source\": \"table\", \"relations\": 1}"), std::string::npos);
 }
 
 // A map egomap-import has just written checks clean: a table it wrote with a header alone,

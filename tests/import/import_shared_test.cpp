@@ -96,7 +96,7 @@ TEST(MapWriter, BatchesWriteTheWholeMapsFilesAndAFailureLeavesTheFolderAsItWas) 
     }
     for (const std::string& name : existingMapFiles(dir.file("whole")))
         EXPECT_EQ(readFile(dir.file("batches/" + name)), readFile(dir.file("whole/" + name))) << name;
-    EXPECT_EQ(existingMapFiles(dir.file("batches")).size(), 10u);
+    EXPECT_EQ(existingMapFiles(dir.file("batches")).size(), 9u);  // no lane graph was handed over
 
     // A batch with a fault, a repeated id found at the end, or no commit at all: the folder
     // holds what it held (an existing map, or nothing where the writer made the folder).

@@ -129,6 +129,31 @@ grep -qx "egomap-batch: cannot write the result lines to standard output: No spa
   fail "full standard output: $(cat "$tmp/err.txt")"
 
 # Mistakes refused before anything runs, with status 2 and what was wrong.
+# --track: a recording also gets the EgoTrack.csv and egomap-track.log of a direct egomap-track
+# run; a tracking that fails makes its recording FAILED with the reason; a failed run is not
+# tracked; without --track nothing is tracked.
+track="$(dirname "$batch")/egomap-track"
+for name in tracked tracked_ref untracked trackfails; do
+  mkdir "$tmp/$name" && cp "$examples/data/ObjState.csv" "$tmp/$name/"
+done
+mkdir "$tmp/trackfails/EgoTrack.csv"
+"$track" "$examples/map" "$tmp/tracked_ref" 0.5 -0.25 >"$tmp/tracked_ref/egomap-track.log" 2>&1 ||
+  fail "direct egomap-track failed"
+run_batch --track -x 0.5 -y -0.25 "$examples/map" "$tmp/tracked" "$tmp/trackfails" "$tmp/broken" >"$tmp/out.txt" 2>&1
+status=$?
+[ $status -eq 1 ] || fail "--track: status $status with a failed tracking, want 1"
+grep -Eqx "ok     $tmp/tracked \([0-9]+s\)" "$tmp/out.txt" || fail "--track: no ok line: $(cat "$tmp/out.txt")"
+for file in EgoTrack.csv egomap-track.log; do
+  cmp -s "$tmp/tracked_ref/$file" "$tmp/tracked/$file" || fail "--track: $file differs from a direct egomap-track run"
+done
+cmp -s "$tmp/reference/EgoMap.csv" "$tmp/tracked/EgoMap.csv" || fail "--track changed EgoMap.csv"
+grep -qx "FAILED $tmp/trackfails (egomap-track exit status 2: Unable to write file: $tmp/trackfails/EgoTrack.csv, see $tmp/trackfails/egomap-track.log)" \
+  "$tmp/out.txt" || fail "--track: failed tracking line: $(cat "$tmp/out.txt")"
+grep -qx "FAILED $tmp/broken (exit status 2, see $tmp/broken/egomap.log)" "$tmp/out.txt" || fail "--track: broken line"
+[ ! -e "$tmp/broken/egomap-track.log" ] || fail "--track: a failed run was tracked"
+run_batch "$examples/map" "$tmp/untracked" >"$tmp/out.txt" 2>&1 || fail "untracked batch: $(cat "$tmp/out.txt")"
+[ ! -e "$tmp/untracked/EgoTrack.csv" ] && [ ! -e "$tmp/untracked/egomap-track.log" ] || fail "tracked without --track"
+
 rm -f "$tmp/rec1/egomap.log"
 check_refused() {  # expected message (a grep pattern), then the batch arguments
   expected=$1

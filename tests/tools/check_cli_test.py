@@ -90,8 +90,8 @@ def main():
             want = [line for f in doc["findings"] for line in text_of(f)]
             got = text.stdout.split("\n\n")[0].split("\n") if doc["findings"] else []
             assert got == want, (args, got, want)
-            assert set(doc) == {"map_dir", "data_dir", "x_offset", "y_offset", "findings", "tables", "recording",
-                                "errors", "warnings", "status", "verdict"}, doc.keys()
+            assert set(doc) == {"map_dir", "data_dir", "x_offset", "y_offset", "findings", "tables", "lane_graph",
+                                "recording", "errors", "warnings", "status", "verdict"}, doc.keys()
             for f in doc["findings"]:
                 assert set(f) == {"file", "line", "severity", "code", "message", "reader_message"}, f
         doc = json.loads(run(broken, data, "0", "0", "--json").stdout)

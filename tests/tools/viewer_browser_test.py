@@ -4,9 +4,11 @@ opens the viewer of the bundled example without a console error or exception; fo
 given in the address and stepped with the arrow keys it shows exactly the rows EgoMap.csv
 holds (not-found cells marked); pointing at a traffic light shows its table row; a screenshot
 has the page's size and is no blank. The viewer of a map without run output, and of output
-with odd cells, opens too.
+with odd cells, opens too. With an EgoTrack.csv the page gains that table and the part of the
+script that shows it, and nothing else; it shows the tracked row of each frame and outlines the
+tracked lane.
 
-Usage: viewer_browser_test.py EGOMAP EGOMAP_PLOT EXAMPLES_DIR
+Usage: viewer_browser_test.py EGOMAP EGOMAP_PLOT EXAMPLES_DIR EGOMAP_TRACK
 Exits 77 (skipped) only when chromium is not installed or cannot start here, and not in CI
 (CI=true), which installs it."""
 import base64
@@ -262,8 +264,63 @@ def check_page(browser, page, header, body, frames, busiest):
     check(not browser.problems, "console errors or exceptions: %r" % browser.problems)
 
 
+TRACK_COLOUR = (0xff, 0x5a, 0x00)  # the tracked lane's outline in viewer_track.js
+SHOWN_TRACK = ("Array.from(document.querySelectorAll('#track tr')).map(tr => "
+               "[tr.children[0].textContent, tr.children[1].textContent])")
+
+
+def tracked_page_differs_by_the_track_alone(untracked, tracked, track_js):
+    """The page of a recording with EgoTrack.csv is the page without it, but for the embedded
+    table and the script part that shows it."""
+    check(track_js in tracked, "the tracked page lacks the script part of viewer_track.js")
+    check("@EGOMAP_TRACK@" not in untracked and "EgoTrack" not in untracked and "@EGOMAP_TRACK@" not in tracked,
+          "the page without EgoTrack.csv mentions it, or a marker is left")
+    start = tracked.index(',"track":{')
+    end = tracked.index("</script>", start) - 1  # the data's closing brace stays
+    check(tracked[:start] + tracked[end:].replace(track_js, "", 1) == untracked,
+          "the tracked page differs from the untracked one by more than the track")
+
+
+def orange_pixels(path):
+    width, _, channels, rows = png_pixels(path)
+    return sum(1 for line in rows for x in range(0, width * channels, channels)
+               if all(abs(line[x + k] - TRACK_COLOUR[k]) <= 8 for k in range(3)))
+
+
+def check_tracked_page(browser, page, untracked_page, track_csv):
+    with open(track_csv, newline="") as f:
+        table = list(csv.reader(f))
+    header, body = table[0], table[1:]
+    browser.open("file://" + untracked_page)
+    browser.page(DRAWN)
+    check(browser.page("document.getElementById('track') === null"), "a track table without EgoTrack.csv")
+    browser.open("file://%s#frame=120" % page)
+    browser.page(DRAWN)
+    check(browser.page("document.getElementById('errors').textContent") == "", "the tracked page reports errors")
+    for frame in (120.0, float(body[0][1]), float(body[-1][1])):
+        browser.page("location.hash = '#frame=%g'" % frame)
+        browser.page(DRAWN)
+        line = next(k for k, row in enumerate(body) if float(row[1]) == frame)
+        row = dict(zip(header, body[line]))
+        shown = dict(browser.page(SHOWN_TRACK))
+        title = browser.page("document.getElementById('track-title').textContent")
+        check(title == "EgoTrack.csv, line %d" % (line + 2), "frame %g: track title %r" % (frame, title))
+        for names in (["lane_id", "link_id"], ["s"], ["t"], ["lane_change"], ["stopline_id", "stopline_distance"],
+                      ["trafficlight_id", "trafficlight_distance"], ["intersection_id", "intersection_distance"],
+                      ["crosswalk_id", "crosswalk_distance"]):
+            want = ", ".join(row[n] for n in names)
+            got = shown.get(", ".join(names))
+            check(got == want, "frame %g: %s shown as %r, EgoTrack.csv has %r" % (frame, names, got, want))
+    browser.page("location.hash = '#frame=120'")
+    browser.page(DRAWN)
+    shot = os.path.join(os.path.dirname(page), "tracked.png")
+    browser.screenshot(shot)
+    check(orange_pixels(shot) > 20, "the tracked lane is not outlined")
+    check(not browser.problems, "tracked viewer: %r" % browser.problems)
+
+
 def main():
-    egomap, plot, examples = sys.argv[1:4]
+    egomap, plot, examples, track = sys.argv[1:5]
     with tempfile.TemporaryDirectory() as tmp:
         command = chromium_command(os.path.join(tmp, "profile"))
         if command is None:
@@ -322,6 +379,22 @@ def main():
         r = subprocess.run([plot, "--html", os.path.join(examples, "map"), odd, odd_page], capture_output=True, text=True)
         check(r.returncode == 0, "viewer of odd output: %d %r" % (r.returncode, r.stderr))
 
+        # The same recording tracked: EgoTrack.csv beside the run's files.
+        tracked = os.path.join(tmp, "tracked")
+        shutil.copytree(data, tracked)
+        subprocess.run([track, os.path.join(examples, "map"), tracked, "0", "0"], check=True,
+                       stderr=subprocess.DEVNULL)
+        untracked_page = os.path.join(tmp, "untracked.html")
+        tracked_page = os.path.join(tmp, "tracked.html")
+        os.rename(os.path.join(tracked, "EgoTrack.csv"), os.path.join(tmp, "EgoTrack.csv"))
+        subprocess.run([plot, "--html", os.path.join(examples, "map"), tracked, untracked_page], check=True)
+        os.rename(os.path.join(tmp, "EgoTrack.csv"), os.path.join(tracked, "EgoTrack.csv"))
+        subprocess.run([plot, "--html", os.path.join(examples, "map"), tracked, tracked_page], check=True)
+        with open(os.path.join(os.path.dirname(examples), "tools", "plot", "viewer_track.js"), encoding="utf-8") as f:
+            track_js = f.read()
+        with open(untracked_page, encoding="utf-8") as f, open(tracked_page, encoding="utf-8") as g:
+            tracked_page_differs_by_the_track_alone(f.read(), g.read(), track_js)
+
         with open(os.path.join(tmp, "chromium.log"), "w") as log:
             browser = Browser(command, log)
             try:
@@ -336,13 +409,15 @@ def main():
                     check(shown == row + [""] * (len(header) - len(row)), "odd row %d shown as %r" % (k, shown))
                 check(not browser.problems, "viewer of odd output: %r" % browser.problems)
                 check_page(browser, page, header, body, frames, busiest)
+                check_tracked_page(browser, tracked_page, untracked_page, os.path.join(tracked, "EgoTrack.csv"))
             except (AssertionError, OSError, RuntimeError):
                 with open(log.name) as f:
                     sys.stderr.write("chromium's log, last lines:\n" + "".join(f.readlines()[-20:]))
                 raise
             finally:
                 browser.close()
-    print("the viewer shows the rows of EgoMap.csv frame by frame, its features on hover, and draws the map")
+    print("the viewer shows the rows of EgoMap.csv frame by frame, its features on hover, and draws the map;"
+          " with EgoTrack.csv also the tracked row and lane")
     return 0
 
 

@@ -1,8 +1,9 @@
 // egomap-batch [-j N] [-x X_OFFSET] [-y Y_OFFSET] [--processes] [-e EGOMAP] [--allow-empty]
-//              [--allow-unmatched] <mapCsv_path> [<csv_data_path>...]
+//              [--allow-unmatched] [--track] <mapCsv_path> [<csv_data_path>...]
 // Annotates many recordings with one map, N at a time. Every recording gets the EgoMap.csv,
 // LaneMap.csv and egomap.log (standard output and error) that `egomap MAP DIR X Y
-// >DIR/egomap.log 2>&1` gives it. Prints one line per finished recording and a summary line;
+// >DIR/egomap.log 2>&1` gives it; with --track also the EgoTrack.csv and egomap-track.log of
+// `egomap-track MAP DIR X Y >DIR/egomap-track.log 2>&1`. Prints one line per finished recording and a summary line;
 // exits 0 when every recording succeeded, 1 when any failed (or the result lines could not
 // be written), 2 on a usage error, and
 // 130 or 143 (no summary) when stopped by SIGINT or SIGTERM.
@@ -94,6 +95,14 @@ int runMain(int argc, char** argv) {
             return kUsageError;
         }
     }
+    std::string egomapTrack;
+    if (options.processes && options.track) {
+        egomapTrack = findProgram("", "egomap-track");
+        if (egomapTrack.empty()) {
+            std::cerr << "egomap-batch: egomap-track program not found (beside egomap-batch or on the PATH)\n";
+            return kUsageError;
+        }
+    }
 
     std::vector<std::string> listed = options.folders;
     if (listed.empty()) {
@@ -117,9 +126,10 @@ int runMain(int argc, char** argv) {
 
     inProcess = !options.processes;
     std::thread(watchStopSignals).detach();
-    ProcessRunner processes(egomap, options.mapDir, options.xOffset, options.yOffset, children);
+    ProcessRunner processes(egomap, options.mapDir, options.xOffset, options.yOffset, children, egomapTrack);
     egomap::SharedMapTables shared;
-    InProcessRunner inThisProcess(options.mapDir, options.xOffsetValue, options.yOffsetValue, threads, shared);
+    InProcessRunner inThisProcess(options.mapDir, options.xOffsetValue, options.yOffsetValue, threads, shared,
+                                  options.track);
     const RecordingRun run = [&](const std::string& dir) {
         return options.processes ? processes.run(dir) : inThisProcess.run(dir);
     };

@@ -10,7 +10,7 @@
 
 namespace {
 
-enum LongOption { kProcesses = 1000, kAllowEmpty, kAllowUnmatched, kHelp };
+enum LongOption { kProcesses = 1000, kAllowEmpty, kAllowUnmatched, kTrack, kHelp };
 
 // A count such as "8": digits only, not zero.
 bool parseJobs(const std::string& text, unsigned& jobs) {
@@ -23,7 +23,7 @@ bool parseJobs(const std::string& text, unsigned& jobs) {
 
 std::string batchUsage() {
     return "Usage: egomap-batch [-j N] [-x X_OFFSET] [-y Y_OFFSET] [--processes] [-e EGOMAP] [--allow-empty]"
-           " [--allow-unmatched] <mapCsv_path> [<csv_data_path>...]\n"
+           " [--allow-unmatched] [--track] <mapCsv_path> [<csv_data_path>...]\n"
            "  -j N           recordings run at the same time (default: the number of cores)\n"
            "  -x, -y         offsets handed to every run (default 0)\n"
            "  --processes    run each recording as its own egomap process (default: all in this one,\n"
@@ -33,6 +33,9 @@ std::string batchUsage() {
            "  --allow-empty  count a recording whose EgoMap.csv got no row as succeeded\n"
            "  --allow-unmatched\n"
            "                 count a recording none of whose ego frames is on a lane as succeeded\n"
+           "  --track        also track every recording as egomap-track does: EgoTrack.csv beside the\n"
+           "                 run's files, its messages in egomap-track.log (with --processes, the\n"
+           "                 egomap-track program beside this one, then PATH)\n"
            "  options may stand anywhere among the folders; -- ends them\n"
            "  without csv_data_path arguments the folders are read from standard input, one per line\n";
 }
@@ -41,6 +44,7 @@ ParseResult parseBatchOptions(int argc, char** argv, BatchOptions& options, std:
     static const option longOptions[] = {{"processes", no_argument, nullptr, kProcesses},
                                          {"allow-empty", no_argument, nullptr, kAllowEmpty},
                                          {"allow-unmatched", no_argument, nullptr, kAllowUnmatched},
+                                         {"track", no_argument, nullptr, kTrack},
                                          {"help", no_argument, nullptr, kHelp},
                                          {nullptr, 0, nullptr, 0}};
     options.jobs = egomap::processorsAvailable();
@@ -81,6 +85,9 @@ ParseResult parseBatchOptions(int argc, char** argv, BatchOptions& options, std:
                 break;
             case kAllowUnmatched:
                 options.allowUnmatched = true;
+                break;
+            case kTrack:
+                options.track = true;
                 break;
             case 'h':
             case kHelp:

@@ -12,6 +12,7 @@ struct BatchOptions {
     std::string egomap;                         // the program of those processes; empty: found beside this one
     bool allowEmpty = false;                    // an EMPTY recording counts as succeeded
     bool allowUnmatched = false;                // an UNMATCHED recording counts as succeeded
+    bool track = false;                         // egomap-track's EgoTrack.csv for every recording too
     std::string mapDir;
     std::vector<std::string> folders;  // empty: read from standard input
 };

@@ -5,6 +5,7 @@
 
 #include "egomap/driver/run.h"
 #include "recording_log.h"
+#include "track_run.h"
 
 RunOutcome InProcessRunner::run(const std::string& dir) {
     const std::string logPath = dir + "/egomap.log";
@@ -21,5 +22,25 @@ RunOutcome InProcessRunner::run(const std::string& dir) {
     request.threads = threads_;
     const int status = egomap::runRecording(request, context, shared_);
     if (!log.close()) return {0, "cannot write " + logPath + ": " + std::strerror(log.error())};
-    return {status, ""};
+    RunOutcome outcome{status, ""};
+    if (track_ && status == 0) track(dir, outcome);
+    return outcome;
+}
+
+void InProcessRunner::track(const std::string& dir, RunOutcome& outcome) const {
+    outcome.tracked = true;
+    const std::string logPath = dir + "/" + kTrackLog;
+    RecordingLog log;
+    if (!log.open(logPath)) {
+        outcome.trackFailure = "cannot write " + logPath + ": " + std::strerror(log.error());
+        return;
+    }
+    RecordingLogSink messages(log);
+    egomap::track::TrackRequest request;
+    request.mapDir = mapDir_;
+    request.dataDir = dir;
+    request.xOffset = xOffset_;
+    request.yOffset = yOffset_;
+    outcome.trackStatus = egomap::track::runTrack(request, messages);
+    if (!log.close()) outcome.trackFailure = "cannot write " + logPath + ": " + std::strerror(log.error());
 }

@@ -64,16 +64,25 @@ void RunningChildren::stopAll() {
     for (const pid_t child : children_) ::kill(child, SIGTERM);
 }
 
-std::string findEgomap(const std::string& given) {
+std::string findProgram(const std::string& given, const std::string& name) {
     if (!given.empty()) return given.find('/') == std::string::npos ? onPath(given) : given;
-    std::string beside = besideThisProgram("egomap");
+    std::string beside = besideThisProgram(name);
     if (!beside.empty() && isExecutable(beside)) return beside;
-    return onPath("egomap");
+    return onPath(name);
 }
 
 RunOutcome ProcessRunner::run(const std::string& dir) {
-    const std::string log = dir + "/egomap.log";
-    std::vector<std::string> words = {egomap_, mapDir_, dir, xOffset_, yOffset_};
+    RunOutcome outcome = runProgram(egomap_, dir, dir + "/egomap.log");
+    if (egomapTrack_.empty() || !outcome.failure.empty() || outcome.status != 0) return outcome;
+    const RunOutcome tracking = runProgram(egomapTrack_, dir, dir + "/" + kTrackLog);
+    outcome.tracked = true;
+    outcome.trackStatus = tracking.status;
+    outcome.trackFailure = tracking.failure;
+    return outcome;
+}
+
+RunOutcome ProcessRunner::runProgram(const std::string& program, const std::string& dir, const std::string& log) {
+    std::vector<std::string> words = {program, mapDir_, dir, xOffset_, yOffset_};
     std::vector<char*> argv;
     argv.reserve(words.size() + 1);
     for (std::string& word : words) argv.push_back(word.data());
@@ -101,14 +110,14 @@ RunOutcome ProcessRunner::run(const std::string& dir) {
     int error = 0;
     const pid_t child = children_.startUnlessStopping([&] {
         pid_t pid = -1;
-        error = ::posix_spawn(&pid, egomap_.c_str(), &files, &attributes, argv.data(), environ);
+        error = ::posix_spawn(&pid, program.c_str(), &files, &attributes, argv.data(), environ);
         return error == 0 ? pid : -1;
     });
     ::posix_spawnattr_destroy(&attributes);
     ::posix_spawn_file_actions_destroy(&files);
     if (child <= 0) {
         if (error == 0) return {128 + SIGTERM, ""};  // the batch is stopping
-        return {0, "cannot run " + egomap_ + " with its log " + log + ": " + std::strerror(error)};
+        return {0, "cannot run " + program + " with its log " + log + ": " + std::strerror(error)};
     }
     int status = 0;
     while (::waitpid(child, &status, 0) == -1 && errno == EINTR) {

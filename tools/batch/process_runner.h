@@ -28,24 +28,31 @@ private:
     bool stopping_ = false;
 };
 
-// The egomap program to run: `given` when set (a name without a slash is looked up on the
-// PATH), else the egomap beside this program, else the one on the PATH; empty when none.
-std::string findEgomap(const std::string& given);
+// The program to run: `given` when set (a name without a slash is looked up on the PATH),
+// else the program `name` beside this program, else the one on the PATH; empty when none.
+std::string findProgram(const std::string& given, const std::string& name);
+inline std::string findEgomap(const std::string& given) { return findProgram(given, "egomap"); }
 
 class ProcessRunner {
 public:
+    // egomapTrack: when set, after a run that exits 0 also
+    //   egomap-track MAP_DIR DATA_DIR X_OFFSET Y_OFFSET >DATA_DIR/egomap-track.log 2>&1
     ProcessRunner(std::string egomap, std::string mapDir, std::string xOffset, std::string yOffset,
-                  RunningChildren& children)
+                  RunningChildren& children, std::string egomapTrack = "")
         : egomap_(std::move(egomap)),
           mapDir_(std::move(mapDir)),
           xOffset_(std::move(xOffset)),
           yOffset_(std::move(yOffset)),
+          egomapTrack_(std::move(egomapTrack)),
           children_(children) {}
 
     RunOutcome run(const std::string& dir);
 
 private:
-    std::string egomap_, mapDir_, xOffset_, yOffset_;
+    // Runs `program MAP_DIR dir X_OFFSET Y_OFFSET >log 2>&1` and waits for it.
+    RunOutcome runProgram(const std::string& program, const std::string& dir, const std::string& log);
+
+    std::string egomap_, mapDir_, xOffset_, yOffset_, egomapTrack_;
     RunningChildren& children_;
 };
 

@@ -84,6 +84,30 @@ std::string messagesNote(std::size_t perFrame) {
     return ", " + std::to_string(perFrame) + (perFrame == 1 ? " map message per frame" : " map messages per frame");
 }
 
+// The last line of a log that is not blank; empty when there is none.
+std::string lastLine(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string line, last;
+    while (std::getline(in, line))
+        if (line.find_first_not_of(" \t\r") != std::string::npos) last = line;
+    return last;
+}
+
+// Why the tracking of a recording failed, or empty when it wrote its EgoTrack.csv.
+std::string trackingFailure(const std::string& dir, const RunOutcome& outcome) {
+    if (!outcome.trackFailure.empty()) return outcome.trackFailure;
+    const std::string log = dir + "/" + kTrackLog;
+    if (outcome.trackStatus != 0) {
+        const std::string why = lastLine(log);
+        return "egomap-track exit status " + std::to_string(outcome.trackStatus) + (why.empty() ? "" : ": " + why) +
+               ", " + logNote(dir, log);
+    }
+    struct stat info;
+    if (::stat((dir + "/EgoTrack.csv").c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return "no EgoTrack.csv after egomap-track";
+    return "";
+}
+
 }  // namespace
 
 bool succeeded(Verdict verdict, const BatchRules& rules) {
@@ -160,6 +184,10 @@ RecordingReport reportRecording(const std::string& dir, const RunOutcome& outcom
         return failedReport(dir, "exit status " + std::to_string(outcome.status) + ", " + logNote(dir, log));
     }
     if (const std::string missing = outputsMissing(dir); !missing.empty()) return failedReport(dir, missing);
+    if (outcome.tracked) {
+        if (const std::string failure = trackingFailure(dir, outcome); !failure.empty())
+            return failedReport(dir, failure);
+    }
     const std::string messages = messagesNote(mapMessagesPerFrame(log));
     const std::string time = std::to_string(seconds) + "s" + messages;
     if (!egoMapHasRows(dir)) {

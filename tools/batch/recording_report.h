@@ -5,12 +5,24 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 
 // How a recording's run ended.
 struct RunOutcome {
+    RunOutcome() = default;
+    RunOutcome(int status, std::string failure) : status(status), failure(std::move(failure)) {}
+
     int status = 0;       // the run's exit status; 128 + the signal for a killed process
     std::string failure;  // set when the run could not be started at all: why
+    // The tracking after a run that exited 0, when the batch tracks: its exit status, or why
+    // it could not be started.
+    bool tracked = false;
+    int trackStatus = 0;
+    std::string trackFailure;
 };
+
+// The log of a recording's tracking, beside its egomap.log.
+inline constexpr char kTrackLog[] = "egomap-track.log";
 
 enum class Verdict { ok, empty, unmatched, failed };
 
@@ -45,7 +57,8 @@ RecordingReport failedReport(const std::string& dir, const std::string& why);
 // ObjState.csv has ego rows is EMPTY (the map folder or the offsets are wrong, most often);
 // one whose EgoMap.csv rows all carry the placeholder lane (no ego frame within reach of a
 // lane) is UNMATCHED (the offsets are wrong, most often). A FAILED line points to the log
-// only where the log holds something.
+// only where the log holds something. A tracking that failed, or left no EgoTrack.csv, makes
+// the recording FAILED with the last line of its log as the reason.
 RecordingReport reportRecording(const std::string& dir, const RunOutcome& outcome, long seconds,
                                 const BatchRules& rules);
 

@@ -286,6 +286,9 @@ CheckReport runCheck(const CheckRequest& request) {
     noTables(map, request.mapDir, out);
     std::vector<Finding> mapFindings = sortedMapFindings(map);
     noteTablesEmptyAtTheSource(map, request.mapDir, mapFindings);
+    LaneGraphCheck graph = checkLaneGraph(map, request.mapDir);
+    report.laneGraph = graph.summary;
+    mapFindings.insert(mapFindings.end(), graph.findings.begin(), graph.findings.end());
     report.tables = tableSummaries(map, mapFindings);
     out.insert(out.end(), mapFindings.begin(), mapFindings.end());
     const std::vector<Finding> leftovers = importLeftoverFindings(request.mapDir);

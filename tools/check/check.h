@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "finding.h"
+#include "lane_graph_findings.h"
 #include "offset_check.h"
 #include "tables.h"
 
@@ -37,6 +38,7 @@ struct CheckReport {
     CheckRequest request;
     std::vector<Finding> findings;
     std::vector<TableSummary> tables;
+    LaneGraphSummary laneGraph;
     std::optional<RecordingSummary> recording;
     std::size_t errors = 0, warnings = 0;
 };

@@ -114,6 +114,9 @@ void writeTextReport(std::ostream& out, const CheckReport& report) {
         }
         out << padLeft(std::to_string(t.errors), 8) << padLeft(std::to_string(t.warnings), 10) << '\n';
     }
+    out << padRight("lane graph", 22)
+        << (report.laneGraph.fromTable ? "read from hd_lane_graph.csv: " : "inferred from the lanes' geometry: ")
+        << report.laneGraph.relations << (report.laneGraph.relations == 1 ? " relation\n" : " relations\n");
     if (report.recording) {
         const RecordingSummary& r = *report.recording;
         out << padRight("ObjState.csv", 22) << padLeft(std::to_string(r.rows), 9)
@@ -160,7 +163,9 @@ void writeJsonReport(std::ostream& out, const CheckReport& report) {
             << ", \"records\": " << t.records << ", \"lost\": " << t.lost << ", \"errors\": " << t.errors
             << ", \"warnings\": " << t.warnings << "}";
     }
-    out << "\n  ],\n  \"recording\": ";
+    out << "\n  ],\n  \"lane_graph\": {\"source\": \"" << (report.laneGraph.fromTable ? "table" : "inferred")
+        << "\", \"relations\": " << report.laneGraph.relations << "}";
+    out << ",\n  \"recording\": ";
     if (report.recording) {
         const RecordingSummary& r = *report.recording;
         out << "{\"file\": " << jsonString(r.path) << ", \"rows\": " << r.rows << ", \"ego_rows\": " << r.egoRows

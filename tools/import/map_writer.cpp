@@ -338,8 +338,6 @@ void MapWriter::open() {
         tables_.push_back(std::make_unique<TableFile>(staging_ + "/" + layoutOf(t).file));
         tables_.back()->file.append(headerRow(t));
     }
-    lane_graph_ = std::make_unique<TableFile>(staging_ + "/" + track::kLaneGraphTable);
-    lane_graph_->file.append("lane_id,relation,other_lane_id\n");
 }
 void MapWriter::take(ImportedMap& batch) {
     write(batch);
@@ -366,6 +364,12 @@ void MapWriter::write(const ImportedMap& batch) {
         }
         t.count += records.size();
     });
+    if (batch.lane_graph.empty()) return;
+    // The lane graph's file only for a map that has one (a mended CSV map has none).
+    if (!lane_graph_) {
+        lane_graph_ = std::make_unique<TableFile>(staging_ + "/" + track::kLaneGraphTable);
+        lane_graph_->file.append("lane_id,relation,other_lane_id\n");
+    }
     std::string rows;
     for (const LaneRelation& r : batch.lane_graph) {
         appendNumber(rows, r.lane);
@@ -394,7 +398,7 @@ void MapWriter::commit() {
     const std::string untouched = "nothing written, " + map_dir_ + " as it was";
     try {
         for (const auto& t : tables_) t->file.close();
-        lane_graph_->file.close();
+        if (lane_graph_) lane_graph_->file.close();
         ChunkedFile ids(staging_ + "/" + kIdMapFile);
         if (!reachStep(CommitStep::write_ids))
             throw WriteFailure("cannot write " + staging_ + "/" + kIdMapFile + ": " + std::strerror(errno));

@@ -1,5 +1,7 @@
 #include "html_viewer.h"
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <iostream>
 #include <map>
@@ -238,7 +240,14 @@ void writeExports(std::ostream& out, const std::vector<LaneExport>& exports, con
     out << ']';
 }
 
-void writeData(std::ostream& out, const MapTables& map, const std::string& dataDir) {
+// EgoTrack.csv of the recording, when it has one (written by egomap-track).
+std::string trackPath(const std::string& dataDir) {
+    const std::string path = dataDir + "/EgoTrack.csv";
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) ? path : "";
+}
+
+void writeData(std::ostream& out, const MapTables& map, const std::string& dataDir, const std::string& track) {
     EgoPath path;
     std::vector<LaneExport> exports;
     for (const OutputProblem& p :
@@ -281,7 +290,24 @@ void writeData(std::ostream& out, const MapTables& map, const std::string& dataD
     writeEncodedTable(out, encodeTable(dataDir + "/EgoMap.csv"));
     out << ",\"exports\":";
     writeExports(out, exports, origin);
+    if (!track.empty()) {
+        const EncodedTable table = encodeTable(track);
+        if (!table.readable) std::cerr << "egomap-plot: cannot read " << track << std::endl;
+        out << ",\"track\":";
+        writeEncodedTable(out, table);
+    }
     out << '}';
+}
+
+// The script: the viewer's, with the part that shows EgoTrack.csv in place of its marker line
+// when the recording has one; without, the marker line is dropped and the page is the one of
+// a viewer that knows nothing of tracking.
+std::string viewerScript(bool tracked) {
+    std::string script = kViewerJs;
+    const std::size_t marker = script.find("@EGOMAP_TRACK@");
+    const std::size_t start = script.rfind('\n', marker) + 1, end = script.find('\n', marker) + 1;
+    script.replace(start, end - start, tracked ? kViewerTrackJs : "");
+    return script;
 }
 
 }  // namespace
@@ -291,10 +317,11 @@ void writeHtmlViewer(std::ostream& out, const MapTables& map, const std::string&
     const std::string page = kViewerHtml;
     const std::string dataMarker = "@EGOMAP_DATA@", scriptMarker = "@EGOMAP_SCRIPT@";
     const std::size_t data = page.find(dataMarker), script = page.find(scriptMarker);
+    const std::string track = trackPath(dataDir);
     out << page.substr(0, data);
-    writeData(out, map, dataDir);
+    writeData(out, map, dataDir, track);
     out << page.substr(data + dataMarker.size(), script - data - dataMarker.size());
-    out << kViewerJs;
+    out << viewerScript(!track.empty());
     out << page.substr(script + scriptMarker.size());
 }
 

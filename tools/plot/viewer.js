@@ -723,6 +723,7 @@
     if (best >= 0) setFrame(best);
   }
 
+  /* @EGOMAP_TRACK@: egomap-plot puts the part that shows EgoTrack.csv here, or drops this line */
   // ---- Start ----------------------------------------------------------------------------------
 
   function resize() {

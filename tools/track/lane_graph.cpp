@@ -16,28 +16,10 @@ namespace egomap::track {
 namespace {
 
 constexpr double kPi = 3.141592653589793;
-// A lane continues another when its first vertex lies this close to the other's last one...
-constexpr double kJoinDistance = 0.5;
-// ...and its heading there turns by at most this much.
-constexpr double kJoinTurn = kPi / 4;
 // A lane's heading at either end is taken over this stretch of it.
 constexpr double kEndStretch = 2.0;
 // Side neighbours run within this angle of parallel (or of antiparallel, for the opposite lane).
 constexpr double kParallelTurn = kPi / 6;
-
-// The heading of a line at its start or its end, taken over its first or last stretch of up to
-// kEndStretch metres (half the line when shorter): a short first or last segment, as a
-// resampled curve often has, would turn it by chance.
-bool endHeading(const std::vector<Point>& line, bool atStart, double& heading) {
-    const double length = lineLength(line);
-    if (!(length > 0.0)) return false;
-    const double reach = std::min(kEndStretch, 0.5 * length);
-    const Point end = atStart ? Point(line.front().x, line.front().y, 0) : Point(line.back().x, line.back().y, 0);
-    const Point inner = pointAlongLine(line, atStart ? reach : length - reach);
-    if (inner.x == end.x && inner.y == end.y) return false;
-    heading = atStart ? std::atan2(inner.y - end.y, inner.x - end.x) : std::atan2(end.y - inner.y, end.x - inner.x);
-    return true;
-}
 
 void inferNext(const std::vector<LaneInfo>& lanes, const LaneIndex& index, LaneGraph& graph) {
     std::vector<std::size_t> near;
@@ -147,6 +129,17 @@ std::vector<std::string> cellsOf(const std::string& line) {
 
 }  // namespace
 
+bool endHeading(const std::vector<Point>& line, bool atStart, double& heading) {
+    const double length = lineLength(line);
+    if (!(length > 0.0)) return false;
+    const double reach = std::min(kEndStretch, 0.5 * length);
+    const Point end = atStart ? Point(line.front().x, line.front().y, 0) : Point(line.back().x, line.back().y, 0);
+    const Point inner = pointAlongLine(line, atStart ? reach : length - reach);
+    if (inner.x == end.x && inner.y == end.y) return false;
+    heading = atStart ? std::atan2(inner.y - end.y, inner.x - end.x) : std::atan2(end.y - inner.y, end.x - inner.x);
+    return true;
+}
+
 void LaneGraph::add(int lane, Relation relation, int other) {
     std::vector<int>& list = listOf(lanes[lane], relation);
     if (std::find(list.begin(), list.end(), other) != list.end()) return;
@@ -188,7 +181,7 @@ bool parseRelation(const std::string& word, Relation& relation) {
     return false;
 }
 
-bool readLaneGraph(const std::string& path, LaneGraph& graph, MessageSink& sink) {
+bool readLaneGraphRows(const std::string& path, std::vector<LaneGraphRow>& rows, MessageSink& sink) {
     std::ifstream in(path);
     if (!in) return false;
     std::string line;
@@ -223,8 +216,15 @@ bool readLaneGraph(const std::string& path, LaneGraph& graph, MessageSink& sink)
                         path, number});
             continue;
         }
-        graph.add(lane, relation, other);
+        rows.push_back({number, lane, relation, other});
     }
+    return true;
+}
+
+bool readLaneGraph(const std::string& path, LaneGraph& graph, MessageSink& sink) {
+    std::vector<LaneGraphRow> rows;
+    if (!readLaneGraphRows(path, rows, sink)) return false;
+    for (const LaneGraphRow& row : rows) graph.add(row.lane, row.relation, row.other);
     return true;
 }
 

@@ -16,6 +16,11 @@ namespace egomap::track {
 
 inline constexpr char kLaneGraphTable[] = "hd_lane_graph.csv";
 
+// A lane continues another when its first vertex lies this close (metres) to the other's last
+// one, and its heading there turns by at most kJoinTurn (radians).
+inline constexpr double kJoinDistance = 0.5;
+inline constexpr double kJoinTurn = 3.141592653589793 / 4;
+
 enum class Relation { next, left, right, opposite };
 
 // The relations of one lane, each list in the order the table (or the inference) gave them.
@@ -37,10 +42,27 @@ struct LaneGraph {
 };
 
 const char* relationName(Relation relation);
+
+// The heading of a line at its start or its end, taken over its first or last 2 m (half the
+// line when shorter): a short end segment, as a resampled curve often has, would turn it by
+// chance. False for a line without length.
+bool endHeading(const std::vector<Point>& line, bool atStart, double& heading);
 bool parseRelation(const std::string& word, Relation& relation);
 
-// Reads hd_lane_graph.csv. Returns false when the file is not there; a row that cannot be read
-// is reported to the sink with its line and left out.
+// One relation of hd_lane_graph.csv and the physical line it is on.
+struct LaneGraphRow {
+    std::size_t line = 0;
+    int lane = 0;
+    Relation relation = Relation::next;
+    int other = 0;
+};
+
+// Reads the rows of hd_lane_graph.csv. Returns false when the file is not there or its header
+// lacks a column (that is reported); a row that cannot be read is reported to the sink with its
+// line and left out.
+bool readLaneGraphRows(const std::string& path, std::vector<LaneGraphRow>& rows, MessageSink& sink);
+
+// Reads hd_lane_graph.csv as a graph, as readLaneGraphRows reads it.
 bool readLaneGraph(const std::string& path, LaneGraph& graph, MessageSink& sink);
 
 // The graph the lanes' geometry implies: a lane whose first vertex lies within 0.5 m of
