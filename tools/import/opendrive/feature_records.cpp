@@ -263,7 +263,8 @@ void FeatureRecords::addObjects(const ImportedRoad& road, ImportedMap& map, Impo
             if (outline.empty()) outline = {pointOf(road, object.s, object.t)};
             ArrowInfo arrow;
             arrow.arrow_id = ids_.arrows.assign();
-            arrow.arrow_ref_lane = laneUnder(road, filter_, object.s, object.t);
+            const int under = laneUnder(road, filter_, object.s, object.t);
+            arrow.arrow_ref_lane = under != 0 ? under : -1;  // -1: the tables' "none"
             arrow.arrow_direction = arrowDirections(object);
             arrow.arrow_coords = std::move(outline);
             map.arrows.push_back({std::move(arrow), source});
