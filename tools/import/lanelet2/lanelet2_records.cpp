@@ -131,15 +131,34 @@ ImportedMap makeRecords(const LaneNetwork& network, const std::vector<Intersecti
         cross.cross_coords = toPoints(crosswalk.outline);
         map.crosswalks.push_back({std::move(cross), crosswalk.source});
     }
+    // The lanes of a feature split by their link, in the order the links first come: the table
+    // holds one link a record, so a stop line across lanes of several links is a record each.
+    const auto byLink = [&](const std::vector<std::size_t>& lanes) {
+        std::vector<std::vector<std::size_t>> groups;
+        std::vector<std::size_t> links;
+        for (std::size_t lane : lanes) {
+            const std::size_t link = network.linkOf[lane];
+            const auto at = std::find(links.begin(), links.end(), link);
+            if (at == links.end()) {
+                links.push_back(link);
+                groups.push_back({lane});
+            } else {
+                groups[static_cast<std::size_t>(at - links.begin())].push_back(lane);
+            }
+        }
+        if (groups.empty()) groups.emplace_back();
+        return groups;
+    };
     CompactIds stopIds;
-    for (const StopLineFeature& feature : features.stopLines) {
-        StoplineInfo line;
-        line.stopline_id = stopIds.assign();
-        line.stopline_ref_link = linkOfFirst(feature.lanes);
-        line.stopline_ref_lane = laneIdList(feature.lanes);
-        line.stopline_coords = toPoints(feature.line);
-        map.stoplines.push_back({std::move(line), feature.source});
-    }
+    for (const StopLineFeature& feature : features.stopLines)
+        for (const std::vector<std::size_t>& lanes : byLink(feature.lanes)) {
+            StoplineInfo line;
+            line.stopline_id = stopIds.assign();
+            line.stopline_ref_link = linkOfFirst(lanes);
+            line.stopline_ref_lane = laneIdList(lanes);
+            line.stopline_coords = toPoints(feature.line);
+            map.stoplines.push_back({std::move(line), feature.source});
+        }
     CompactIds lightIds;
     for (const LightFeature& feature : features.lights) {
         TrafficlightInfo light;
