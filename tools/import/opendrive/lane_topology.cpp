@@ -48,6 +48,7 @@ void LaneTopology::sideRelations(const std::vector<LaneEnds>& section, std::vect
     // Across the road from its left edge to its right (ids 3, 2, 1, -1, -2, ...); lanes are
     // side by side where their ids are (a lane left out in between parts them).
     std::vector<const LaneEnds*> across;
+    across.reserve(section.size());
     for (const LaneEnds& lane : section) across.push_back(&lane);
     std::sort(across.begin(), across.end(), [](const LaneEnds* a, const LaneEnds* b) { return a->odr_id > b->odr_id; });
     for (std::size_t k = 1; k < across.size(); ++k) {

@@ -18,7 +18,7 @@ namespace egomap::import::odr {
 class LaneTopology {
 public:
     // Notes the imported lanes of a road and their links, while the road is still whole.
-    void addRoad(const ImportedRoad& road);
+    void addRoad(const ImportedRoad& imported);
     // The relations of all roads noted, each once.
     std::vector<LaneRelation> relations() const;
 
