@@ -98,27 +98,31 @@ bool readObjStateRow(ObjStateReader& reader, ObjStateRow& row) {
 bool readObjStateFields(ObjStateReader& reader, ObjStateFields& fields) {
     char* f[9] = {};
     if (!reader.read_row(f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8])) return false;
+    // The fields lie in the reader's line, each ended by '\0': the stretch from the first to
+    // the end of the last is copied at once.
+    const char* first = nullptr;
+    const char* last = nullptr;
+    for (const char* field : f) {
+        if (field == nullptr) continue;
+        if (first == nullptr || field < first) first = field;
+        if (last == nullptr || field > last) last = field;
+    }
     ObjStateFields::Row row;
     row.start = fields.text.size();
     row.line = reader.get_file_line();
-    for (unsigned i = 0; i < 9; ++i) {
-        if (f[i] == nullptr) continue;
-        row.present |= 1U << i;
-        fields.text.append(f[i]).push_back('\0');
-    }
+    for (unsigned i = 0; i < 9; ++i)
+        row.field[i] = f[i] == nullptr ? ObjStateFields::kAbsent : static_cast<std::uint32_t>(f[i] - first);
+    if (first != nullptr) fields.text.append(first, static_cast<std::size_t>(last - first) + std::strlen(last) + 1);
     fields.rows.push_back(row);
     return true;
 }
 
 void parseObjStateFields(ObjStateFields& fields, std::size_t i, const char* fileName, ObjStateRow& row) {
     const ObjStateFields::Row& at = fields.rows[i];
+    char* base = fields.text.data() + at.start;
     char* f[9] = {};
-    char* next = fields.text.data() + at.start;
-    for (unsigned k = 0; k < 9; ++k) {
-        if ((at.present & (1U << k)) == 0) continue;
-        f[k] = next;
-        next += std::strlen(next) + 1;
-    }
+    for (unsigned k = 0; k < 9; ++k)
+        if (at.field[k] != ObjStateFields::kAbsent) f[k] = base + at.field[k];
     parseFields(f, fileName, at.line, row);
 }
 

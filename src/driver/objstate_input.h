@@ -11,6 +11,7 @@
 #pragma GCC diagnostic pop
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -35,12 +36,13 @@ bool readObjStateRow(ObjStateReader& reader, ObjStateRow& row);
 // Rows split into their nine fields by the reader and not parsed yet, so that the parsing,
 // the larger part of the reading, may run on any thread.
 struct ObjStateFields {
+    static constexpr std::uint32_t kAbsent = 0xFFFFFFFF;  // the header did not name the column
     struct Row {
-        std::size_t start = 0;  // of its first field in text
-        unsigned line = 0;      // of the input, as the reader counts lines
-        unsigned present = 0;   // bit i: field i is in text (the header named its column)
+        std::size_t start = 0;        // in text of the row's fields, each ended by '\0'
+        std::uint32_t field[9] = {};  // offsets from start, or kAbsent
+        unsigned line = 0;            // of the input, as the reader counts lines
     };
-    std::string text;  // the present fields of every row, each ended by '\0'
+    std::string text;
     std::vector<Row> rows;
 };
 

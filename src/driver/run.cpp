@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <future>
 #include <iostream>
 #include <stdexcept>
 #include <string>
@@ -22,18 +23,47 @@ namespace egomap {
 
 namespace {
 
-const std::vector<std::string> kEgoMapColumns = {
-    "simTime", "simFrame", "playerId", "posX", "posY", "posH", "lane_id", "lane_type", "lane_width",
-    "lane_turn", "road_id", "road_fc", "road_type", "road_speed_max", "road_speed_min", "interid",
-    "crossid", "stopline_id", "stopline_type", "stopline_ref_link", "stopline_ref_lane",
-    "stopline_x1", "stopline_y1", "stopline_x2", "stopline_y2", "trafficlight_id",
-    "traffic_light_type", "trafficlight_ref_link", "traffic_head", "traffic_light_x",
-    "traffic_light_y", "sign_id", "sign_type1", "sign_ref_link", "sign_x", "sign_y"};
+const std::vector<std::string> kEgoMapColumns = {"simTime",
+                                                 "simFrame",
+                                                 "playerId",
+                                                 "posX",
+                                                 "posY",
+                                                 "posH",
+                                                 "lane_id",
+                                                 "lane_type",
+                                                 "lane_width",
+                                                 "lane_turn",
+                                                 "road_id",
+                                                 "road_fc",
+                                                 "road_type",
+                                                 "road_speed_max",
+                                                 "road_speed_min",
+                                                 "interid",
+                                                 "crossid",
+                                                 "stopline_id",
+                                                 "stopline_type",
+                                                 "stopline_ref_link",
+                                                 "stopline_ref_lane",
+                                                 "stopline_x1",
+                                                 "stopline_y1",
+                                                 "stopline_x2",
+                                                 "stopline_y2",
+                                                 "trafficlight_id",
+                                                 "traffic_light_type",
+                                                 "trafficlight_ref_link",
+                                                 "traffic_head",
+                                                 "traffic_light_x",
+                                                 "traffic_light_y",
+                                                 "sign_id",
+                                                 "sign_type1",
+                                                 "sign_ref_link",
+                                                 "sign_x",
+                                                 "sign_y"};
 
-const std::vector<std::string> kLaneMapColumns = {
-    "simTime", "simFrame", "playerId", "posX", "posY", "posH", "lane_id", "lane_width",
-    "lane_type", "centerLine_x", "centerLine_y", "lane_left_x", "lane_left_y", "lane_right_x",
-    "lane_right_y"};
+const std::vector<std::string> kLaneMapColumns = {"simTime",     "simFrame",     "playerId",     "posX",
+                                                  "posY",        "posH",         "lane_id",      "lane_width",
+                                                  "lane_type",   "centerLine_x", "centerLine_y", "lane_left_x",
+                                                  "lane_left_y", "lane_right_x", "lane_right_y"};
 
 // Exit status of a run that stopped on bad input or a failed output.
 constexpr int kFailed = 2;
@@ -100,12 +130,17 @@ int runChecked(const RunRequest& request, RunContext& context, FrameLoop frameLo
 int runChecked(const RunRequest& request, RunContext& context, MapLookup lookup, SharedMapTables* shared = nullptr) {
     const unsigned threads = request.threads != 0 ? std::min(request.threads, kMostThreads) : threadsFromEnvironment();
     const MapPaths map = mapPathsIn(request.mapDir);
+    if (lookup == MapLookup::fast && threads > 1) {
+        // On threads the tables are read while the recording and the outputs are opened.
+        FastMapLookup fast(map, shared);
+        std::future<void> tables = readTablesAhead(fast);
+        return runChecked(request, context, [&](ObjStateReader& reader, EgoMapWriter& egoMap, LaneMapWriter& laneMap) {
+            if (tables.valid()) tables.get();
+            runFramesInParallel(reader, request, fast, context, egoMap, laneMap, threads);
+        });
+    }
     return runChecked(request, context, [&](ObjStateReader& reader, EgoMapWriter& egoMap, LaneMapWriter& laneMap) {
         FastMapLookup fast(map, shared);
-        if (lookup == MapLookup::fast && threads > 1) {
-            runFramesInParallel(reader, request, fast, context, egoMap, laneMap, threads);
-            return;
-        }
         runFramesInOrder(reader, request, context, egoMap, laneMap, [&](const Point& ego) {
             return lookup == MapLookup::fast ? fast.lookUp(ego, context.messages)
                                              : lookUpFrame(map, ego, context.messages);
