@@ -416,11 +416,16 @@ void runFramesInParallel(ObjStateReader& reader, const RunRequest& request, Fast
     BatchPipeline pipeline(reader, request, context.out, egoMap, laneMap, threads);
     InOrderWriter writer(fast, context, pipeline);
     try {
-        // The tables are read while the first rows are read, not at the first ego frame; that
-        // frame finds them as it would have read them, or reads them again.
+        // The tables are read before the first ego frame (ahead, or here); that frame finds
+        // them as it would have read them, or reads them again.
         writer.tablesNow();
         while (const BatchPipeline::Turn turn = pipeline.next(own)) {
-            writer.write(*turn.batch, *turn.files);
+            try {
+                writer.write(*turn.batch, *turn.files);
+            } catch (...) {
+                pipeline.written();  // the rows of the frames written before what threw
+                throw;
+            }
             const std::exception_ptr readError = turn.batch->readError;
             pipeline.written();  // the file writer frees the batch once written
             if (readError) std::rethrow_exception(readError);
