@@ -1,4 +1,5 @@
-// The stages of the parallel run, each on its own: egomap_stages_bench [work folder] [preset]
+// The stages of the parallel run, each on its own:
+//   egomap_stages_bench [work folder] [preset] [an earlier egomap binary]
 //
 // On a synthetic city, in this process: reading the recording (lines split into fields),
 // parsing the fields, looking the ego frames up, formatting the frame lines and rows, the
@@ -6,8 +7,9 @@
 // frame as the run does), checking the tables at every ego frame, and writing the two files.
 // Each stage runs alone, over 1, 4, 8 and 15 threads where the run spreads it over its pool,
 // on one thread where the run gives it a thread of its own. Then whole runs of egomap at
-// those thread counts against the single-thread I/O floor, measured in the same run. The
-// thread that needs the most time caps the run: it is named.
+// those thread counts (and of an earlier egomap binary, when given as a third argument)
+// against the single-thread I/O floor, measured in the same run. The thread that needs the
+// most time caps the run: it is named.
 #include <sched.h>
 
 #include <algorithm>
@@ -31,14 +33,19 @@ using namespace egomap;
 
 namespace {
 
-// Where the parallel run does each stage: on its pool, or on a thread of its own.
-enum class Home { pool, reader, writer, fileWriter };
+// Where the parallel run does each stage: on the run's own thread before and after the
+// frames, on a thread of its own, or spread over its pool.
+enum class Home { outside, tables, reader, pool, writer, fileWriter };
 const char* homeName(Home h) {
     switch (h) {
-        case Home::pool:
-            return "pool";
+        case Home::outside:
+            return "run's, outside the frames";
+        case Home::tables:
+            return "tables reader";
         case Home::reader:
             return "reader";
+        case Home::pool:
+            return "pool";
         case Home::writer:
             return "writer";
         case Home::fileWriter:
@@ -49,10 +56,24 @@ const char* homeName(Home h) {
 
 struct Stage {
     const char* name;
-    Home home;
+    Home then, now;  // before the pool parsed and a thread wrote the files; now
     std::function<void(unsigned threads)> run;
-    std::vector<double> seconds;  // per thread count
+    std::vector<double> seconds;    // per thread count
+    std::function<void()> prepare;  // before each measurement, not measured
 };
+
+// What the stages give a run with the stages' homes `home`: each thread does its stages one
+// after the other; the tables reader overlaps the opening; the busiest thread of the frames
+// comes after both.
+double criticalPath(const std::vector<Stage>& stages, Home Stage::*home, std::size_t at, Home* busiest) {
+    double on[6] = {};
+    for (const Stage& s : stages) on[static_cast<int>(s.*home)] += s.seconds[at];
+    double loop = 0;
+    for (Home h : {Home::reader, Home::pool, Home::writer, Home::fileWriter}) {
+        if (on[static_cast<int>(h)] > loop) loop = on[static_cast<int>(h)], *busiest = h;
+    }
+    return std::max(on[static_cast<int>(Home::outside)], on[static_cast<int>(Home::tables)]) + loop;
+}
 
 double secondsOf(const std::function<void()>& f) {
     const auto start = std::chrono::steady_clock::now();
@@ -97,6 +118,31 @@ int main(int argc, char** argv) {
     for (unsigned t : {1U, 4U, 8U, 15U})
         if (t <= static_cast<unsigned>(processors())) counts.push_back(t);
 
+    // Whole runs against the I/O floor, interleaved, best of three; an earlier binary too.
+    // First, while this process is small: a child's peak memory counts its parent's at the
+    // start.
+    const std::string out = work + "/stdout.txt", err = work + "/stderr.txt";
+    bench::runChild(bench::egomapArguments(city), out, err, {{"EGOMAP_THREADS", "1"}});
+    const long long tableRows = bench::countLines(city.data + "/EgoMap.csv") - 1;
+    const std::vector<std::string> floorArgs{EGOMAP_FLOOR_BINARY, city.data, std::to_string(tableRows)};
+    std::vector<std::string> binaries{EGOMAP_BINARY};
+    if (argc > 3) binaries.emplace_back(argv[3]);
+    double floor = 1e300;
+    std::vector<std::vector<double>> whole(binaries.size(), std::vector<double>(counts.size(), 1e300));
+    std::vector<std::vector<long>> peak(binaries.size(), std::vector<long>(counts.size(), 0));
+    for (int round = 0; round < 3; ++round) {
+        floor = std::min(floor, bench::runChild(floorArgs, out, err).seconds);
+        for (std::size_t b = 0; b < binaries.size(); ++b) {
+            for (std::size_t i = 0; i < counts.size(); ++i) {
+                std::vector<std::string> args = bench::egomapArguments(city);
+                args[0] = binaries[b];
+                const bench::Child c = bench::runChild(args, out, err, {{"EGOMAP_THREADS", std::to_string(counts[i])}});
+                whole[b][i] = std::min(whole[b][i], c.seconds);
+                peak[b][i] = std::max(peak[b][i], c.peakKiB);
+            }
+        }
+    }
+
     // The inputs of the stages, prepared once: the fields, the rows, the tables, the bytes.
     ObjStateFields fields;
     std::string fileName;
@@ -138,6 +184,9 @@ int main(int argc, char** argv) {
         linesUpTo.push_back(lines.str());
     }
 
+    const std::string streamFile = work + "/stages-stdout.txt", egoFile = work + "/stages-EgoMap.csv",
+                      laneFile = work + "/stages-LaneMap.csv";
+
     // What the pool does with the ego frames [first, end) in batches of ~100 frames: look
     // up; with `format`, also the frame lines of their rows and the table rows; with `fresh`,
     // in new buffers for every batch, as the run allocates them.
@@ -169,7 +218,34 @@ int main(int argc, char** argv) {
     const std::size_t piece = std::max<std::size_t>(1, egoMapText.size() / std::max<std::size_t>(1, egoCount));
 
     std::vector<Stage> stages{
-        {"read the recording (lines, fields)",
+        {"open the recording (the reader reads 32 MB at once)",
+         Home::outside,
+         Home::outside,
+         [&](unsigned) {
+             ObjStateReader reader(recording);
+             readObjStateHeader(reader);
+         },
+         {},
+         {}},
+        {"open the two files (emptying the last run's)",
+         Home::outside,
+         Home::outside,
+         [&](unsigned) {
+             LineWriter ego(egoFile), lanes(laneFile);
+             ego.close();
+             lanes.close();
+         },
+         {},
+         [&] {
+             LineWriter ego(egoFile), lanes(laneFile);
+             ego.write(egoMapText);
+             lanes.write(laneMapText);
+             ego.close();
+             lanes.close();
+         }},
+        {"read the tables", Home::writer, Home::tables, [&](unsigned) { loadMap(mapPathsIn(city.map)); }, {}, {}},
+        {"read the recording (lines into fields)",
+         Home::reader,
          Home::reader,
          [&](unsigned) {
              ObjStateReader reader(recording);
@@ -178,146 +254,128 @@ int main(int argc, char** argv) {
              while (readObjStateFields(reader, read)) {
              }
          },
+         {},
          {}},
         {"parse the fields",
          Home::reader,
+         Home::pool,
          [&](unsigned threads) {
              spread(threads, rows.size(), [&](std::size_t first, std::size_t end) {
                  ObjStateRow row;
                  for (std::size_t i = first; i < end; ++i) parseObjStateFields(fields, i, fileName.c_str(), row);
              });
          },
+         {},
          {}},
         {"look the frames up",
+         Home::pool,
          Home::pool,
          [&](unsigned threads) {
              spread(threads, egoCount, [&](std::size_t first, std::size_t end) { pool(first, end, false, false); });
          },
+         {},
          {}},
         {"format frame lines and rows",
+         Home::pool,
          Home::pool,
          [&](unsigned threads) {
              spread(threads, egoCount, [&](std::size_t first, std::size_t end) { pool(first, end, true, false); });
          },
+         {},
          {}},
-        {"allocate the batches",
+        {"allocate the batches' buffers anew",
+         Home::pool,
          Home::pool,
          [&](unsigned threads) {
              spread(threads, egoCount, [&](std::size_t first, std::size_t end) { pool(first, end, true, true); });
          },
+         {},
          {}},
-        {"write the streams (flushed per ego frame)",
+        {"write the streams (flushed at every ego frame)",
+         Home::writer,
          Home::writer,
          [&](unsigned) {
-             std::ofstream out(work + "/stages-stdout.txt", std::ios::binary);
+             std::ofstream out(streamFile, std::ios::binary);
              for (const std::string& lines : linesUpTo) {
                  out.write(lines.data(), static_cast<std::streamsize>(lines.size()));
                  out.flush();
              }
          },
+         {},
          {}},
         {"check the tables at every ego frame",
+         Home::writer,
          Home::writer,
          [&](unsigned) {
              for (std::size_t k = 0; k < egoCount; ++k) fast.current();
          },
+         {},
          {}},
         {"write the two files",
          Home::writer,
+         Home::fileWriter,
          [&](unsigned) {
-             LineWriter ego(work + "/stages-EgoMap.csv"), lanes(work + "/stages-LaneMap.csv");
+             LineWriter ego(egoFile), lanes(laneFile);
              for (std::size_t at = 0; at < egoMapText.size(); at += piece)
                  ego.write(egoMapText.data() + at, std::min(piece, egoMapText.size() - at));
              lanes.write(laneMapText);
              ego.close();
              lanes.close();
          },
+         {},
          {}},
     };
+    const std::size_t kLookups = 5, kFormatted = 6, kFresh = 7;  // measured one upon the other
 
     // Best of three, each stage at every thread count where the run spreads it.
     for (Stage& s : stages) {
         for (unsigned t : counts) {
-            const unsigned threads = s.home == Home::pool ? t : 1;
+            const unsigned threads = s.now == Home::pool ? t : 1;
             double best = 1e300;
-            for (int round = 0; round < 3; ++round) best = std::min(best, secondsOf([&] { s.run(threads); }));
+            for (int round = 0; round < 3; ++round) {
+                if (s.prepare) s.prepare();
+                best = std::min(best, secondsOf([&] { s.run(threads); }));
+            }
             s.seconds.push_back(best);
         }
     }
     // The pool stages measured cumulatively: lookups, + formatting, + fresh buffers.
     for (std::size_t i = 0; i < counts.size(); ++i) {
-        const double lookups = stages[2].seconds[i], formatted = stages[3].seconds[i], fresh = stages[4].seconds[i];
-        stages[3].seconds[i] = std::max(0.0, formatted - lookups);
-        stages[4].seconds[i] = std::max(0.0, fresh - formatted);
-    }
-    for (const char* name : {"stages-stdout.txt", "stages-EgoMap.csv", "stages-LaneMap.csv"})
-        std::remove((work + "/" + name).c_str());
-
-    // Whole runs against the I/O floor, interleaved, best of three.
-    const std::string out = work + "/stdout.txt", err = work + "/stderr.txt";
-    bench::runChild(bench::egomapArguments(city), out, err, {{"EGOMAP_THREADS", "1"}});
-    const long long tableRows = bench::countLines(city.data + "/EgoMap.csv") - 1;
-    const std::vector<std::string> floorArgs{EGOMAP_FLOOR_BINARY, city.data, std::to_string(tableRows)};
-    double floor = 1e300;
-    std::vector<double> whole(counts.size(), 1e300);
-    std::vector<long> peak(counts.size(), 0);
-    for (int round = 0; round < 3; ++round) {
-        floor = std::min(floor, bench::runChild(floorArgs, out, err).seconds);
-        for (std::size_t i = 0; i < counts.size(); ++i) {
-            const bench::Child c = bench::runChild(bench::egomapArguments(city), out, err,
-                                                   {{"EGOMAP_THREADS", std::to_string(counts[i])}});
-            whole[i] = std::min(whole[i], c.seconds);
-            peak[i] = std::max(peak[i], c.peakKiB);
-        }
+        const double lookups = stages[kLookups].seconds[i], formatted = stages[kFormatted].seconds[i],
+                     fresh = stages[kFresh].seconds[i];
+        stages[kFormatted].seconds[i] = std::max(0.0, formatted - lookups);
+        stages[kFresh].seconds[i] = std::max(0.0, fresh - formatted);
     }
 
     std::printf("%s city: %zu rows, %zu ego frames, %.1f MB of EgoMap.csv; I/O floor %.3f s\n", preset.c_str(),
                 rows.size(), egoCount, static_cast<double>(egoMapText.size()) / 1e6, floor);
-    std::printf("| Stage | Thread |");
+    std::printf("| Stage (seconds) | Thread then | Thread now |");
     for (unsigned t : counts) std::printf(" %u |", t);
-    std::printf("\n|---|---|");
+    std::printf("\n|---|---|---|");
     for (std::size_t i = 0; i < counts.size(); ++i) std::printf("---|");
     std::printf("\n");
     for (const Stage& s : stages) {
-        std::printf("| %s | %s |", s.name, homeName(s.home));
+        std::printf("| %s | %s | %s |", s.name, homeName(s.then), homeName(s.now));
         for (double v : s.seconds) std::printf(" %.3f |", v);
         std::printf("\n");
     }
-    // Each thread of the run does its stages one after the other; the busiest caps the run.
-    std::vector<std::string> capping;
-    for (Home h : {Home::reader, Home::pool, Home::writer, Home::fileWriter}) {
-        bool any = false;
-        for (const Stage& s : stages) any = any || s.home == h;
-        if (!any) continue;
-        std::printf("| **%s thread%s, together** | |", homeName(h), h == Home::pool ? "s" : "");
-        for (std::size_t i = 0; i < counts.size(); ++i) {
-            double sum = 0;
-            for (const Stage& s : stages)
-                if (s.home == h) sum += s.seconds[i];
-            std::printf(" %.3f |", sum);
-        }
+    const std::size_t last = counts.size() - 1;
+    for (Home Stage::*home : {&Stage::then, &Stage::now}) {
+        const bool then = home == &Stage::then;
+        std::printf("| **%s: the threads' stages one after the other** | | |", then ? "then" : "now");
+        Home busiest = Home::pool;
+        for (std::size_t i = 0; i < counts.size(); ++i) std::printf(" %.3f |", criticalPath(stages, home, i, &busiest));
+        criticalPath(stages, home, last, &busiest);
+        std::printf(" capped by the %s |\n", homeName(busiest));
+    }
+    for (std::size_t b = 0; b < binaries.size(); ++b) {
+        std::printf("| **whole run / I/O floor%s** | | |", b == 0 ? "" : " (the earlier binary)");
+        for (std::size_t i = 0; i < counts.size(); ++i) std::printf(" %.2f |", whole[b][i] / floor);
+        std::printf("\n| **peak memory / one thread's%s** | | |", b == 0 ? "" : " (the earlier binary)");
+        for (std::size_t i = 0; i < counts.size(); ++i)
+            std::printf(" %.2f |", static_cast<double>(peak[b][i]) / static_cast<double>(peak[b][0]));
         std::printf("\n");
     }
-    std::printf("| **whole run / I/O floor** | |");
-    for (std::size_t i = 0; i < counts.size(); ++i) std::printf(" %.3f s = %.2f |", whole[i], whole[i] / floor);
-    std::printf("\n| **peak memory / one thread's** | |");
-    for (std::size_t i = 0; i < counts.size(); ++i)
-        std::printf(" %.2f |", static_cast<double>(peak[i]) / static_cast<double>(peak[0]));
-    std::printf("\n");
-    // The stage that caps the run at the most threads: the longest of the busiest thread.
-    const std::size_t last = counts.size() - 1;
-    const Stage* longest = nullptr;
-    Home busiest = Home::pool;
-    double most = -1;
-    for (Home h : {Home::reader, Home::pool, Home::writer, Home::fileWriter}) {
-        double sum = 0;
-        for (const Stage& s : stages)
-            if (s.home == h) sum += s.seconds[last];
-        if (sum > most) most = sum, busiest = h;
-    }
-    for (const Stage& s : stages)
-        if (s.home == busiest && (longest == nullptr || s.seconds[last] > longest->seconds[last])) longest = &s;
-    std::printf("at %u threads the %s thread caps the run (%.3f s); its longest stage: %s\n", counts[last],
-                homeName(busiest), most, longest != nullptr ? longest->name : "none");
+    for (const std::string& name : {streamFile, egoFile, laneFile}) std::remove(name.c_str());
     return 0;
 }
