@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -88,6 +89,20 @@ void spread(unsigned threads, std::size_t count, const std::function<void(std::s
         pool.emplace_back([&, t] { work(count * t / threads, count * (t + 1) / threads); });
     }
     for (std::thread& t : pool) t.join();
+}
+
+// How many processors the machine gives now: the speed-up of a loop of pure arithmetic over
+// `threads` threads, for reading the other figures on a shared machine.
+double computeSpeedUp(unsigned threads) {
+    auto loop = [](unsigned n) {
+        return secondsOf([n] {
+            spread(n, 60000000, [](std::size_t first, std::size_t end) {
+                volatile double x = 0;
+                for (std::size_t k = first; k < end; ++k) x = x + std::sqrt(static_cast<double>(k));
+            });
+        });
+    };
+    return loop(1) / loop(threads);
 }
 
 int processors() {
@@ -349,6 +364,8 @@ int main(int argc, char** argv) {
 
     std::printf("%s city: %zu rows, %zu ego frames, %.1f MB of EgoMap.csv; I/O floor %.3f s\n", preset.c_str(),
                 rows.size(), egoCount, static_cast<double>(egoMapText.size()) / 1e6, floor);
+    std::printf("the machine now: pure arithmetic on");
+    for (unsigned t : counts) std::printf(" %u threads %.1f x%s", t, computeSpeedUp(t), t == counts.back() ? "\n" : ",");
     std::printf("| Stage (seconds) | Thread then | Thread now |");
     for (unsigned t : counts) std::printf(" %u |", t);
     std::printf("\n|---|---|---|");
