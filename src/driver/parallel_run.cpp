@@ -411,13 +411,15 @@ std::future<void> readTablesAhead(FastMapLookup& fast) {
 }
 
 void runFramesInParallel(ObjStateReader& reader, const RunRequest& request, FastMapLookup& fast, RunContext& context,
-                         EgoMapWriter& egoMap, LaneMapWriter& laneMap, unsigned threads) {
+                         EgoMapWriter& egoMap, LaneMapWriter& laneMap, unsigned threads,
+                         std::future<void>& tablesAhead) {
     BatchFormatter own(context.out);
     BatchPipeline pipeline(reader, request, context.out, egoMap, laneMap, threads);
     InOrderWriter writer(fast, context, pipeline);
     try {
         // The tables are read before the first ego frame (ahead, or here); that frame finds
         // them as it would have read them, or reads them again.
+        if (tablesAhead.valid()) tablesAhead.get();
         writer.tablesNow();
         while (const BatchPipeline::Turn turn = pipeline.next(own)) {
             try {

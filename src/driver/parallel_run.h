@@ -26,9 +26,11 @@ namespace egomap {
 
 // Runs the frame loop over the rows of `reader` after its header, on `threads` threads
 // (at least 2) for the lookups, the run's own among them. A reader error stops it after
-// the output of every row before the bad one and is thrown again here.
+// the output of every row before the bad one and is thrown again here. `tablesAhead`, when
+// valid, is the read of readTablesAhead: the reading of the recording starts before it ends.
 void runFramesInParallel(ObjStateReader& reader, const RunRequest& request, FastMapLookup& fast, RunContext& context,
-                         EgoMapWriter& egoMap, LaneMapWriter& laneMap, unsigned threads);
+                         EgoMapWriter& egoMap, LaneMapWriter& laneMap, unsigned threads,
+                         std::future<void>& tablesAhead);
 
 // Brings the tables up to date (fast.current()) on a thread of its own, so that they are read
 // while the recording and the outputs are opened; nothing is written, the messages are kept

@@ -106,8 +106,7 @@ int runChecked(const RunRequest& request, RunContext& context, MapLookup lookup,
         FastMapLookup fast(map, shared);
         std::future<void> tables = readTablesAhead(fast);
         return runChecked(request, context, [&](ObjStateReader& reader, EgoMapWriter& egoMap, LaneMapWriter& laneMap) {
-            if (tables.valid()) tables.get();
-            runFramesInParallel(reader, request, fast, context, egoMap, laneMap, threads);
+            runFramesInParallel(reader, request, fast, context, egoMap, laneMap, threads, tables);
         });
     }
     return runChecked(request, context, [&](ObjStateReader& reader, EgoMapWriter& egoMap, LaneMapWriter& laneMap) {
