@@ -365,7 +365,8 @@ int main(int argc, char** argv) {
     std::printf("%s city: %zu rows, %zu ego frames, %.1f MB of EgoMap.csv; I/O floor %.3f s\n", preset.c_str(),
                 rows.size(), egoCount, static_cast<double>(egoMapText.size()) / 1e6, floor);
     std::printf("the machine now: pure arithmetic on");
-    for (unsigned t : counts) std::printf(" %u threads %.1f x%s", t, computeSpeedUp(t), t == counts.back() ? "\n" : ",");
+    for (unsigned t : counts)
+        std::printf(" %u threads %.1f x%s", t, computeSpeedUp(t), t == counts.back() ? "\n" : ",");
     std::printf("| Stage (seconds) | Thread then | Thread now |");
     for (unsigned t : counts) std::printf(" %u |", t);
     std::printf("\n|---|---|---|");
