@@ -121,7 +121,12 @@ BatchPipeline::BatchPipeline(ObjStateReader& reader, const RunRequest& request, 
                              EgoMapWriter& egoMap, LaneMapWriter& laneMap, unsigned threads)
     : capacity_(kBatchesPerThread * threads) {
     threads_.emplace_back([this, &reader, &request] { readAhead(reader, request.xOffset, request.yOffset); });
-    threads_.emplace_back([this, &egoMap, &laneMap] { writeFiles(egoMap, laneMap); });
+    try {
+        threads_.emplace_back([this, &egoMap, &laneMap] { writeFiles(egoMap, laneMap); });
+    } catch (...) {
+        stop();  // the reader, which no destructor joins
+        throw;
+    }
     // The run's own thread formats too, so that the pool may have fewer threads than asked
     // for when the system gives no more.
     for (unsigned i = 1; i < threads; ++i) {
@@ -309,8 +314,8 @@ void BatchPipeline::publish(const MapGeneration& map) {
     batchQueued_.notify_all();
 }
 
-// Writes batches in input order, every line, message and row where the sequential loop
-// writes it.
+// Writes batches in input order, every line and message where the sequential loop writes
+// it, and decides which rows each batch gives the files, in the sequential loop's order.
 class InOrderWriter {
 public:
     InOrderWriter(FastMapLookup& fast, RunContext& context, BatchPipeline& pipeline)
