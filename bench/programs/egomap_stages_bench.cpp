@@ -379,12 +379,12 @@ int main(int argc, char** argv) {
     }
     const std::size_t last = counts.size() - 1;
     for (Home Stage::*home : {&Stage::then, &Stage::now}) {
-        const bool then = home == &Stage::then;
-        std::printf("| **%s: the threads' stages one after the other** | | |", then ? "then" : "now");
         Home busiest = Home::pool;
-        for (std::size_t i = 0; i < counts.size(); ++i) std::printf(" %.3f |", criticalPath(stages, home, i, &busiest));
         criticalPath(stages, home, last, &busiest);
-        std::printf(" capped by the %s |\n", homeName(busiest));
+        std::printf("| **%s: the threads' stages one after the other** | capped at %u by the %s | |",
+                    home == &Stage::then ? "then" : "now", counts[last], homeName(busiest));
+        for (std::size_t i = 0; i < counts.size(); ++i) std::printf(" %.3f |", criticalPath(stages, home, i, &busiest));
+        std::printf("\n");
     }
     for (std::size_t b = 0; b < binaries.size(); ++b) {
         std::printf("| **whole run / I/O floor%s** | | |", b == 0 ? "" : " (the earlier binary)");
