@@ -8,9 +8,8 @@
 #include <string>
 #include <vector>
 
-#include <libfccp/csv.h>
-
 #include "driver/frame.h"
+#include "driver/objstate_input.h"  // the reader library, with its warnings quieted as egomap quiets them
 
 using namespace egomap;
 

@@ -3,8 +3,8 @@
 // Whole runs at EGOMAP_THREADS 1, 2, 4, 8 and the number of processors this process may run
 // on, interleaved with the single-thread I/O floor (egomap_floor: the same input reading,
 // frame lines and EgoMap rows, no map work), best of three each; every figure is a ratio
-// measured in this one run. Goals: at 8 threads at most half the floor, and a peak resident
-// memory within 1.5 times that of the single-thread run. Every run must write the bytes of
+// measured in this one run. Goals: at 8 threads at most 0.2 of the floor, at 15 at most 0.15,
+// and a peak resident memory within twice that of the single-thread run. Every run must write the bytes of
 // the single-thread run, on both files and both streams.
 #include <sched.h>
 
@@ -40,7 +40,8 @@ int main(int argc, char** argv) {
     const std::string reference = work + "/reference-";
     const std::vector<std::string> outputs{city.data + "/EgoMap.csv", city.data + "/LaneMap.csv", out, err};
 
-    std::vector<int> counts{1, 2, 4, 8, processors()};
+    std::vector<int> counts{1, 2, 4, 8, 15, processors()};
+    counts.erase(std::remove_if(counts.begin(), counts.end(), [](int t) { return t > processors(); }), counts.end());
     std::sort(counts.begin(), counts.end());
     counts.erase(std::unique(counts.begin(), counts.end()), counts.end());
     std::vector<Figures> figures;
@@ -85,14 +86,18 @@ int main(int argc, char** argv) {
                     k.best.seconds / floor.seconds, one.best.seconds / k.best.seconds, k.best.peakKiB * 1024.0 / 1e6,
                     static_cast<double>(k.best.peakKiB) / static_cast<double>(one.best.peakKiB));
     }
-    const auto eight = std::find_if(figures.begin(), figures.end(), [](const Figures& k) { return k.threads == 8; });
-    std::printf("goals: 8 threads at most 0.50 of the floor: %.2f; peak memory at most 1.50 of one thread's: %.2f\n",
-                eight->best.seconds / floor.seconds,
-                static_cast<double>(
-                    std::max_element(figures.begin(), figures.end(),
-                                     [](const Figures& a, const Figures& b) { return a.best.peakKiB < b.best.peakKiB; })
-                        ->best.peakKiB) /
-                    static_cast<double>(one.best.peakKiB));
+    auto ratioAt = [&](int threads) {
+        const auto k =
+            std::find_if(figures.begin(), figures.end(), [&](const Figures& f) { return f.threads == threads; });
+        return k == figures.end() ? 0.0 : k->best.seconds / floor.seconds;
+    };
+    const long most = std::max_element(figures.begin(), figures.end(), [](const Figures& a, const Figures& b) {
+                          return a.best.peakKiB < b.best.peakKiB;
+                      })->best.peakKiB;
+    std::printf(
+        "goals: 8 threads at most 0.20 of the floor: %.2f; 15 threads at most 0.15: %.2f; peak memory at "
+        "most 2.00 of one thread's: %.2f\n",
+        ratioAt(8), ratioAt(15), static_cast<double>(most) / static_cast<double>(one.best.peakKiB));
     std::printf("outputs: %s\n", same ? "every run wrote the bytes of the single-thread run" : "DIFFERENT");
     return same ? 0 : 1;
 }

@@ -1,7 +1,7 @@
 #include "cache/table_watch.h"
 
 #include <fcntl.h>
-#include <poll.h>
+#include <sys/epoll.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -67,7 +67,18 @@ TableWatch::TableWatch(const std::string& folder, std::vector<std::string> table
     // mount table reports every mount and unmount instead.
     mounts_ = ::open("/proc/self/mounts", O_RDONLY | O_CLOEXEC);
     fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (fd_ < 0 || mounts_ < 0) {
+    ready_ = ::epoll_create1(EPOLL_CLOEXEC);
+    if (fd_ < 0 || mounts_ < 0 || ready_ < 0) {
+        giveUp();
+        return;
+    }
+    epoll_event table{}, mount{};
+    table.events = EPOLLIN;
+    table.data.fd = fd_;
+    mount.events = EPOLLPRI;
+    mount.data.fd = mounts_;
+    if (::epoll_ctl(ready_, EPOLL_CTL_ADD, fd_, &table) != 0 ||
+        ::epoll_ctl(ready_, EPOLL_CTL_ADD, mounts_, &mount) != 0) {
         giveUp();
         return;
     }
@@ -85,9 +96,10 @@ TableWatch::TableWatch(const std::string& folder, std::vector<std::string> table
 TableWatch::~TableWatch() { giveUp(); }
 
 void TableWatch::giveUp() {
+    if (ready_ >= 0) ::close(ready_);
     if (fd_ >= 0) ::close(fd_);
     if (mounts_ >= 0) ::close(mounts_);
-    fd_ = mounts_ = -1;
+    fd_ = mounts_ = ready_ = -1;
 }
 
 // The mount table reports a change until it is read again from its start.
@@ -112,23 +124,25 @@ bool TableWatch::mayHaveChanged() {
     if (fd_ < 0) return true;
     bool changed = first_;
     first_ = false;
-    pollfd ready[2] = {{fd_, POLLIN, 0}, {mounts_, POLLPRI, 0}};
+    epoll_event ready[2];
     int count = 0;
-    do count = ::poll(ready, 2, 0);
+    do count = ::epoll_wait(ready_, ready, 2, 0);
     while (count < 0 && errno == EINTR);
     if (count < 0) {
         giveUp();
         return true;
     }
     if (count == 0) return changed;  // the one system call of an unchanged frame
-    if (ready[1].revents != 0) {
+    bool tables = false, mounts = false;
+    for (int i = 0; i < count; ++i) (ready[i].data.fd == mounts_ ? mounts : tables) = true;
+    if (mounts) {
         changed = true;
         if (!rearmMounts()) {
             giveUp();
             return true;
         }
     }
-    if (ready[0].revents == 0) return changed;
+    if (!tables) return changed;
     alignas(inotify_event) char buffer[8192];
     for (;;) {
         const ssize_t got = ::read(fd_, buffer, sizeof buffer);

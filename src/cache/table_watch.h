@@ -33,6 +33,7 @@ private:
 
     int fd_ = -1;      // the inotify instance; -1 once watching is given up
     int mounts_ = -1;  // the mount table, which reports mounts and unmounts
+    int ready_ = -1;   // an epoll instance over both: one look at a ready list per frame
     std::vector<std::string> tableNames_;
     std::vector<int> folderWatches_;  // the folder itself first, then the folders on its path
     std::vector<int> tableWatches_;

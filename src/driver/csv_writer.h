@@ -62,7 +62,7 @@ private:
 inline void appendValue(std::string& line, long long value) {
     char buf[32];
     auto res = std::to_chars(buf, buf + sizeof buf, value);
-    line.append(buf, res.ptr);
+    line.append(buf, static_cast<std::size_t>(res.ptr - buf));
 }
 
 inline void appendValue(std::string& line, double value) {
@@ -70,7 +70,7 @@ inline void appendValue(std::string& line, double value) {
     char buf[400];
 #if defined(__cpp_lib_to_chars) || (defined(__GLIBCXX__) && __GNUC__ >= 11)
     auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 6);
-    line.append(buf, res.ptr);
+    line.append(buf, static_cast<std::size_t>(res.ptr - buf));
 #else
     int n = std::snprintf(buf, sizeof buf, "%f", value);
     line.append(buf, static_cast<std::size_t>(n));

@@ -18,6 +18,15 @@ void appendEgoMapRows(std::string& rows, const ObjStateRow& row, const FrameLook
     }
 }
 
+int appendEgoFrame(const ObjStateRow& row, const FrameLookups& found, LaneExportState& laneExport, std::string& egoRows,
+                   std::string& laneRows) {
+    if (!writesRows(found)) return 0;
+    const LaneInfo& lane = found.lanes.front();
+    const int warnings = laneExportDue(laneExport, lane.lane_id) ? appendLaneBoundaries(laneRows, row, lane) : 0;
+    appendEgoMapRows(egoRows, row, found);
+    return warnings;
+}
+
 void writeEgoFrame(const ObjStateRow& row, const FrameLookups& found, EgoMapWriter& egoMap, LaneMapWriter& laneMap,
                    LaneExportState& laneExport, std::ostream& out) {
     // Without a link or a lane the frame leaves no trace, not even in the lane export state.

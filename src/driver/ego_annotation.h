@@ -15,6 +15,11 @@ namespace egomap {
 // none); nothing when links or lanes is empty.
 void appendEgoMapRows(std::string& rows, const ObjStateRow& row, const FrameLookups& found);
 
+// What writeEgoFrame writes, appended to text: the lane export's rows to laneRows, the
+// EgoMap rows to egoRows; returns the number of warnings of the export.
+int appendEgoFrame(const ObjStateRow& row, const FrameLookups& found, LaneExportState& laneExport, std::string& egoRows,
+                   std::string& laneRows);
+
 // Writes the frame: nothing when links or lanes is empty; otherwise the lane export first
 // (its warnings to out), then the EgoMap rows.
 void writeEgoFrame(const ObjStateRow& row, const FrameLookups& found, EgoMapWriter& egoMap, LaneMapWriter& laneMap,

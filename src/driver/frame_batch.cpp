@@ -25,7 +25,49 @@ std::streamsize BatchFormatter::Appender::xsputn(const char* s, std::streamsize 
     return n;
 }
 
+void FrameBatch::clear() {
+    fields.text.clear();
+    fields.rows.clear();
+    endOfInput = false;
+    readError = nullptr;
+    rows.clear();
+    parsed = false;
+    generation = 0;
+    frameLines.clear();
+    frameLineEnds.clear();
+    egoFrames.clear();
+    egoMapRows.clear();
+    laneMapRows.clear();
+}
+
+namespace {
+
+// The rows of the batch from its fields, as the sequential loop reads them: a row that does
+// not parse ends the batch, and its error is the first the batch holds.
+void parseRows(FrameBatch& batch) {
+    batch.rows.resize(batch.fields.rows.size());
+    for (std::size_t i = 0; i < batch.rows.size(); ++i) {
+        ObjStateRow& row = batch.rows[i];
+        try {
+            parseObjStateFields(batch.fields, i, batch.fileName, row);
+        } catch (...) {
+            batch.rows.resize(i);
+            batch.readError = std::current_exception();
+            batch.endOfInput = true;
+            break;
+        }
+        if (row.playerId == 1) {
+            row.posX += batch.xOffset;
+            row.posY += batch.yOffset;
+        }
+    }
+    batch.parsed = true;
+}
+
+}  // namespace
+
 void BatchFormatter::format(FrameBatch& batch, const MapGeneration& map) {
+    if (!batch.parsed) parseRows(batch);
     batch.generation = map.number;
     batch.frameLines.clear();
     batch.frameLineEnds.clear();

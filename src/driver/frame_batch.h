@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "driver/frame.h"
+#include "driver/objstate_input.h"
 #include "egomap/cache/fast_lookup.h"
 
 namespace egomap {
@@ -38,10 +39,18 @@ struct EgoFrameText {
 };
 
 struct FrameBatch {
-    // As read; ego rows with posX and posY shifted.
-    std::vector<ObjStateRow> rows;
+    // As read: the rows split into fields, the reader's name of the file for the parser's
+    // messages, the offsets of the ego.
+    ObjStateFields fields;
+    const char* fileName = "";
+    double xOffset = 0, yOffset = 0;
     bool endOfInput = false;       // nothing follows these rows
-    std::exception_ptr readError;  // what stopped the reader after these rows, if anything
+    std::exception_ptr readError;  // what stopped the reading after these rows, if anything
+
+    // As parsed, by the formatter: the rows up to the first that does not parse (whose error
+    // becomes readError), ego rows with posX and posY shifted.
+    std::vector<ObjStateRow> rows;
+    bool parsed = false;
 
     // As formatted: the frame line of every row, and the text of every ego frame in order,
     // looked up in the tables of `generation` (none when it is 0).
@@ -51,6 +60,9 @@ struct FrameBatch {
     std::vector<EgoFrameText> egoFrames;
     std::string egoMapRows;
     std::string laneMapRows;
+
+    // Empty again, keeping the memory of its buffers for the next rows.
+    void clear();
 };
 
 // Looks up and formats batches; each thread has its own.
@@ -61,8 +73,8 @@ public:
     BatchFormatter(const BatchFormatter&) = delete;
     BatchFormatter& operator=(const BatchFormatter&) = delete;
 
-    // Fills the formatted part of the batch from its rows; ego frames are looked up in
-    // map.map unless no table was read yet.
+    // Parses the batch's fields when not done yet, then fills the formatted part of the batch
+    // from its rows; ego frames are looked up in map.map unless no table was read yet.
     void format(FrameBatch& batch, const MapGeneration& map);
 
 private:

@@ -7,6 +7,14 @@
 
 namespace egomap {
 
+bool laneExportDue(LaneExportState& state, int laneId) {
+    if (laneId == state.lastExportedLaneId) return false;
+    // Set whatever the rows turn out to be: a lane with one vertex (such as the placeholder
+    // lane) writes nothing and still counts as exported.
+    state.lastExportedLaneId = laneId;
+    return true;
+}
+
 int appendLaneBoundaries(std::string& rows, const ObjStateRow& row, const LaneInfo& lane) {
     std::vector<Eigen::Vector2d> vertices;
     vertices.reserve(lane.lane_coords.size());
@@ -39,10 +47,7 @@ int appendLaneBoundaries(std::string& rows, const ObjStateRow& row, const LaneIn
 
 void exportLaneBoundaries(LaneExportState& state, const ObjStateRow& row, const LaneInfo& lane, LaneMapWriter& laneMap,
                           std::ostream& out) {
-    if (lane.lane_id == state.lastExportedLaneId) return;
-    // Set whatever the rows turn out to be: a lane with one vertex (such as the placeholder
-    // lane) writes nothing and still counts as exported.
-    state.lastExportedLaneId = lane.lane_id;
+    if (!laneExportDue(state, lane.lane_id)) return;
     std::string rows;
     const int zeroLength = appendLaneBoundaries(rows, row, lane);
     // The warnings go to standard output, the rows to their file: the order between the two

@@ -17,6 +17,10 @@ struct LaneExportState {
 // The line written to standard output, without its line end, for each segment of length 0.
 inline constexpr const char* kZeroLengthWarning = "Warning: Zero length segment between points";
 
+// Whether the lane is due for export (its id differs from the last exported one); records it
+// as exported last either way.
+bool laneExportDue(LaneExportState& state, int laneId);
+
 // Appends the LaneMap.csv rows of the lane's segments to rows; returns the number of
 // segments of length 0, which give a warning each instead of a row.
 int appendLaneBoundaries(std::string& rows, const ObjStateRow& row, const LaneInfo& lane);

@@ -41,8 +41,8 @@ void tameSmallestExponent(char* field) {
 
 // One field through the library's parser, its errors completed as read_row completes them.
 template <class T>
-void parseField(const ObjStateReader& reader, const char* column, char* field, T& value) {
-    if (field == nullptr) return;  // as the library does for a column the header lacks
+void parseField(const char* fileName, unsigned line, const char* column, char* field, T& value) {
+    if (field == nullptr) return;        // as the library does for a column the header lacks
     const std::string original = field;  // the messages show the field as it was written
     if constexpr (std::is_floating_point_v<T>) tameSmallestExponent(field);
     try {
@@ -59,13 +59,26 @@ void parseField(const ObjStateReader& reader, const char* column, char* field, T
                 throw;
             }
         } catch (io::error::with_file_name& e) {
-            e.set_file_name(reader.get_truncated_file_name());
+            e.set_file_name(fileName);
             throw;
         }
     } catch (io::error::with_file_line& e) {
-        e.set_file_line(static_cast<int>(reader.get_file_line()));  // the library keeps the line as an int
+        e.set_file_line(static_cast<int>(line));  // the library keeps the line as an int
         throw;
     }
+}
+
+// The nine fields of a row, in the column order of the header call, into the row.
+void parseFields(char* const (&f)[9], const char* fileName, unsigned line, ObjStateRow& row) {
+    parseField(fileName, line, "simTime", f[0], row.simTime);
+    parseField(fileName, line, "simFrame", f[1], row.simFrame);
+    parseField(fileName, line, "playerId", f[2], row.playerId);
+    parseField(fileName, line, "posX", f[3], row.posX);
+    parseField(fileName, line, "posY", f[4], row.posY);
+    parseField(fileName, line, "posH", f[5], row.posH);
+    parseField(fileName, line, "speedX", f[6], row.speedX);
+    parseField(fileName, line, "speedY", f[7], row.speedY);
+    parseField(fileName, line, "speedH", f[8], row.speedH);
 }
 
 }  // namespace
@@ -78,16 +91,39 @@ void readObjStateHeader(ObjStateReader& reader) {
 bool readObjStateRow(ObjStateReader& reader, ObjStateRow& row) {
     char* f[9] = {};
     if (!reader.read_row(f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8])) return false;
-    parseField(reader, "simTime", f[0], row.simTime);
-    parseField(reader, "simFrame", f[1], row.simFrame);
-    parseField(reader, "playerId", f[2], row.playerId);
-    parseField(reader, "posX", f[3], row.posX);
-    parseField(reader, "posY", f[4], row.posY);
-    parseField(reader, "posH", f[5], row.posH);
-    parseField(reader, "speedX", f[6], row.speedX);
-    parseField(reader, "speedY", f[7], row.speedY);
-    parseField(reader, "speedH", f[8], row.speedH);
+    parseFields(f, reader.get_truncated_file_name(), reader.get_file_line(), row);
     return true;
+}
+
+bool readObjStateFields(ObjStateReader& reader, ObjStateFields& fields) {
+    char* f[9] = {};
+    if (!reader.read_row(f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8])) return false;
+    // The fields lie in the reader's line, each ended by '\0': the stretch from the first to
+    // the end of the last is copied at once.
+    const char* first = nullptr;
+    const char* last = nullptr;
+    for (const char* field : f) {
+        if (field == nullptr) continue;
+        if (first == nullptr || field < first) first = field;
+        if (last == nullptr || field > last) last = field;
+    }
+    ObjStateFields::Row row;
+    row.start = fields.text.size();
+    row.line = reader.get_file_line();
+    for (unsigned i = 0; i < 9; ++i)
+        row.field[i] = f[i] == nullptr ? ObjStateFields::kAbsent : static_cast<std::uint32_t>(f[i] - first);
+    if (first != nullptr) fields.text.append(first, static_cast<std::size_t>(last - first) + std::strlen(last) + 1);
+    fields.rows.push_back(row);
+    return true;
+}
+
+void parseObjStateFields(ObjStateFields& fields, std::size_t i, const char* fileName, ObjStateRow& row) {
+    const ObjStateFields::Row& at = fields.rows[i];
+    char* base = fields.text.data() + at.start;
+    char* f[9] = {};
+    for (unsigned k = 0; k < 9; ++k)
+        if (at.field[k] != ObjStateFields::kAbsent) f[k] = base + at.field[k];
+    parseFields(f, fileName, at.line, row);
 }
 
 }  // namespace egomap

@@ -10,6 +10,11 @@
 #include <libfccp/csv.h>
 #pragma GCC diagnostic pop
 
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "driver/frame.h"
 
 namespace egomap {
@@ -27,5 +32,27 @@ void readObjStateHeader(ObjStateReader& reader);
 // negates the smallest int; such an exponent is read as -2147483647, whose scale underflows
 // to zero alike.
 bool readObjStateRow(ObjStateReader& reader, ObjStateRow& row);
+
+// Rows split into their nine fields by the reader and not parsed yet, so that the parsing,
+// the larger part of the reading, may run on any thread.
+struct ObjStateFields {
+    static constexpr std::uint32_t kAbsent = 0xFFFFFFFF;  // the header did not name the column
+    struct Row {
+        std::size_t start = 0;        // in text of the row's fields, each ended by '\0'
+        std::uint32_t field[9] = {};  // offsets from start, or kAbsent
+        unsigned line = 0;            // of the input, as the reader counts lines
+    };
+    std::string text;
+    std::vector<Row> rows;
+};
+
+// readObjStateRow in two steps: the line read and split here, its fields appended to
+// `fields`; errors of the line and its columns are the library's.
+bool readObjStateFields(ObjStateReader& reader, ObjStateFields& fields);
+
+// The second step: row i of `fields` parsed into `row` as readObjStateRow parses it, with its
+// errors and messages; fileName is the reader's get_truncated_file_name(). Rewrites the
+// fields' text in place.
+void parseObjStateFields(ObjStateFields& fields, std::size_t i, const char* fileName, ObjStateRow& row);
 
 }  // namespace egomap

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <future>
 #include <iostream>
 #include <stdexcept>
 #include <string>
@@ -100,12 +101,16 @@ int runChecked(const RunRequest& request, RunContext& context, FrameLoop frameLo
 int runChecked(const RunRequest& request, RunContext& context, MapLookup lookup, SharedMapTables* shared = nullptr) {
     const unsigned threads = request.threads != 0 ? std::min(request.threads, kMostThreads) : threadsFromEnvironment();
     const MapPaths map = mapPathsIn(request.mapDir);
+    if (lookup == MapLookup::fast && threads > 1) {
+        // On threads the tables are read while the recording and the outputs are opened.
+        FastMapLookup fast(map, shared);
+        std::future<void> tables = readTablesAhead(fast);
+        return runChecked(request, context, [&](ObjStateReader& reader, EgoMapWriter& egoMap, LaneMapWriter& laneMap) {
+            runFramesInParallel(reader, request, fast, context, egoMap, laneMap, threads, tables);
+        });
+    }
     return runChecked(request, context, [&](ObjStateReader& reader, EgoMapWriter& egoMap, LaneMapWriter& laneMap) {
         FastMapLookup fast(map, shared);
-        if (lookup == MapLookup::fast && threads > 1) {
-            runFramesInParallel(reader, request, fast, context, egoMap, laneMap, threads);
-            return;
-        }
         runFramesInOrder(reader, request, context, egoMap, laneMap, [&](const Point& ego) {
             return lookup == MapLookup::fast ? fast.lookUp(ego, context.messages)
                                              : lookUpFrame(map, ego, context.messages);

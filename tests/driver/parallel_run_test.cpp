@@ -151,13 +151,19 @@ TEST(ParallelRun, TwoRunsAtOnceEachWriteTheSequentialBytes) {
 }
 
 // A lane table rewritten half way (lane 101 narrower, lane 102 gone) makes the batches
-// looked up ahead stale; a bad row half way stops the run after the rows before it.
+// looked up ahead stale; a bad row half way stops the run after the rows before it, with its
+// own message.
 TEST(ParallelRun, ATableChangedOrABadRowHalfWayGivesTheSequentialBytes) {
     std::string narrower = kSmallMap.at("hd_lane.csv");
     narrower.replace(narrower.find("1,3.5,0,10"), 10, "1,2.5,0,10");
     narrower.erase(narrower.find("102,"));
     std::string badRow = smallMapRecording(4000);
     badRow.insert(badRow.rfind('\n', badRow.find(",1500,1,")) + 1, "15,1500,1,x,0,0,0,0,0\n");
+    // The pool parses the rows, the reader splits the lines: a number that does not parse
+    // still stops the run before a line with a field too many that the reader saw first.
+    std::string badThenLong = smallMapRecording(4000);
+    badThenLong.insert(badThenLong.rfind('\n', badThenLong.find(",1500,1,")) + 1,
+                       "15,1500,1,x,0,0,0,0,0\n15,1500,1,0,0,0,0,0,0,0\n");
     struct Case {
         const char* name;
         std::string recording;
@@ -172,6 +178,7 @@ TEST(ParallelRun, ATableChangedOrABadRowHalfWayGivesTheSequentialBytes) {
         {"bad row before frame 1500", badRow, "", 2},
         {"formatting throws on helper threads", smallMapRecording(4000), "", 0, ThrowingNumbers::Where::helperThreads},
         {"formatting throws on every thread", smallMapRecording(4000), "", 2, ThrowingNumbers::Where::everywhere},
+        {"bad number, then a line too long, before frame 1500", badThenLong, "", 2},
     };
     for (const Case& k : cases) {
         Outcome want;
@@ -200,6 +207,7 @@ TEST(ParallelRun, ATableChangedOrABadRowHalfWayGivesTheSequentialBytes) {
                         << where << ": the change was seen";
                 } else if (k.status != 0) {
                     EXPECT_EQ(want.out.substr(want.out.size() - 13), "simFrame1499\n") << where;
+                    EXPECT_NE(want.messages.find("\"x\""), std::string::npos) << where << ": " << want.messages;
                 }
             } else {
                 expectSame(got, want, where);
