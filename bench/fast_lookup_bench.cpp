@@ -12,7 +12,7 @@
 
 #include "driver/ego_annotation.h"
 #include "egomap/cache/fast_lookup.h"
-#include "index/box_index.h"
+#include "egomap/index/box_index.h"
 #include "egomap/map/table_readers.h"
 #include "egomap/query/rules.h"
 #include "synthetic_city.h"

@@ -26,10 +26,8 @@ template <typename Body>
 void readingObjState(const std::string& path, Body body) {
     try {
         body();
-    } catch (const io::error::can_not_open_file& e) {
-        if (e.errno_value == ENOENT) throw MissingPath(e.what(), path);
-        throw InputError(e.what());
-    } catch (const io::error::base& e) {
+    } catch (const ObjStateError& e) {
+        if (e.openError() == ENOENT) throw MissingPath(e.what(), path);
         throw InputError(e.what());
     }
 }
@@ -140,10 +138,10 @@ py::object readObjState(const py::object& pathArg) {
     {
         py::gil_scoped_release release;
         readingObjState(path, [&] {
-            ObjStateReader reader(path);
-            readObjStateHeader(reader);
+            ObjStateFile reader(path);
+            reader.readHeader();
             ObjStateRow row;
-            while (readObjStateRow(reader, row)) rows.push_back(row);
+            while (reader.readRow(row)) rows.push_back(row);
         });
     }
     const auto n = static_cast<py::ssize_t>(rows.size());

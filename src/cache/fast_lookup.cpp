@@ -8,8 +8,9 @@
 #include "cache/table_watch.h"
 #include "egomap/map/table_readers.h"
 #include "egomap/query/rules.h"
+#include "egomap/query/selections.h"
 #include "query/placeholders.h"
-#include "query/selections.h"
+#include "query/sign_selection.h"
 
 namespace egomap {
 
@@ -18,7 +19,7 @@ namespace {
 // The folder that holds all seven tables, and their file names; no folder when they are not
 // all in one.
 std::string tableFolder(const MapPaths& map, std::vector<std::string>& names) {
-    const std::string* paths[] = {&map.link, &map.lane, &map.inters, &map.crosswalks,
+    const std::string* paths[] = {&map.link,     &map.lane,         &map.inters, &map.crosswalks,
                                   &map.stopline, &map.trafficlight, &map.sign};
     const std::size_t slash = map.link.rfind('/');
     if (slash == std::string::npos) return "";
@@ -127,6 +128,14 @@ std::shared_ptr<const LoadedMap> loadMap(const MapPaths& map) {
     auto tables = std::make_shared<LoadedMap>();
     refreshAll(*tables, map, nullptr, true);
     return tables;
+}
+
+LoadedTables loadedTables(const LoadedMap& map) {
+    return {
+        {map.links->records, map.links->messages},         {map.lanes->records, map.lanes->messages},
+        {map.inters->records, map.inters->messages},       {map.crosswalks->records, map.crosswalks->messages},
+        {map.stoplines->records, map.stoplines->messages}, {map.trafficlights->records, map.trafficlights->messages},
+        {map.signs->records, map.signs->messages}};
 }
 
 void sendKeptMessages(const LoadedMap& map, MessageSink& sink) {

@@ -3,8 +3,8 @@
 
 #include "cache/kept_table.h"
 #include "egomap/cache/fast_lookup.h"
+#include "egomap/index/box_index.h"
 #include "egomap/map/records.h"
-#include "index/box_index.h"
 #include "index/sign_index.h"
 
 namespace egomap {

@@ -1,6 +1,6 @@
 #include "driver/ego_annotation.h"
 
-#include "driver/ego_columns.h"
+#include "egomap/driver/ego_columns.h"
 
 namespace egomap {
 

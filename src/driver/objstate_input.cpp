@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <type_traits>
 
@@ -42,7 +43,7 @@ void tameSmallestExponent(char* field) {
 // One field through the library's parser, its errors completed as read_row completes them.
 template <class T>
 void parseField(const ObjStateReader& reader, const char* column, char* field, T& value) {
-    if (field == nullptr) return;  // as the library does for a column the header lacks
+    if (field == nullptr) return;        // as the library does for a column the header lacks
     const std::string original = field;  // the messages show the field as it was written
     if constexpr (std::is_floating_point_v<T>) tameSmallestExponent(field);
     try {
@@ -89,5 +90,45 @@ bool readObjStateRow(ObjStateReader& reader, ObjStateRow& row) {
     parseField(reader, "speedH", f[8], row.speedH);
     return true;
 }
+
+}  // namespace egomap
+
+namespace egomap {
+
+struct ObjStateFile::Reader {
+    explicit Reader(const std::string& path) : csv(path) {}
+    ObjStateReader csv;
+};
+
+namespace {
+
+// Runs body, turning the reader library's errors into ObjStateError with the same message.
+template <typename Body>
+auto translatingErrors(Body body) {
+    try {
+        return body();
+    } catch (const io::error::can_not_open_file& e) {
+        throw ObjStateError(e.what(), e.errno_value);
+    } catch (const io::error::base& e) {
+        throw ObjStateError(e.what(), 0);
+    }
+}
+
+}  // namespace
+
+ObjStateFile::ObjStateFile(const std::string& path)
+    : reader_(translatingErrors([&] { return std::make_unique<Reader>(path); })) {}
+
+ObjStateFile::~ObjStateFile() = default;
+
+void ObjStateFile::readHeader() {
+    translatingErrors([&] { readObjStateHeader(reader_->csv); });
+}
+
+bool ObjStateFile::readRow(ObjStateRow& row) {
+    return translatingErrors([&] { return readObjStateRow(reader_->csv, row); });
+}
+
+std::size_t ObjStateFile::line() const { return reader_->csv.get_file_line(); }
 
 }  // namespace egomap

@@ -10,7 +10,7 @@
 #include <libfccp/csv.h>
 #pragma GCC diagnostic pop
 
-#include "driver/frame.h"
+#include "egomap/driver/objstate.h"
 
 namespace egomap {
 

@@ -6,15 +6,15 @@
 #include <stdexcept>
 #include <string>
 
-#include "driver/command_words.h"
 #include "driver/csv_writer.h"
 #include "driver/ego_annotation.h"
 #include "driver/frame.h"
 #include "driver/lane_export.h"
 #include "driver/objstate_input.h"
 #include "driver/parallel_run.h"
-#include "driver/thread_count.h"
 #include "egomap/cache/fast_lookup.h"
+#include "egomap/driver/command_words.h"
+#include "egomap/driver/thread_count.h"
 #include "egomap/map/records.h"
 #include "egomap/query/frame_lookup.h"
 
@@ -22,18 +22,47 @@ namespace egomap {
 
 namespace {
 
-const std::vector<std::string> kEgoMapColumns = {
-    "simTime", "simFrame", "playerId", "posX", "posY", "posH", "lane_id", "lane_type", "lane_width",
-    "lane_turn", "road_id", "road_fc", "road_type", "road_speed_max", "road_speed_min", "interid",
-    "crossid", "stopline_id", "stopline_type", "stopline_ref_link", "stopline_ref_lane",
-    "stopline_x1", "stopline_y1", "stopline_x2", "stopline_y2", "trafficlight_id",
-    "traffic_light_type", "trafficlight_ref_link", "traffic_head", "traffic_light_x",
-    "traffic_light_y", "sign_id", "sign_type1", "sign_ref_link", "sign_x", "sign_y"};
+const std::vector<std::string> kEgoMapColumns = {"simTime",
+                                                 "simFrame",
+                                                 "playerId",
+                                                 "posX",
+                                                 "posY",
+                                                 "posH",
+                                                 "lane_id",
+                                                 "lane_type",
+                                                 "lane_width",
+                                                 "lane_turn",
+                                                 "road_id",
+                                                 "road_fc",
+                                                 "road_type",
+                                                 "road_speed_max",
+                                                 "road_speed_min",
+                                                 "interid",
+                                                 "crossid",
+                                                 "stopline_id",
+                                                 "stopline_type",
+                                                 "stopline_ref_link",
+                                                 "stopline_ref_lane",
+                                                 "stopline_x1",
+                                                 "stopline_y1",
+                                                 "stopline_x2",
+                                                 "stopline_y2",
+                                                 "trafficlight_id",
+                                                 "traffic_light_type",
+                                                 "trafficlight_ref_link",
+                                                 "traffic_head",
+                                                 "traffic_light_x",
+                                                 "traffic_light_y",
+                                                 "sign_id",
+                                                 "sign_type1",
+                                                 "sign_ref_link",
+                                                 "sign_x",
+                                                 "sign_y"};
 
-const std::vector<std::string> kLaneMapColumns = {
-    "simTime", "simFrame", "playerId", "posX", "posY", "posH", "lane_id", "lane_width",
-    "lane_type", "centerLine_x", "centerLine_y", "lane_left_x", "lane_left_y", "lane_right_x",
-    "lane_right_y"};
+const std::vector<std::string> kLaneMapColumns = {"simTime",     "simFrame",     "playerId",     "posX",
+                                                  "posY",        "posH",         "lane_id",      "lane_width",
+                                                  "lane_type",   "centerLine_x", "centerLine_y", "lane_left_x",
+                                                  "lane_left_y", "lane_right_x", "lane_right_y"};
 
 // Exit status of a run that stopped on bad input or a failed output.
 constexpr int kFailed = 2;

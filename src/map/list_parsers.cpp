@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "map/list_cells.h"
-#include "map/number_parsing.h"
+#include "egomap/map/list_cells.h"
+#include "egomap/map/number_parsing.h"
 
 namespace egomap {
 

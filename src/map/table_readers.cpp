@@ -4,10 +4,10 @@
 #include <cstddef>
 #include <string_view>
 
+#include "egomap/map/csv_text.h"
+#include "egomap/map/list_cells.h"
+#include "egomap/map/number_parsing.h"
 #include "egomap/map/table_names.h"
-#include "map/csv_text.h"
-#include "map/list_cells.h"
-#include "map/number_parsing.h"
 
 namespace egomap {
 
@@ -99,8 +99,8 @@ std::vector<Record> readTable(const std::string& path, const Table<Record, N>& t
             if (names[i] == table.columns[c]) found = i;  // a later duplicate wins
         }
         if (found == names.size()) {
-            sink.write({std::string(table.word) + "信息csv文件中未找到列名为 " + table.columns[c] + " 的列。",
-                        path, 0});
+            sink.write(
+                {std::string(table.word) + "信息csv文件中未找到列名为 " + table.columns[c] + " 的列。", path, 0});
             return records;
         }
         positions[c] = found;
@@ -130,78 +130,80 @@ std::vector<Record> readTable(const std::string& path, const Table<Record, N>& t
     return records;
 }
 
-const Table<InterInfo, 5> kIntersections{"路口", kIntersectionColumns,
-                                         {integer<&InterInfo::inter_id>,
-                                          integer<&InterInfo::inter_type>,
-                                          integer<&InterInfo::inter_in_shape>,
-                                          referenceList<&InterInfo::inter_ref_link>,
-                                          coordinateList<&InterInfo::inter_coords>}};
+const Table<InterInfo, 5> kIntersections{
+    "路口",
+    kIntersectionColumns,
+    {integer<&InterInfo::inter_id>, integer<&InterInfo::inter_type>, integer<&InterInfo::inter_in_shape>,
+     referenceList<&InterInfo::inter_ref_link>, coordinateList<&InterInfo::inter_coords>}};
 
-const Table<CrosswalkInfo, 2> kCrosswalks{"人行横道", kCrosswalkColumns,
-                                          {integer<&CrosswalkInfo::cross_id>,
-                                           coordinateList<&CrosswalkInfo::cross_coords>}};
+const Table<CrosswalkInfo, 2> kCrosswalks{
+    "人行横道", kCrosswalkColumns, {integer<&CrosswalkInfo::cross_id>, coordinateList<&CrosswalkInfo::cross_coords>}};
 
-const Table<TrafficlightInfo, 6> kTrafficlights{"交通信号灯", kTrafficlightColumns,
-                                                {integer<&TrafficlightInfo::trafficlight_id>,
-                                                 integer<&TrafficlightInfo::trafficlight_ref_link>,
-                                                 referenceList<&TrafficlightInfo::trafficlight_ref_lane>,
-                                                 integer<&TrafficlightInfo::trafficlight_type>,
-                                                 referenceList<&TrafficlightInfo::trafficlight_head>,
-                                                 coordinateList<&TrafficlightInfo::trafficlight_coords>}};
+const Table<TrafficlightInfo, 6> kTrafficlights{
+    "交通信号灯",
+    kTrafficlightColumns,
+    {integer<&TrafficlightInfo::trafficlight_id>, integer<&TrafficlightInfo::trafficlight_ref_link>,
+     referenceList<&TrafficlightInfo::trafficlight_ref_lane>, integer<&TrafficlightInfo::trafficlight_type>,
+     referenceList<&TrafficlightInfo::trafficlight_head>, coordinateList<&TrafficlightInfo::trafficlight_coords>}};
 
-const Table<RoadInfo, 8> kRoads{"道路", kLinkColumns,
-                                {integer<&RoadInfo::link_id>,
-                                 integer<&RoadInfo::link_fc>,
-                                 integer<&RoadInfo::link_type>,
-                                 truncatedDecimal<&RoadInfo::link_speed_max>,
-                                 truncatedDecimal<&RoadInfo::link_speed_min>,
-                                 integer<&RoadInfo::link_direction>,
-                                 integer<&RoadInfo::link_lanenum>,
-                                 coordinateList<&RoadInfo::link_coords>}};
+const Table<RoadInfo, 8> kRoads{
+    "道路",
+    kLinkColumns,
+    {integer<&RoadInfo::link_id>, integer<&RoadInfo::link_fc>, integer<&RoadInfo::link_type>,
+     truncatedDecimal<&RoadInfo::link_speed_max>, truncatedDecimal<&RoadInfo::link_speed_min>,
+     integer<&RoadInfo::link_direction>, integer<&RoadInfo::link_lanenum>, coordinateList<&RoadInfo::link_coords>}};
 
-const Table<LaneInfo, 9> kLanes{"车道", kLaneColumns,
-                                {integer<&LaneInfo::lane_id>,
-                                 decimal<&LaneInfo::lane_length>,
-                                 integer<&LaneInfo::lane_type>,
-                                 decimal<&LaneInfo::lane_width>,
-                                 integer<&LaneInfo::lane_turn>,
-                                 integer<&LaneInfo::lane_ref_link>,
-                                 integer<&LaneInfo::lane_speed_max>,
-                                 integer<&LaneInfo::lane_speed_min>,
-                                 coordinateList<&LaneInfo::lane_coords>}};
+const Table<LaneInfo, 9> kLanes{
+    "车道",
+    kLaneColumns,
+    {integer<&LaneInfo::lane_id>, decimal<&LaneInfo::lane_length>, integer<&LaneInfo::lane_type>,
+     decimal<&LaneInfo::lane_width>, integer<&LaneInfo::lane_turn>, integer<&LaneInfo::lane_ref_link>,
+     integer<&LaneInfo::lane_speed_max>, integer<&LaneInfo::lane_speed_min>, coordinateList<&LaneInfo::lane_coords>}};
 
-const Table<SignalInfo, 5> kSignals{"交通标牌", kSignColumns,
-                                    {integer<&SignalInfo::sign_id>,
-                                     integer<&SignalInfo::sign_type>,
-                                     integer<&SignalInfo::sign_type1>,
-                                     integer<&SignalInfo::sign_ref_link>,
-                                     coordinateList<&SignalInfo::sign_coords>}};
+const Table<SignalInfo, 5> kSignals{
+    "交通标牌",
+    kSignColumns,
+    {integer<&SignalInfo::sign_id>, integer<&SignalInfo::sign_type>, integer<&SignalInfo::sign_type1>,
+     integer<&SignalInfo::sign_ref_link>, coordinateList<&SignalInfo::sign_coords>}};
 
-const Table<StoplineInfo, 6> kStopLines{"停止线", kStoplineColumns,
-                                        {integer<&StoplineInfo::stopline_id>,
-                                         integer<&StoplineInfo::stopline_ref_link>,
-                                         referenceList<&StoplineInfo::stopline_ref_lane>,
-                                         integer<&StoplineInfo::stopline_color>,
-                                         integer<&StoplineInfo::stopline_type>,
-                                         coordinateList<&StoplineInfo::stopline_coords>}};
+const Table<StoplineInfo, 6> kStopLines{
+    "停止线",
+    kStoplineColumns,
+    {integer<&StoplineInfo::stopline_id>, integer<&StoplineInfo::stopline_ref_link>,
+     referenceList<&StoplineInfo::stopline_ref_lane>, integer<&StoplineInfo::stopline_color>,
+     integer<&StoplineInfo::stopline_type>, coordinateList<&StoplineInfo::stopline_coords>}};
 
-const Table<ArrowInfo, 4> kArrows{"箭头", kArrowColumns,
-                                  {integer<&ArrowInfo::arrow_id>,
-                                   integer<&ArrowInfo::arrow_ref_lane>,
-                                   referenceList<&ArrowInfo::arrow_direction>,
-                                   coordinateList<&ArrowInfo::arrow_coords>}};
+const Table<ArrowInfo, 4> kArrows{
+    "箭头",
+    kArrowColumns,
+    {integer<&ArrowInfo::arrow_id>, integer<&ArrowInfo::arrow_ref_lane>, referenceList<&ArrowInfo::arrow_direction>,
+     coordinateList<&ArrowInfo::arrow_coords>}};
 
 }  // namespace
 
-std::vector<InterInfo> readIntersectionsFromCSV(const std::string& path, MessageSink& sink) { return readTable(path, kIntersections, sink); }
-std::vector<CrosswalkInfo> readCrosswalksFromCSV(const std::string& path, MessageSink& sink) { return readTable(path, kCrosswalks, sink); }
+std::vector<InterInfo> readIntersectionsFromCSV(const std::string& path, MessageSink& sink) {
+    return readTable(path, kIntersections, sink);
+}
+std::vector<CrosswalkInfo> readCrosswalksFromCSV(const std::string& path, MessageSink& sink) {
+    return readTable(path, kCrosswalks, sink);
+}
 std::vector<TrafficlightInfo> readTrafficlightsFromCSV(const std::string& path, MessageSink& sink) {
     return readTable(path, kTrafficlights, sink);
 }
-std::vector<RoadInfo> readRoadsFromCSV(const std::string& path, MessageSink& sink) { return readTable(path, kRoads, sink); }
-std::vector<LaneInfo> readLanesFromCSV(const std::string& path, MessageSink& sink) { return readTable(path, kLanes, sink); }
-std::vector<SignalInfo> readSignalsFromCSV(const std::string& path, MessageSink& sink) { return readTable(path, kSignals, sink); }
-std::vector<StoplineInfo> readStopLinesFromCSV(const std::string& path, MessageSink& sink) { return readTable(path, kStopLines, sink); }
-std::vector<ArrowInfo> readArrowsFromCSV(const std::string& path, MessageSink& sink) { return readTable(path, kArrows, sink); }
+std::vector<RoadInfo> readRoadsFromCSV(const std::string& path, MessageSink& sink) {
+    return readTable(path, kRoads, sink);
+}
+std::vector<LaneInfo> readLanesFromCSV(const std::string& path, MessageSink& sink) {
+    return readTable(path, kLanes, sink);
+}
+std::vector<SignalInfo> readSignalsFromCSV(const std::string& path, MessageSink& sink) {
+    return readTable(path, kSignals, sink);
+}
+std::vector<StoplineInfo> readStopLinesFromCSV(const std::string& path, MessageSink& sink) {
+    return readTable(path, kStopLines, sink);
+}
+std::vector<ArrowInfo> readArrowsFromCSV(const std::string& path, MessageSink& sink) {
+    return readTable(path, kArrows, sink);
+}
 
 }  // namespace egomap

@@ -2,9 +2,9 @@
 
 #include <string_view>
 
-#include "map/csv_text.h"
-#include "map/list_cells.h"
-#include "map/number_parsing.h"
+#include "egomap/map/csv_text.h"
+#include "egomap/map/list_cells.h"
+#include "egomap/map/number_parsing.h"
 
 namespace check {
 

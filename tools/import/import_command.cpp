@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <optional>
 
-#include "driver/command_words.h"
-#include "driver/thread_count.h"
+#include "egomap/driver/command_words.h"
+#include "egomap/driver/thread_count.h"
 #include "input_formats.h"
 #include "map_writer.h"
 
