@@ -3,14 +3,14 @@
 // frame lines, and writes the given number of 36-column EgoMap.csv rows (the header too),
 // formatted by the same writer, one per ego frame and the rest after the input; it does no
 // map work. A whole run cannot be faster than this.
+#include <libfccp/csv.h>
+
 #include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
 
-#include <libfccp/csv.h>
-
-#include "driver/frame.h"
+#include "output/frame.h"
 
 using namespace egomap;
 

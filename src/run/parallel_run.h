@@ -11,10 +11,10 @@
 // bounded number of batches is in flight, so memory does not grow with the recording.
 #pragma once
 
-#include "driver/frame.h"
-#include "driver/objstate_input.h"
 #include "egomap/cache/fast_lookup.h"
 #include "egomap/driver/run.h"
+#include "input/objstate_input.h"
+#include "output/frame.h"
 
 namespace egomap {
 

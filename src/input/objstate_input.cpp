@@ -1,4 +1,4 @@
-#include "driver/objstate_input.h"
+#include "input/objstate_input.h"
 
 #include <climits>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "driver/ego_annotation.h"
+#include "output/ego_annotation.h"
 
 #include "egomap/driver/ego_columns.h"
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/frame.h"
 #include "egomap/cache/fast_lookup.h"
+#include "output/frame.h"
 
 namespace egomap {
 

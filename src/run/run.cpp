@@ -6,17 +6,17 @@
 #include <stdexcept>
 #include <string>
 
-#include "driver/csv_writer.h"
-#include "driver/ego_annotation.h"
-#include "driver/frame.h"
-#include "driver/lane_export.h"
-#include "driver/objstate_input.h"
-#include "driver/parallel_run.h"
 #include "egomap/cache/fast_lookup.h"
 #include "egomap/driver/command_words.h"
 #include "egomap/driver/thread_count.h"
 #include "egomap/map/records.h"
 #include "egomap/query/frame_lookup.h"
+#include "input/objstate_input.h"
+#include "output/csv_writer.h"
+#include "output/ego_annotation.h"
+#include "output/frame.h"
+#include "output/lane_export.h"
+#include "run/parallel_run.h"
 
 namespace egomap {
 

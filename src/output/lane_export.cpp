@@ -1,4 +1,4 @@
-#include "driver/lane_export.h"
+#include "output/lane_export.h"
 
 #include <Eigen/Core>
 #include <cmath>

@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "driver/csv_writer.h"
 #include "egomap/driver/objstate.h"
 #include "egomap/map/table_names.h"
+#include "output/csv_writer.h"
 
 namespace egomap {
 
