@@ -5,6 +5,7 @@
 #include "egomap/cache/fast_lookup.h"
 #include "egomap/driver/ego_columns.h"
 #include "egomap/driver/objstate.h"
+#include "egomap/driver/output_columns.h"
 #include "egomap/driver/pose_lookups.h"
 #include "egomap/driver/run.h"
 #include "egomap/driver/thread_count.h"

@@ -22,48 +22,6 @@ namespace egomap {
 
 namespace {
 
-const std::vector<std::string> kEgoMapColumns = {"simTime",
-                                                 "simFrame",
-                                                 "playerId",
-                                                 "posX",
-                                                 "posY",
-                                                 "posH",
-                                                 "lane_id",
-                                                 "lane_type",
-                                                 "lane_width",
-                                                 "lane_turn",
-                                                 "road_id",
-                                                 "road_fc",
-                                                 "road_type",
-                                                 "road_speed_max",
-                                                 "road_speed_min",
-                                                 "interid",
-                                                 "crossid",
-                                                 "stopline_id",
-                                                 "stopline_type",
-                                                 "stopline_ref_link",
-                                                 "stopline_ref_lane",
-                                                 "stopline_x1",
-                                                 "stopline_y1",
-                                                 "stopline_x2",
-                                                 "stopline_y2",
-                                                 "trafficlight_id",
-                                                 "traffic_light_type",
-                                                 "trafficlight_ref_link",
-                                                 "traffic_head",
-                                                 "traffic_light_x",
-                                                 "traffic_light_y",
-                                                 "sign_id",
-                                                 "sign_type1",
-                                                 "sign_ref_link",
-                                                 "sign_x",
-                                                 "sign_y"};
-
-const std::vector<std::string> kLaneMapColumns = {"simTime",     "simFrame",     "playerId",     "posX",
-                                                  "posY",        "posH",         "lane_id",      "lane_width",
-                                                  "lane_type",   "centerLine_x", "centerLine_y", "lane_left_x",
-                                                  "lane_left_y", "lane_right_x", "lane_right_y"};
-
 // Exit status of a run that stopped on bad input or a failed output.
 constexpr int kFailed = 2;
 
@@ -110,9 +68,10 @@ int runChecked(const RunRequest& request, RunContext& context, FrameLoop frameLo
     ObjStateReader reader(request.dataDir + "/ObjState.csv");
     readObjStateHeader(reader);
 
-    EgoMapWriter egoMap = openTable<EgoMapWriter>(context.egoMap, request.dataDir + "/EgoMap.csv", kEgoMapColumns);
+    EgoMapWriter egoMap =
+        openTable<EgoMapWriter>(context.egoMap, request.dataDir + "/EgoMap.csv", columnNames(kEgoMapColumns));
     LaneMapWriter laneMap =
-        openTable<LaneMapWriter>(context.laneMap, request.dataDir + "/LaneMap.csv", kLaneMapColumns);
+        openTable<LaneMapWriter>(context.laneMap, request.dataDir + "/LaneMap.csv", columnNames(kLaneMapColumns));
 
     frameLoop(reader, egoMap, laneMap);
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "arrow_glyph.h"
+#include "egomap/driver/output_columns.h"
 #include "egomap/map/table_names.h"
 #include "egomap/query/rules.h"
 #include "json_text.h"
@@ -176,33 +177,42 @@ void writeMap(std::ostream& out, const MapTables& m, const Origin& o) {
     out << '}';
 }
 
-// The groups of EgoMap.csv columns that one lookup fills, each with the id cells that mean
-// "nothing found": the placeholder's id, or -1 where the run writes -1.
+// The groups of EgoMap.csv columns that one lookup fills (the columns of one record), each
+// with the id cells that mean "nothing found": the placeholder's id, or -1 where the run
+// writes -1.
 struct ColumnGroup {
     const char* idColumn;
     std::vector<std::string> notFound;
     std::vector<std::string> columns;
 };
 
-std::vector<ColumnGroup> columnGroups() {
+std::vector<std::string> notFoundIds(ColumnSource source) {
     const std::string none = std::to_string(kMissingInt);
-    return {
-        {"lane_id", {std::to_string(kLanePlaceholderId)}, {"lane_id", "lane_type", "lane_width", "lane_turn"}},
-        {"road_id",
-         {std::to_string(kLinkPlaceholderId)},
-         {"road_id", "road_fc", "road_type", "road_speed_max", "road_speed_min"}},
-        {"interid", {std::to_string(kIntersectionPlaceholderId), none}, {"interid"}},
-        {"crossid", {std::to_string(kCrosswalkPlaceholderId), none}, {"crossid"}},
-        {"stopline_id",
-         {none},
-         {"stopline_id", "stopline_type", "stopline_ref_link", "stopline_ref_lane", "stopline_x1", "stopline_y1",
-          "stopline_x2", "stopline_y2"}},
-        {"trafficlight_id",
-         {none},
-         {"trafficlight_id", "traffic_light_type", "trafficlight_ref_link", "traffic_head", "traffic_light_x",
-          "traffic_light_y"}},
-        {"sign_id", {none}, {"sign_id", "sign_type1", "sign_ref_link", "sign_x", "sign_y"}},
-    };
+    switch (source) {
+        case ColumnSource::lane:
+            return {std::to_string(kLanePlaceholderId)};
+        case ColumnSource::link:
+            return {std::to_string(kLinkPlaceholderId)};
+        case ColumnSource::intersection:
+            return {std::to_string(kIntersectionPlaceholderId), none};
+        case ColumnSource::crosswalk:
+            return {std::to_string(kCrosswalkPlaceholderId), none};
+        default:
+            return {none};
+    }
+}
+
+// One group per record in the order of the columns, its first column the id.
+std::vector<ColumnGroup> columnGroups() {
+    std::vector<ColumnGroup> groups;
+    ColumnSource last = ColumnSource::recording;
+    for (const EgoMapColumn& column : kEgoMapColumns) {
+        if (column.source == ColumnSource::recording || column.source == ColumnSource::pose) continue;
+        if (groups.empty() || column.source != last) groups.push_back({column.name, notFoundIds(column.source), {}});
+        groups.back().columns.emplace_back(column.name);
+        last = column.source;
+    }
+    return groups;
 }
 
 void writeStrings(std::ostream& out, const std::vector<std::string>& texts) {
