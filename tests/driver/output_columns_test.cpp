@@ -1,6 +1,6 @@
 // The column tables of the documentation are those of the code: every table of EgoMap.csv
 // or LaneMap.csv columns in docs/output-columns.md (and in the README while it shows them)
-// lists the code's columns, in order, with their kinds.
+// lists the code's columns, in order, with their kinds; the man page's tables list them too.
 #include "egomap/driver/output_columns.h"
 
 #include <gtest/gtest.h>
@@ -89,6 +89,49 @@ TEST(OutputColumns, DocumentedTablesAreTheCodes) {
         for (const auto& table : egoTables) EXPECT_EQ(table, ego) << document << ": EgoMap.csv";
         for (const auto& table : laneTables) EXPECT_EQ(table, lane) << document << ": LaneMap.csv";
     }
+}
+
+// The man page's table of a file: its heading "(<n> columns)", and the column names of its
+// rows in order (a row may name several, as the LaneMap.csv table does), after the header row.
+struct ManTable {
+    std::string count;
+    std::vector<std::string> names;
+};
+
+ManTable manTable(const std::string& path, const std::string& file) {
+    std::ifstream in(path);
+    ManTable table;
+    std::string line;
+    while (std::getline(in, line) && line.rfind(".SS " + file + " (", 0) != 0) {
+    }
+    if (!in) return table;
+    table.count = line.substr(line.find('(') + 1, line.find(' ', line.find('(')) - line.find('(') - 1);
+    while (std::getline(in, line) && line != "_") {
+    }
+    while (std::getline(in, line) && line != ".TE") {
+        std::vector<std::string> c;
+        std::stringstream row(line);
+        for (std::string cell; std::getline(row, cell, '\t');) c.push_back(cell);
+        std::stringstream names(c.size() == 2 ? c[0] : c.size() > 1 ? c[1] : "");
+        for (std::string name; names >> name;) table.names.push_back(name);
+    }
+    return table;
+}
+
+template <typename Columns>
+std::vector<std::string> codeNames(const Columns& columns) {
+    std::vector<std::string> names;
+    for (const auto& c : columns) names.emplace_back(c.name);
+    return names;
+}
+
+TEST(OutputColumns, ManPageTablesAreTheCodes) {
+    const std::string page = std::string(EGOMAP_SOURCE_DIR) + "/man/egomap.1";
+    const ManTable ego = manTable(page, "EgoMap.csv"), lane = manTable(page, "LaneMap.csv");
+    EXPECT_EQ(ego.count, std::to_string(kEgoMapColumns.size()));
+    EXPECT_EQ(ego.names, codeNames(kEgoMapColumns));
+    EXPECT_EQ(lane.count, std::to_string(kLaneMapColumns.size()));
+    EXPECT_EQ(lane.names, codeNames(kLaneMapColumns));
 }
 
 // A table that names a column twice would give two header cells the same name.
