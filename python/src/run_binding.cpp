@@ -77,12 +77,13 @@ private:
     std::vector<std::string> kept_;
 };
 
-// Keeps the last message only: the run's own error line, when it stops on one, comes last.
-struct LastMessage : MessageSink {
-    void write(const Message& message) override { text = message.text; }
-    void writeAll(const std::vector<Message>& messages) override {
-        if (!messages.empty()) text = messages.back().text;
+// Keeps the run's own error line, which says what stopped it; the map's messages were
+// reported once, when it was read.
+struct StopMessage : MessageSink {
+    void write(const Message& message) override {
+        if (message.code == message_code::kRunStopped) text = message.text;
     }
+    void writeAll(const std::vector<Message>&) override {}
     std::string text;
 };
 
@@ -103,7 +104,7 @@ py::tuple annotate(const py::object& mapOrDir, const py::object& dataDirArg, dou
 
     NonFrameLines outBuffer;
     std::ostream out(&outBuffer);
-    LastMessage said;  // the map's own messages were reported once, when it was read
+    StopMessage said;
     std::ostringstream egoMap, laneMap;
     RunContext context{out, said};
     if (!write) {

@@ -8,6 +8,7 @@
 #include "egomap/map/list_cells.h"
 #include "egomap/map/number_parsing.h"
 #include "egomap/map/table_names.h"
+#include "map/reader_texts.h"
 
 namespace egomap {
 
@@ -80,13 +81,15 @@ std::vector<Record> readTable(const std::string& path, const Table<Record, N>& t
     std::vector<Record> records;
     std::string content;
     if (!readWholeFile(path, content)) {
-        sink.write({std::string("无法打开") + table.word + "信息csv文件: " + path, path, 0});
+        sink.write({message_code::kTableNotOpened, Severity::warning,
+                    std::string(reader_text::kNotOpened) + table.word + "信息csv文件: " + path, path, 0});
         return records;
     }
     LineCursor lines(content);
     std::string_view line;
     if (!lines.next(line)) {
-        sink.write({std::string(table.word) + "信息csv文件为空或无法读取表头。", path, 0});
+        sink.write({message_code::kTableEmpty, Severity::warning,
+                    std::string(table.word) + "信息csv文件为空或无法读取表头。", path, 0});
         return records;
     }
 
@@ -99,8 +102,10 @@ std::vector<Record> readTable(const std::string& path, const Table<Record, N>& t
             if (names[i] == table.columns[c]) found = i;  // a later duplicate wins
         }
         if (found == names.size()) {
-            sink.write(
-                {std::string(table.word) + "信息csv文件中未找到列名为 " + table.columns[c] + " 的列。", path, 0});
+            sink.write({message_code::kMissingColumn, Severity::error,
+                        std::string(table.word) + std::string(reader_text::kMissingColumn) + table.columns[c] +
+                            std::string(reader_text::kMissingColumnEnd),
+                        path, 0});
             return records;
         }
         positions[c] = found;
@@ -111,7 +116,8 @@ std::vector<Record> readTable(const std::string& path, const Table<Record, N>& t
     while (lines.next(line)) {
         cells.split(line);
         if (cells.size() <= lastPosition) {
-            sink.write({"字段数量不足，跳过行: " + std::string(line), path, lines.lineNumber()});
+            sink.write({message_code::kRowTooShort, Severity::error,
+                        std::string(reader_text::kRowTooShort) + std::string(line), path, lines.lineNumber()});
             continue;
         }
         Record record;
@@ -121,8 +127,10 @@ std::vector<Record> readTable(const std::string& path, const Table<Record, N>& t
             failure = table.convert[c](cells[positions[c]], record, source);
         }
         if (failure != Failure::none) {
-            sink.write({"解析错误，跳过行: " + std::string(line) + "\n错误信息: " + describe(failure), path,
-                        lines.lineNumber()});
+            sink.write({message_code::kParseError, Severity::error,
+                        std::string(reader_text::kParseError) + std::string(line) +
+                            std::string(reader_text::kParseErrorDetail) + describe(failure),
+                        path, lines.lineNumber()});
             continue;
         }
         records.push_back(std::move(record));

@@ -10,7 +10,9 @@ namespace egomap {
 
 namespace {
 
-void reportEmptyTable(const char* message, MessageSink& sink) { sink.write({message, {}, 0}); }
+void reportEmptyTable(const char* message, MessageSink& sink) {
+    sink.write({message_code::kNoRecords, Severity::note, message, {}, 0});
+}
 
 // Reads with the reader; an empty table gives its line and an empty list, else the
 // selection over all records.

@@ -101,7 +101,9 @@ int runChecked(const RunRequest& request, RunContext& context, MapLookup lookup,
     });
 }
 
-void report(RunContext& context, const std::string& text) { context.messages.write({text, {}, 0}); }
+void report(RunContext& context, const std::string& text) {
+    context.messages.write({message_code::kRunStopped, Severity::error, text, {}, 0});
+}
 
 // The command line: usage and offsets, then the run.
 int runWords(int argc, char** argv, RunContext& context, MapLookup lookup) {

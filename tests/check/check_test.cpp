@@ -90,13 +90,13 @@ TEST(Check, BrokenMapReportsEachProblemOnceWithItsLineAndCode) {
     EXPECT_EQ(check::exitStatus(report), 3);
 
     // What the messages say, where it matters which cell or which record.
-    EXPECT_EQ(report.findings[0].message,
+    EXPECT_EQ(report.findings[0].text,
               "link_id '99999999999' does not fit in 32 bits; the run skips the row; egomap-import renumbers ids "
               "into 32 bits when it writes the tables, or renumber them yourself");
     EXPECT_EQ(report.findings[0].readerMessage,
               "解析错误，跳过行: 99999999999,2,1,60,20,1,2,\"[[0, 40], [100, 40]]\"\n错误信息: stoi");
-    EXPECT_EQ(report.findings[3].message, "lane_width 'abc' is not a number; the run skips the row");
-    EXPECT_EQ(report.findings[5].message,
+    EXPECT_EQ(report.findings[3].text, "lane_width 'abc' is not a number; the run skips the row");
+    EXPECT_EQ(report.findings[5].text,
               "id 101 is also on line 2; the run keeps both, and references to it are ambiguous");
     EXPECT_EQ(report.findings[11].readerMessage, "人行横道信息csv文件中未找到列名为 cross_coords 的列。");
 
@@ -283,7 +283,7 @@ TEST(Check, TableAndCommandLineMistakesAreNamed) {
         EXPECT_EQ(f.code, c.code) << c.name;
         EXPECT_EQ(f.severity, c.severity) << c.name;
         EXPECT_EQ(f.line, c.line) << c.name;
-        EXPECT_NE(f.message.find(c.says), std::string::npos) << c.name << ": " << f.message;
+        EXPECT_NE(f.text.find(c.says), std::string::npos) << c.name << ": " << f.text;
     }
 }
 
@@ -325,7 +325,7 @@ TEST(Check, SwappedFoldersAreNamed) {
     const Finding* f = findCode(report, "no-map-tables");
     ASSERT_NE(f, nullptr) << listed(report);
     EXPECT_EQ(f->severity, Severity::error);
-    EXPECT_NE(f->message.find("are MAP_DIR and DATA_DIR swapped?"), std::string::npos);
+    EXPECT_NE(f->text.find("are MAP_DIR and DATA_DIR swapped?"), std::string::npos);
 }
 
 // Offsets off by a shift come back as the offsets that put the drive on its lanes.
@@ -357,7 +357,7 @@ TEST(Check, SuggestedOffsetsFindTheTrueOnes) {
         const Finding* f = findCode(report, o.share < check::kGoodShare ? "offsets-wrong" : "offsets-shifted");
         ASSERT_NE(f, nullptr) << listed(report);
         EXPECT_EQ(f->severity, Severity::error);
-        EXPECT_NE(f->message.find("with the offsets"), std::string::npos) << f->message;
+        EXPECT_NE(f->text.find("with the offsets"), std::string::npos) << f->text;
     }
 }
 

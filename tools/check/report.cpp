@@ -52,7 +52,7 @@ std::size_t utf8Length(const std::string& text, std::size_t i) {
 void writeFinding(std::ostream& out, const Finding& f) {
     out << (f.file.empty() ? std::string("egomap-check") : f.file);
     if (f.line > 0) out << ':' << f.line;
-    out << ": " << severityName(f.severity) << ": " << f.message << " [" << f.code << "]\n";
+    out << ": " << severityName(f.severity) << ": " << f.text << " [" << f.code << "]\n";
     if (f.readerMessage.empty()) return;
     std::size_t start = 0;
     while (start <= f.readerMessage.size()) {
@@ -116,8 +116,9 @@ void writeTextReport(std::ostream& out, const CheckReport& report) {
     }
     if (report.recording) {
         const RecordingSummary& r = *report.recording;
-        out << padRight("ObjState.csv", 22) << padLeft(std::to_string(r.rows), 9) << (r.rows == 1 ? " row, " : " rows, ") << r.egoRows
-            << (r.egoRows == 1 ? " ego row" : " ego rows") << (r.complete ? "" : " before the reader stopped");
+        out << padRight("ObjState.csv", 22) << padLeft(std::to_string(r.rows), 9)
+            << (r.rows == 1 ? " row, " : " rows, ") << r.egoRows << (r.egoRows == 1 ? " ego row" : " ego rows")
+            << (r.complete ? "" : " before the reader stopped");
         if (r.offsetsChecked) {
             out << "; " << fixed(100.0 * r.offsets.share, 1) << " % within 10 m of a lane at offsets "
                 << offsetNumber(r.offsets.xOffset) << ' ' << offsetNumber(r.offsets.yOffset);
@@ -142,7 +143,7 @@ void writeJsonReport(std::ostream& out, const CheckReport& report) {
         const Finding& f = report.findings[i];
         out << (i == 0 ? "\n" : ",\n") << "    {\"file\": " << jsonOrNull(f.file) << ", \"line\": " << f.line
             << ", \"severity\": \"" << severityName(f.severity) << "\", \"code\": " << jsonString(f.code)
-            << ", \"message\": " << jsonString(f.message) << ", \"reader_message\": " << jsonOrNull(f.readerMessage)
+            << ", \"message\": " << jsonString(f.text) << ", \"reader_message\": " << jsonOrNull(f.readerMessage)
             << "}";
     }
     out << (report.findings.empty() ? "],\n" : "\n  ],\n") << "  \"tables\": [";
