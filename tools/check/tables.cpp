@@ -8,43 +8,27 @@ namespace check {
 
 namespace {
 
-constexpr CellKind kInt = CellKind::integer;
-constexpr CellKind kDec = CellKind::decimal;
-constexpr CellKind kTrunc = CellKind::truncatedDecimal;
-constexpr CellKind kRefs = CellKind::referenceList;
-constexpr CellKind kPoints = CellKind::coordinateList;
-
 // The run's required columns of a table, each with how its reader converts it.
-template <std::size_t N>
-std::vector<RequiredColumn> columns(const char* const (&names)[N], const CellKind (&kinds)[N]) {
+template <typename Record>
+std::vector<RequiredColumn> columns() {
     std::vector<RequiredColumn> out;
-    for (std::size_t i = 0; i < N; ++i) out.push_back({names[i], kinds[i]});
+    egomap::forEachColumn<Record>([&](const auto& column) { out.push_back({column.name, column.kind}); });
     return out;
 }
-
-constexpr CellKind kLinkKinds[] = {kInt, kInt, kInt, kTrunc, kTrunc, kInt, kInt, kPoints};
-constexpr CellKind kLaneKinds[] = {kInt, kDec, kInt, kDec, kInt, kInt, kInt, kInt, kPoints};
-constexpr CellKind kIntersectionKinds[] = {kInt, kInt, kInt, kRefs, kPoints};
-constexpr CellKind kCrosswalkKinds[] = {kInt, kPoints};
-constexpr CellKind kStoplineKinds[] = {kInt, kInt, kRefs, kInt, kInt, kPoints};
-constexpr CellKind kTrafficlightKinds[] = {kInt, kInt, kRefs, kInt, kRefs, kPoints};
-constexpr CellKind kSignKinds[] = {kInt, kInt, kInt, kInt, kPoints};
-constexpr CellKind kArrowKinds[] = {kInt, kInt, kRefs, kPoints};
 
 }  // namespace
 
 const std::array<TableDescription, kTableCount>& tableDescriptions() {
     using namespace egomap;  // the run's table list
     static const std::array<TableDescription, kTableCount> tables = {{
-        {TableId::link, kLinkTable, "link", columns(kLinkColumns, kLinkKinds), true},
-        {TableId::lane, kLaneTable, "lane", columns(kLaneColumns, kLaneKinds), true},
-        {TableId::inters, kIntersectionTable, "intersection", columns(kIntersectionColumns, kIntersectionKinds), true},
-        {TableId::crosswalks, kCrosswalkTable, "crosswalk", columns(kCrosswalkColumns, kCrosswalkKinds), true},
-        {TableId::stopline, kStoplineTable, "stop line", columns(kStoplineColumns, kStoplineKinds), true},
-        {TableId::trafficlight, kTrafficlightTable, "traffic light", columns(kTrafficlightColumns, kTrafficlightKinds),
-         true},
-        {TableId::sign, kSignTable, "sign", columns(kSignColumns, kSignKinds), true},
-        {TableId::arrow, kArrowTable, "arrow", columns(kArrowColumns, kArrowKinds), false},
+        {TableId::link, kLinkTable, "link", columns<RoadInfo>(), true},
+        {TableId::lane, kLaneTable, "lane", columns<LaneInfo>(), true},
+        {TableId::inters, kIntersectionTable, "intersection", columns<InterInfo>(), true},
+        {TableId::crosswalks, kCrosswalkTable, "crosswalk", columns<CrosswalkInfo>(), true},
+        {TableId::stopline, kStoplineTable, "stop line", columns<StoplineInfo>(), true},
+        {TableId::trafficlight, kTrafficlightTable, "traffic light", columns<TrafficlightInfo>(), true},
+        {TableId::sign, kSignTable, "sign", columns<SignalInfo>(), true},
+        {TableId::arrow, kArrowTable, "arrow", columns<ArrowInfo>(), false},
     }};
     return tables;
 }
