@@ -1,6 +1,8 @@
 #include "synthetic_city.h"
 
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
@@ -127,6 +129,12 @@ TableForm pickForm(Random& rnd, bool hostile) {
     return static_cast<TableForm>(1 + rnd.below(6));
 }
 
+// A table's columns as its schema lists them (egomap/map/schema.h).
+template <std::size_t N>
+std::vector<std::string> namesOf(const std::array<const char*, N>& columns) {
+    return {columns.begin(), columns.end()};
+}
+
 // One table being written: its header and rows, with the hostile damage applied.
 class TableWriter {
 public:
@@ -143,7 +151,8 @@ public:
         std::vector<std::string> names = columns_;
         if (form_ == TableForm::missingColumn) names[rnd_.below(static_cast<int>(names.size()))] += "_x";
         if (form_ == TableForm::reordered) {
-            for (std::size_t i = order_.size(); i > 1; --i) std::swap(order_[i - 1], order_[rnd_.below(static_cast<int>(i))]);
+            for (std::size_t i = order_.size(); i > 1; --i)
+                std::swap(order_[i - 1], order_[rnd_.below(static_cast<int>(i))]);
         }
         std::string header;
         for (std::size_t i = 0; i < order_.size(); ++i) {
@@ -159,10 +168,16 @@ public:
         out_->text(join(cells));
         if (!hostile_ || !rnd_.chance(0.12)) return;
         switch (rnd_.below(9)) {
-            case 0: out_->text(join(cells)); break;  // a duplicated record
-            case 1: out_->text(end()); break;         // a blank line
-            case 2: out_->text("1,2" + end()); break;  // too few cells
-            case 3: {                                  // an unreadable number
+            case 0:
+                out_->text(join(cells));
+                break;  // a duplicated record
+            case 1:
+                out_->text(end());
+                break;  // a blank line
+            case 2:
+                out_->text("1,2" + end());
+                break;  // too few cells
+            case 3: {   // an unreadable number
                 std::vector<std::string> bad = cells;
                 bad[0] = rnd_.chance(0.5) ? "abc" : "99999999999";
                 out_->text(join(bad));
@@ -317,24 +332,19 @@ CityFiles writeCity(const std::string& mapDir, const std::string& dataDir, const
     files.lanes = static_cast<int>(links.size()) * lanesPerLink;
 
     {  // hd_link.csv
-        TableWriter t(mapDir + "/" + kLinkTable,
-                      {"link_id", "link_fc", "link_type", "link_speed_max", "link_speed_min", "link_direction",
-                       "link_lanenum", "link_coords"},
-                      rnd, hostile);
+        TableWriter t(mapDir + "/" + kLinkTable, namesOf(kLinkColumns), rnd, hostile);
         for (const Link& l : links) {
             std::vector<Vec> line;
             line.reserve(6);
-            for (int v = 0; v < 6; ++v) line.push_back(along(l, roadStart + (l.length - 2 * roadStart) * v / 5, roadHalf / 2));
+            for (int v = 0; v < 6; ++v)
+                line.push_back(along(l, roadStart + (l.length - 2 * roadStart) * v / 5, roadHalf / 2));
             t.row({str(l.id), str(1 + l.id % 5), str(l.id % 3), l.id % 7 ? "60" : "80.5", "0", "1", str(lanesPerLink),
                    coords(line)});
         }
         files.tableBytes += t.close();
     }
     {  // hd_lane.csv
-        TableWriter t(mapDir + "/" + kLaneTable,
-                      {"lane_id", "lane_length", "lane_type", "lane_width", "lane_turn", "lane_ref_link",
-                       "lane_speed_max", "lane_speed_min", "lane_coords"},
-                      rnd, hostile);
+        TableWriter t(mapDir + "/" + kLaneTable, namesOf(kLaneColumns), rnd, hostile);
         for (const Link& l : links) {
             for (int k = 0; k < lanesPerLink; ++k) {
                 t.row({str(l.laneIds[k]), format(l.length - 2 * roadStart), str(1 + k % 2), format(kLaneWidth),
@@ -344,8 +354,7 @@ CityFiles writeCity(const std::string& mapDir, const std::string& dataDir, const
         files.tableBytes += t.close();
     }
     {  // hd_intersections.csv: an octagon around every node
-        TableWriter t(mapDir + "/" + kIntersectionTable,
-                      {"inter_id", "inter_type", "inter_in_shape", "inter_ref_link", "inter_coords"}, rnd, hostile);
+        TableWriter t(mapDir + "/" + kIntersectionTable, namesOf(kIntersectionColumns), rnd, hostile);
         for (int i = 0; i < n * n; ++i) {
             const Vec c = node(i);
             std::vector<Vec> poly;
@@ -362,7 +371,7 @@ CityFiles writeCity(const std::string& mapDir, const std::string& dataDir, const
         files.tableBytes += t.close();
     }
     {  // hd_crosswalks.csv: strips across the roads next to the intersections
-        TableWriter t(mapDir + "/" + kCrosswalkTable, {"cross_id", "cross_coords"}, rnd, hostile);
+        TableWriter t(mapDir + "/" + kCrosswalkTable, namesOf(kCrosswalkColumns), rnd, hostile);
         int id = 200000;
         for (int i = 0; i < n * n; ++i) {
             int made = 0;
@@ -377,32 +386,27 @@ CityFiles writeCity(const std::string& mapDir, const std::string& dataDir, const
         files.tableBytes += t.close();
     }
     {  // hd_stopline.csv: across the lanes of every link, near its end
-        TableWriter t(mapDir + "/" + kStoplineTable,
-                      {"stopline_id", "stopline_ref_link", "stopline_ref_lane", "stopline_color", "stopline_type",
-                       "stopline_coords"},
-                      rnd, hostile);
+        TableWriter t(mapDir + "/" + kStoplineTable, namesOf(kStoplineColumns), rnd, hostile);
         for (const Link& l : links) {
             const double s = l.length - roadStart - 1.0;
-            t.row({str(300000 + l.id), str(l.id), refs(l.laneIds), "1", str(l.id % 2), coords({along(l, s, 0), along(l, s, roadHalf)})});
+            t.row({str(300000 + l.id), str(l.id), refs(l.laneIds), "1", str(l.id % 2),
+                   coords({along(l, s, 0), along(l, s, roadHalf)})});
         }
         files.tableBytes += t.close();
     }
     {  // hd_trafficlight.csv: one light at the roadside of every stop line
-        TableWriter t(mapDir + "/" + kTrafficlightTable,
-                      {"trafficlight_id", "trafficlight_ref_link", "trafficlight_ref_lane", "trafficlight_type",
-                       "trafficlight_head", "trafficlight_coords"},
-                      rnd, hostile);
+        TableWriter t(mapDir + "/" + kTrafficlightTable, namesOf(kTrafficlightColumns), rnd, hostile);
         for (const Link& l : links) {
             const double s = l.length - roadStart + 2.0;
             std::vector<Vec> pts{along(l, s, roadHalf + 1.0)};
             if (l.id % 4 == 0) pts.push_back(along(l, s, roadHalf + 1.5));
-            t.row({str(400000 + l.id), str(l.id), refs(l.laneIds), str(1 + l.id % 3), refs({1 + l.id % 4}), coords(pts)});
+            t.row(
+                {str(400000 + l.id), str(l.id), refs(l.laneIds), str(1 + l.id % 3), refs({1 + l.id % 4}), coords(pts)});
         }
         files.tableBytes += t.close();
     }
     {  // hd_sign.csv: signs along the roadside
-        TableWriter t(mapDir + "/" + kSignTable, {"sign_id", "sign_type", "sign_type1", "sign_ref_link", "sign_coords"}, rnd,
-                      hostile);
+        TableWriter t(mapDir + "/" + kSignTable, namesOf(kSignColumns), rnd, hostile);
         int id = 500000;
         for (const Link& l : links) {
             for (int k = 0; k < cfg.signsPerLink; ++k) {
@@ -415,8 +419,7 @@ CityFiles writeCity(const std::string& mapDir, const std::string& dataDir, const
         files.tableBytes += t.close();
     }
     {  // hd_arrow.csv: not read by a run, written for completeness
-        TableWriter t(mapDir + "/" + kArrowTable, {"arrow_id", "arrow_ref_lane", "arrow_direction", "arrow_coords"}, rnd,
-                      hostile);
+        TableWriter t(mapDir + "/" + kArrowTable, namesOf(kArrowColumns), rnd, hostile);
         for (const Link& l : links) {
             const double s = l.length - roadStart - 8.0;
             t.row({str(600000 + l.id), str(l.laneIds[0]), refs({1}),
@@ -438,7 +441,8 @@ CityFiles writeCity(const std::string& mapDir, const std::string& dataDir, const
     auto writeRow = [&](int player, Vec p, double heading) {
         obj.number(frame * 0.05), obj.raw(','), obj.integer(frame), obj.raw(','), obj.integer(player), obj.raw(',');
         obj.number(p.x - cfg.originX), obj.raw(','), obj.number(p.y - cfg.originY), obj.raw(','), obj.number(heading);
-        obj.raw(','), obj.number(10.0 * std::cos(heading)), obj.raw(','), obj.number(10.0 * std::sin(heading)), obj.text(",0\n");
+        obj.raw(','), obj.number(10.0 * std::cos(heading)), obj.raw(','), obj.number(10.0 * std::sin(heading)),
+            obj.text(",0\n");
     };
     auto emit = [&](Vec p, double heading) {
         if (frame >= cfg.egoRows) return;
@@ -447,8 +451,9 @@ CityFiles writeCity(const std::string& mapDir, const std::string& dataDir, const
             const Link& l = links[rnd.below(static_cast<int>(links.size()))];
             const std::vector<Vec>& line = l.lanes[rnd.below(lanesPerLink)];
             const Vec v = line[rnd.below(static_cast<int>(line.size()))];
-            const double reach[] = {kMatchDistance,      kIntersectionRadius, kStoplineRadius,
-                                    kTrafficlightRadius, 0.0,                 kMatchDistance + 1.0 / 64};
+            const double reach[] = {
+                kMatchDistance,           kIntersectionRadius, kStoplineRadius, kTrafficlightRadius, 0.0,
+                kMatchDistance + 1.0 / 64};
             const double r = reach[rnd.below(6)];
             const int side = rnd.below(4);
             p = Vec{v.x + (side == 0 ? r : side == 1 ? -r : 0), v.y + (side == 2 ? r : side == 3 ? -r : 0)};

@@ -11,6 +11,7 @@
 #include "egomap/driver/thread_count.h"
 #include "egomap/map/message_sink.h"
 #include "egomap/map/records.h"
+#include "egomap/map/schema.h"
 #include "egomap/map/table_names.h"
 #include "egomap/map/table_readers.h"
 #include "egomap/query/rules.h"
