@@ -94,10 +94,7 @@ std::shared_ptr<MapHandle> openMap(const std::string& dir) {
         handle->arrows = readArrowsFromCSV(dir + "/" + kArrowTable, arrowMessages);
     }
     const LoadedTables m = loadedTables(*handle->map);
-    for (const auto* messages : {&m.links.messages, &m.lanes.messages, &m.inters.messages, &m.crosswalks.messages,
-                                 &m.stoplines.messages, &m.trafficlights.messages, &m.signs.messages}) {
-        appendLines(*messages, handle->messages);
-    }
+    m.forEach([&](const auto& table) { appendLines(table.messages, handle->messages); });
     appendLines(arrowMessages.messages, handle->arrowMessages);
     warnLines(handle->messages, "the map " + dir + " reports:");
     warnLines(handle->arrowMessages, "the arrow table of the map " + dir + " reports:");

@@ -50,15 +50,7 @@ auto signIndex() {
 
 }  // namespace
 
-struct SharedMapTables::Slots {
-    SharedTable<RoadInfo, BoxIndex> links;
-    SharedTable<LaneInfo, BoxIndex> lanes;
-    SharedTable<InterInfo, BoxIndex> inters;
-    SharedTable<CrosswalkInfo, BoxIndex> crosswalks;
-    SharedTable<StoplineInfo, BoxIndex> stoplines;
-    SharedTable<TrafficlightInfo, BoxIndex> trafficlights;
-    SharedTable<SignalInfo, SignIndex> signs;
-};
+struct SharedMapTables::Slots : PerRunTable<SharedRunTable> {};
 
 SharedMapTables::SharedMapTables() : slots_(std::make_unique<Slots>()) {}
 SharedMapTables::~SharedMapTables() = default;
@@ -139,13 +131,7 @@ LoadedTables loadedTables(const LoadedMap& map) {
 }
 
 void sendKeptMessages(const LoadedMap& map, MessageSink& sink) {
-    sink.writeAll(map.links->messages);
-    sink.writeAll(map.lanes->messages);
-    sink.writeAll(map.inters->messages);
-    sink.writeAll(map.crosswalks->messages);
-    sink.writeAll(map.stoplines->messages);
-    sink.writeAll(map.trafficlights->messages);
-    sink.writeAll(map.signs->messages);
+    map.forEach([&sink](const auto& table) { sink.writeAll(table->messages); });
 }
 
 FrameLookups lookUpLoaded(const LoadedMap& map, const Point& ego, LookupScratch& scratch, MessageSink& sink) {

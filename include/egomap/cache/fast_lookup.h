@@ -9,6 +9,7 @@
 
 #include "egomap/map/message_sink.h"
 #include "egomap/map/records.h"
+#include "egomap/map/schema.h"
 #include "egomap/map/table_names.h"
 #include "egomap/query/frame_lookup.h"
 
@@ -26,15 +27,7 @@ struct LoadedRecords {
 };
 
 // The seven tables of a loaded map, as they were read.
-struct LoadedTables {
-    LoadedRecords<RoadInfo> links;
-    LoadedRecords<LaneInfo> lanes;
-    LoadedRecords<InterInfo> inters;
-    LoadedRecords<CrosswalkInfo> crosswalks;
-    LoadedRecords<StoplineInfo> stoplines;
-    LoadedRecords<TrafficlightInfo> trafficlights;
-    LoadedRecords<SignalInfo> signs;
-};
+using LoadedTables = PerRunTable<LoadedRecords>;
 
 // What one lookup needs to work in; each thread has its own.
 struct LookupScratch {

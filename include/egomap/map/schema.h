@@ -182,11 +182,10 @@ constexpr std::array<CellKind, kColumnCount<Record>> cellKindsOf() {
                       Schema<Record>::columns);
 }
 
-// One value per table of a map, in the order of the run's queries, the arrow table last:
-// in place of a struct with one member per table. T<Record> is the value for the table of
-// Record.
+// One value per table a run reads, in the order of the run's queries: in place of a struct
+// with one member per table. T<Record> is the value for the table of Record.
 template <template <typename> class T>
-struct PerTable {
+struct PerRunTable {
     T<RoadInfo> links;
     T<LaneInfo> lanes;
     T<InterInfo> inters;
@@ -194,17 +193,47 @@ struct PerTable {
     T<StoplineInfo> stoplines;
     T<TrafficlightInfo> trafficlights;
     T<SignalInfo> signs;
-    T<ArrowInfo> arrows;
 
     // Calls f(value) for each table's value, in order.
     template <typename F>
     void forEach(F&& f) {
-        f(links), f(lanes), f(inters), f(crosswalks), f(stoplines), f(trafficlights), f(signs), f(arrows);
+        f(links), f(lanes), f(inters), f(crosswalks), f(stoplines), f(trafficlights), f(signs);
     }
     template <typename F>
     void forEach(F&& f) const {
-        f(links), f(lanes), f(inters), f(crosswalks), f(stoplines), f(trafficlights), f(signs), f(arrows);
+        f(links), f(lanes), f(inters), f(crosswalks), f(stoplines), f(trafficlights), f(signs);
     }
 };
+
+// The same for all eight tables of a map folder, the arrow table (which no run reads) last.
+template <template <typename> class T>
+struct PerTable : PerRunTable<T> {
+    T<ArrowInfo> arrows;
+
+    template <typename F>
+    void forEach(F&& f) {
+        PerRunTable<T>::forEach(f);
+        f(arrows);
+    }
+    template <typename F>
+    void forEach(F&& f) const {
+        PerRunTable<T>::forEach(f);
+        f(arrows);
+    }
+};
+
+// The records of a table, for PerTable<Records>.
+template <typename Record>
+using Records = std::vector<Record>;
+
+// Calls f(points) for each point list of the record.
+template <typename Record, typename F>
+void forEachPointList(const Record& record, F&& f) {
+    forEachColumn<Record>([&](const auto& column) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(record.*column.member)>, std::vector<Point>>) {
+            f(record.*column.member);
+        }
+    });
+}
 
 }  // namespace egomap
