@@ -76,11 +76,13 @@ std::vector<Field<Record>> fieldsInMemberOrder() {
         return reinterpret_cast<std::uintptr_t>(&(record.*member)) - reinterpret_cast<std::uintptr_t>(&record);
     };
     std::vector<std::pair<std::uintptr_t, Field<Record>>> placed;
+    placed.reserve(kColumnCount<Record>);
     forEachColumn<Record>([&](const auto& column) {
         placed.push_back({offset(column.member), Field<Record>{column.name, column.member}});
     });
     std::stable_sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<Field<Record>> fields;
+    fields.reserve(placed.size());
     for (const auto& [at, field] : placed) fields.push_back(field);
     return fields;
 }

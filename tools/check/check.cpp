@@ -51,22 +51,22 @@ void offsetTextFinding(const char* name, const std::string& text, double& value,
         case OffsetText::number:
             if (!std::isfinite(value)) {
                 usable = false;
-                out.push_back({"", 0, Severity::error, "offset-not-finite",
-                               std::string(name) + " '" + text + "' is read as " + number(value) +
-                                   ": no ego row can come near a lane",
-                               ""});
+                out.emplace_back("", 0, Severity::error, "offset-not-finite",
+                                 std::string(name) + " '" + text + "' is read as " + number(value) +
+                                     ": no ego row can come near a lane",
+                                 "");
             }
             return;
         case OffsetText::trailingText:
-            out.push_back({"", 0, Severity::warning, "offset-trailing-text",
-                           std::string(name) + " '" + text + "' is read as " + number(value) +
-                               ": the run takes the number at its start and ignores the rest",
-                           ""});
+            out.emplace_back("", 0, Severity::warning, "offset-trailing-text",
+                             std::string(name) + " '" + text + "' is read as " + number(value) +
+                                 ": the run takes the number at its start and ignores the rest",
+                             "");
             return;
         case OffsetText::notANumber:
             usable = false;
-            out.push_back({"", 0, Severity::error, "offset-not-a-number",
-                           std::string(name) + " '" + text + "' is not a number: the run stops at once", ""});
+            out.emplace_back("", 0, Severity::error, "offset-not-a-number",
+                             std::string(name) + " '" + text + "' is not a number: the run stops at once", "");
             return;
     }
 }
@@ -82,7 +82,7 @@ void noTables(const CheckedMap& map, const std::string& mapDir, std::vector<Find
     std::string message = "the folder holds none of the eight map tables (hd_link.csv, hd_lane.csv, ...)";
     if (fileExists(mapDir + "/ObjState.csv"))
         message += "; it holds an ObjState.csv: are MAP_DIR and DATA_DIR swapped?";
-    out.push_back({mapDir, 0, Severity::error, "no-map-tables", message, ""});
+    out.emplace_back(mapDir, 0, Severity::error, "no-map-tables", message, "");
 }
 
 template <typename Record>
@@ -104,23 +104,23 @@ void offsetFindings(bool noLinks, bool noLanes, const Recording& rec, const Offs
     if (rec.ego.empty()) return;
     const std::string rows = std::to_string(o.egoRows) + " ego rows";
     if (noLinks || noLanes) {
-        out.push_back({rec.path, 0, Severity::error, "no-ego-frame-matched",
-                       std::string("the ") + (noLinks ? "link" : "lane") +
-                           " table yields no records: the run writes no EgoMap.csv row for any of the " + rows,
-                       ""});
+        out.emplace_back(rec.path, 0, Severity::error, "no-ego-frame-matched",
+                         std::string("the ") + (noLinks ? "link" : "lane") +
+                             " table yields no records: the run writes no EgoMap.csv row for any of the " + rows,
+                         "");
         return;
     }
     if (o.share >= kGoodShare) {
         if (!o.suggested) return;
-        out.push_back({rec.path, 0, Severity::error, "offsets-shifted",
-                       percent(o.share) + " of the " + rows + " lie within 10 m of a lane after the offsets " +
-                           offsetsText(o.xOffset, o.yOffset) + ", but only " + percent(o.centred) +
-                           " within 2 m of a lane centre running their way; with the offsets " +
-                           offsetsText(o.suggestedX, o.suggestedY) + " instead, " + percent(o.suggestedCentred) +
-                           " would be: the offsets look off by " +
-                           offsetsText(o.xOffset - o.suggestedX, o.yOffset - o.suggestedY) + " m" +
-                           (o.alongUncertain ? " (the drive runs one way, so the shift along it is uncertain)" : ""),
-                       ""});
+        out.emplace_back(rec.path, 0, Severity::error, "offsets-shifted",
+                         percent(o.share) + " of the " + rows + " lie within 10 m of a lane after the offsets " +
+                             offsetsText(o.xOffset, o.yOffset) + ", but only " + percent(o.centred) +
+                             " within 2 m of a lane centre running their way; with the offsets " +
+                             offsetsText(o.suggestedX, o.suggestedY) + " instead, " + percent(o.suggestedCentred) +
+                             " would be: the offsets look off by " +
+                             offsetsText(o.xOffset - o.suggestedX, o.yOffset - o.suggestedY) + " m" +
+                             (o.alongUncertain ? " (the drive runs one way, so the shift along it is uncertain)" : ""),
+                         "");
         return;
     }
     std::string message = o.matched == 0 ? "no ego row lies within 10 m of a lane after the offsets " +

@@ -212,21 +212,22 @@ std::vector<Finding> readerFindings(const TableRead& table) {
     }
     // Line ends and marks that cost no column still change what the run reads.
     if (table.crlf && !lineEndsNamed) {
-        findings.push_back({table.path, 1, Severity::warning, "crlf-line-ends",
-                            "the table has Windows line ends (CR LF): the run keeps a carriage return at the end "
-                            "of the last cell of every row; " +
-                                lineEndAdvice(table),
-                            ""});
+        findings.emplace_back(table.path, 1, Severity::warning, "crlf-line-ends",
+                              "the table has Windows line ends (CR LF): the run keeps a carriage return at the end "
+                              "of the last cell of every row; " +
+                                  lineEndAdvice(table),
+                              "");
     }
     if (table.byteOrderMark && !markNamed) {
-        findings.push_back({table.path, 1, Severity::warning, "byte-order-mark",
-                            "the table starts with a byte-order mark, which the run keeps as part of its first "
-                            "column name; " +
-                                markAdvice(table),
-                            ""});
+        findings.emplace_back(table.path, 1, Severity::warning, "byte-order-mark",
+                              "the table starts with a byte-order mark, which the run keeps as part of its first "
+                              "column name; " +
+                                  markAdvice(table),
+                              "");
     }
     if (table.hasHeader && table.rows == 0 && table.messages.empty()) {
-        findings.push_back({table.path, 0, Severity::warning, "table-empty", "the table has a header and no rows", ""});
+        findings.emplace_back(table.path, 0, Severity::warning, "table-empty", "the table has a header and no rows",
+                              "");
     }
     return findings;
 }

@@ -55,21 +55,22 @@ Recording readRecording(const std::string& dataDir) {
         const std::size_t line = reader ? reader->line() : 0;
         const std::string message = reader ? "the run stops here: " + count(rec.rows, "row") + " read before it"
                                            : "the file cannot be opened: the run stops at once";
-        rec.findings.push_back({rec.path, line, Severity::error, "objstate-error", message, e.what()});
+        rec.findings.emplace_back(rec.path, line, Severity::error, "objstate-error", message, e.what());
     }
     if (order.backwards > 0) {
-        rec.findings.push_back({rec.path, order.firstBackwards, Severity::warning, "frames-out-of-order",
-                                count(order.backwards, "ego row") + " go back in simTime, the first here", ""});
+        rec.findings.emplace_back(rec.path, order.firstBackwards, Severity::warning, "frames-out-of-order",
+                                  count(order.backwards, "ego row") + " go back in simTime, the first here", "");
     }
     if (order.repeated > 0) {
-        rec.findings.push_back({rec.path, order.firstRepeated, Severity::warning, "frame-repeated",
-                                count(order.repeated, "ego row") + " repeat the simFrame of the ego row before, "
-                                                                   "the first here",
-                                ""});
+        rec.findings.emplace_back(rec.path, order.firstRepeated, Severity::warning, "frame-repeated",
+                                  count(order.repeated, "ego row") +
+                                      " repeat the simFrame of the ego row before, "
+                                      "the first here",
+                                  "");
     }
     if (rec.complete && rec.ego.empty()) {
-        rec.findings.push_back({rec.path, 0, Severity::error, "no-ego-rows",
-                                "the recording has no row of player 1: the run annotates nothing", ""});
+        rec.findings.emplace_back(rec.path, 0, Severity::error, "no-ego-rows",
+                                  "the recording has no row of player 1: the run annotates nothing", "");
     }
     return rec;
 }

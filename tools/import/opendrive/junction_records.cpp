@@ -175,7 +175,7 @@ void addJunctions(const std::vector<Junction>& junctions, const std::vector<Impo
         inter.inter_type = 1;
         inter.inter_in_shape = 0;
         for (const PlanePoint& p : hull) inter.inter_coords.emplace_back(p.x, p.y, 0.0);
-        map.intersections.push_back({std::move(inter), junction.id});
+        map.inters.push_back({std::move(inter), junction.id});
     }
 }
 
