@@ -164,6 +164,11 @@ public:
     }
 
     void row(const std::vector<std::string>& cells) {
+        // A column added to a table's schema needs its cell in every row written here.
+        if (cells.size() != columns_.size()) {
+            throw std::logic_error("a row of " + std::to_string(cells.size()) + " cells for the " +
+                                   std::to_string(columns_.size()) + " columns of its table");
+        }
         if (!out_ || form_ == TableForm::empty || form_ == TableForm::headerOnly) return;
         out_->text(join(cells));
         if (!hostile_ || !rnd_.chance(0.12)) return;

@@ -141,8 +141,8 @@ void offsetFindings(bool noLinks, bool noLanes, const Recording& rec, const Offs
                                 "origin of the map's frame"
                               : "; no shift of the drive brings more of it onto lanes";
     }
-    out.push_back(
-        {rec.path, 0, Severity::error, o.matched == 0 ? "no-ego-frame-matched" : "offsets-wrong", message, ""});
+    out.emplace_back(rec.path, 0, Severity::error, o.matched == 0 ? "no-ego-frame-matched" : "offsets-wrong", message,
+                     "");
 }
 
 // The readers' and the consistency findings, table by table, line by line; on one line the

@@ -24,8 +24,8 @@ struct TableFindings {
     const TableRead& table() const { return map.table(id); }
     void add(std::size_t record, const std::string& code, const std::string& message) const {
         const TableRead& t = table();
-        out.push_back(
-            {t.path, record < t.recordLines.size() ? t.recordLines[record] : 0, Severity::warning, code, message, ""});
+        out.emplace_back(t.path, record < t.recordLines.size() ? t.recordLines[record] : 0, Severity::warning, code,
+                         message, "");
     }
     std::string name(int recordId) const {
         return std::string(describeTable(id).feature) + " " + std::to_string(recordId);
