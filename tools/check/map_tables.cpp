@@ -85,8 +85,8 @@ CheckedMap readCheckedMap(const std::string& mapDir) {
     CheckedMap map;
     readOne(mapDir, TableId::link, readRoadsFromCSV, map.links, map);
     readOne(mapDir, TableId::lane, readLanesFromCSV, map.lanes, map);
-    readOne(mapDir, TableId::inters, readIntersectionsFromCSV, map.inters, map);
-    readOne(mapDir, TableId::crosswalks, readCrosswalksFromCSV, map.crosswalks, map);
+    readOne(mapDir, TableId::intersection, readIntersectionsFromCSV, map.inters, map);
+    readOne(mapDir, TableId::crosswalk, readCrosswalksFromCSV, map.crosswalks, map);
     readOne(mapDir, TableId::stopline, readStopLinesFromCSV, map.stoplines, map);
     readOne(mapDir, TableId::trafficlight, readTrafficlightsFromCSV, map.trafficlights, map);
     readOne(mapDir, TableId::sign, readSignalsFromCSV, map.signs, map);

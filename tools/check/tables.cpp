@@ -23,8 +23,8 @@ const std::array<TableDescription, kTableCount>& tableDescriptions() {
     static const std::array<TableDescription, kTableCount> tables = {{
         {TableId::link, kLinkTable, "link", columns<RoadInfo>(), true},
         {TableId::lane, kLaneTable, "lane", columns<LaneInfo>(), true},
-        {TableId::inters, kIntersectionTable, "intersection", columns<InterInfo>(), true},
-        {TableId::crosswalks, kCrosswalkTable, "crosswalk", columns<CrosswalkInfo>(), true},
+        {TableId::intersection, kIntersectionTable, "intersection", columns<InterInfo>(), true},
+        {TableId::crosswalk, kCrosswalkTable, "crosswalk", columns<CrosswalkInfo>(), true},
         {TableId::stopline, kStoplineTable, "stop line", columns<StoplineInfo>(), true},
         {TableId::trafficlight, kTrafficlightTable, "traffic light", columns<TrafficlightInfo>(), true},
         {TableId::sign, kSignTable, "sign", columns<SignalInfo>(), true},

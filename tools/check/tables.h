@@ -11,8 +11,8 @@
 
 namespace check {
 
-enum class TableId : std::size_t { link, lane, inters, crosswalks, stopline, trafficlight, sign, arrow };
-inline constexpr std::size_t kTableCount = 8;
+using TableId = egomap::MapTable;
+inline constexpr std::size_t kTableCount = egomap::kMapTableCount;
 
 // How the reader converts a cell of a required column.
 using egomap::CellKind;

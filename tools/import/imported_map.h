@@ -24,42 +24,6 @@ using SourcedRecords = std::vector<Sourced<Record>>;
 
 struct ImportedMap : PerTable<SourcedRecords> {};
 
-// The table of a record.
-template <class Record>
-constexpr Table tableOf();
-template <>
-constexpr Table tableOf<RoadInfo>() {
-    return Table::link;
-}
-template <>
-constexpr Table tableOf<LaneInfo>() {
-    return Table::lane;
-}
-template <>
-constexpr Table tableOf<InterInfo>() {
-    return Table::intersection;
-}
-template <>
-constexpr Table tableOf<CrosswalkInfo>() {
-    return Table::crosswalk;
-}
-template <>
-constexpr Table tableOf<StoplineInfo>() {
-    return Table::stopline;
-}
-template <>
-constexpr Table tableOf<TrafficlightInfo>() {
-    return Table::trafficlight;
-}
-template <>
-constexpr Table tableOf<SignalInfo>() {
-    return Table::sign;
-}
-template <>
-constexpr Table tableOf<ArrowInfo>() {
-    return Table::arrow;
-}
-
 // Calls f(table, records) for each of the eight tables, in the order of allTables().
 template <class Map, class F>
 void forEachTable(Map& map, F&& f) {

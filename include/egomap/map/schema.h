@@ -182,6 +182,46 @@ constexpr std::array<CellKind, kColumnCount<Record>> cellKindsOf() {
                       Schema<Record>::columns);
 }
 
+// The eight tables of a map folder, in the order of the run's queries, the arrow table last.
+enum class MapTable : std::size_t { link, lane, intersection, crosswalk, stopline, trafficlight, sign, arrow };
+inline constexpr std::size_t kMapTableCount = 8;
+
+// The table of a record.
+template <typename Record>
+constexpr MapTable tableOf();
+template <>
+constexpr MapTable tableOf<RoadInfo>() {
+    return MapTable::link;
+}
+template <>
+constexpr MapTable tableOf<LaneInfo>() {
+    return MapTable::lane;
+}
+template <>
+constexpr MapTable tableOf<InterInfo>() {
+    return MapTable::intersection;
+}
+template <>
+constexpr MapTable tableOf<CrosswalkInfo>() {
+    return MapTable::crosswalk;
+}
+template <>
+constexpr MapTable tableOf<StoplineInfo>() {
+    return MapTable::stopline;
+}
+template <>
+constexpr MapTable tableOf<TrafficlightInfo>() {
+    return MapTable::trafficlight;
+}
+template <>
+constexpr MapTable tableOf<SignalInfo>() {
+    return MapTable::sign;
+}
+template <>
+constexpr MapTable tableOf<ArrowInfo>() {
+    return MapTable::arrow;
+}
+
 // One value per table a run reads, in the order of the run's queries: in place of a struct
 // with one member per table. T<Record> is the value for the table of Record.
 template <template <typename> class T>
