@@ -67,23 +67,14 @@ struct Fields<ArrowInfo> {
 };
 
 // The fields of a record as the module shows them: the columns of its schema, in the order of
-// the record's members (egomap/map/records.h), which is the order the readers take them in but
-// for the intersection's inter_ref_link.
+// the record's members (egomap/map/records.h).
 template <typename Record>
 std::vector<Field<Record>> fieldsInMemberOrder() {
-    const Record record{};
-    auto offset = [&](const auto& member) {
-        return reinterpret_cast<std::uintptr_t>(&(record.*member)) - reinterpret_cast<std::uintptr_t>(&record);
-    };
-    std::vector<std::pair<std::uintptr_t, Field<Record>>> placed;
-    placed.reserve(kColumnCount<Record>);
-    forEachColumn<Record>([&](const auto& column) {
-        placed.push_back({offset(column.member), Field<Record>{column.name, column.member}});
-    });
-    std::stable_sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<Field<Record>> fields;
-    fields.reserve(placed.size());
-    for (const auto& [at, field] : placed) fields.push_back(field);
+    fields.reserve(kColumnCount<Record>);
+    forEachColumnInMemberOrder<Record>([&](const auto& column) {
+        fields.push_back(Field<Record>{column.name, column.member});
+    });
     return fields;
 }
 

@@ -6,8 +6,10 @@
 // record and to its descriptor.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -180,6 +182,39 @@ template <typename Record>
 constexpr std::array<CellKind, kColumnCount<Record>> cellKindsOf() {
     return std::apply([](const auto&... column) { return std::array<CellKind, sizeof...(column)>{column.kind...}; },
                       Schema<Record>::columns);
+}
+
+// The positions in Schema<Record>::columns of the record's columns in the order of its members
+// (egomap/map/records.h), which is the readers' order but for the intersection's
+// inter_ref_link. Found once, from where each member lies in a record.
+template <typename Record>
+const std::array<std::size_t, kColumnCount<Record>>& memberOrder() {
+    static const std::array<std::size_t, kColumnCount<Record>> order = [] {
+        const Record record{};
+        std::array<std::uintptr_t, kColumnCount<Record>> offsets{};
+        std::size_t i = 0;
+        forEachColumn<Record>([&](const auto& column) {
+            offsets[i++] =
+                reinterpret_cast<std::uintptr_t>(&(record.*column.member)) - reinterpret_cast<std::uintptr_t>(&record);
+        });
+        std::array<std::size_t, kColumnCount<Record>> positions{};
+        for (std::size_t p = 0; p < positions.size(); ++p) positions[p] = p;
+        std::stable_sort(positions.begin(), positions.end(),
+                         [&](std::size_t a, std::size_t b) { return offsets[a] < offsets[b]; });
+        return positions;
+    }();
+    return order;
+}
+
+// Calls f(column) for each column of the record's table, in the order of its members.
+template <typename Record, typename F>
+void forEachColumnInMemberOrder(F&& f) {
+    for (const std::size_t position : memberOrder<Record>()) {
+        std::size_t i = 0;
+        forEachColumn<Record>([&](const auto& column) {
+            if (i++ == position) f(column);
+        });
+    }
 }
 
 // The eight tables of a map folder, in the order of the run's queries, the arrow table last.
