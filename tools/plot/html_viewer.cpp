@@ -212,10 +212,10 @@ void writeStrings(std::ostream& out, const std::vector<std::string>& texts) {
     out << ']';
 }
 
-std::vector<Point> points(const std::vector<PlanePoint>& p) {
+std::vector<Point> points(const std::vector<Vec2>& p) {
     std::vector<Point> q;
     q.reserve(p.size());
-    for (const PlanePoint& x : p) q.emplace_back(x.x, x.y, 0.0);
+    for (const Vec2& x : p) q.emplace_back(x.x, x.y, 0.0);
     return q;
 }
 

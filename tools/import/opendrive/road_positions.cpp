@@ -55,12 +55,12 @@ std::vector<Point> objectOutline(const ImportedRoad& road, const Object& object)
     const bool outline = object.outline.size() >= 3 || !object.has_size;  // else its rectangle
     if (outline && !object.outline.empty() && !object.outline_local) {
         for (const Corner& c : object.outline) {
-            const PlanePoint p = pointAt(road.line, c.a, c.b);
+            const Vec2 p = pointAt(road.line, c.a, c.b);
             points.emplace_back(p.x, p.y, 0.0);
         }
         return points;
     }
-    const PlanePoint centre = pointAt(road.line, object.s, object.t);
+    const Vec2 centre = pointAt(road.line, object.s, object.t);
     const double heading = road.line.at(object.s).hdg + object.hdg;
     const double cs = std::cos(heading), sn = std::sin(heading);
     auto place = [&](double u, double v) {
