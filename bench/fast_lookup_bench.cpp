@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "driver/ego_annotation.h"
 #include "egomap/cache/fast_lookup.h"
-#include "index/box_index.h"
+#include "egomap/index/box_index.h"
 #include "egomap/map/table_readers.h"
 #include "egomap/query/rules.h"
+#include "output/ego_annotation.h"
 #include "synthetic_city.h"
 
 namespace egomap {

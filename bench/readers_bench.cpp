@@ -1,5 +1,6 @@
 // Reading a large generated lane table, and the number reading inside it.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -7,9 +8,7 @@
 #include <random>
 #include <string>
 
-#include <unistd.h>
-
-#include "map/number_parsing.h"
+#include "egomap/map/number_parsing.h"
 #include "egomap/map/table_readers.h"
 
 namespace egomap {

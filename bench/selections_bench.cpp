@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "egomap/query/rules.h"
-#include "query/selections.h"
+#include "egomap/query/selections.h"
+#include "query/sign_selection.h"
 
 namespace egomap {
 

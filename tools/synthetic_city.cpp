@@ -1,12 +1,15 @@
 #include "synthetic_city.h"
 
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "egomap/geometry/vec2.h"
 #include "egomap/map/table_names.h"
 #include "egomap/query/rules.h"
 
@@ -35,10 +38,6 @@ public:
 
 private:
     std::uint64_t state_;
-};
-
-struct Vec {
-    double x, y;
 };
 
 // A text file written through one buffer.
@@ -88,7 +87,7 @@ std::string format(double v) {
     return cell;
 }
 
-std::string coords(const std::vector<Vec>& points) {
+std::string coords(const std::vector<Vec2>& points) {
     std::string s = "\"[";
     for (std::size_t i = 0; i < points.size(); ++i) {
         if (i) s += ", ";
@@ -113,10 +112,10 @@ double snap(double v) { return std::round(v * 64.0) / 64.0; }
 struct Link {
     int id;
     int from, to;  // node indices
-    Vec start, dir, right;
+    Vec2 start, dir, right;
     double length;
     std::vector<int> laneIds;
-    std::vector<std::vector<Vec>> lanes;  // centre lines
+    std::vector<std::vector<Vec2>> lanes;  // centre lines
 };
 
 // What a table looks like on disk in a hostile map: most tables are fine, a few broken.
@@ -125,6 +124,12 @@ enum class TableForm { normal, missing, empty, headerOnly, missingColumn, crlf, 
 TableForm pickForm(Random& rnd, bool hostile) {
     if (!hostile || !rnd.chance(0.25)) return TableForm::normal;
     return static_cast<TableForm>(1 + rnd.below(6));
+}
+
+// A table's columns as its schema lists them (egomap/map/schema.h).
+template <std::size_t N>
+std::vector<std::string> namesOf(const std::array<const char*, N>& columns) {
+    return {columns.begin(), columns.end()};
 }
 
 // One table being written: its header and rows, with the hostile damage applied.
@@ -143,7 +148,8 @@ public:
         std::vector<std::string> names = columns_;
         if (form_ == TableForm::missingColumn) names[rnd_.below(static_cast<int>(names.size()))] += "_x";
         if (form_ == TableForm::reordered) {
-            for (std::size_t i = order_.size(); i > 1; --i) std::swap(order_[i - 1], order_[rnd_.below(static_cast<int>(i))]);
+            for (std::size_t i = order_.size(); i > 1; --i)
+                std::swap(order_[i - 1], order_[rnd_.below(static_cast<int>(i))]);
         }
         std::string header;
         for (std::size_t i = 0; i < order_.size(); ++i) {
@@ -155,14 +161,25 @@ public:
     }
 
     void row(const std::vector<std::string>& cells) {
+        // A column added to a table's schema needs its cell in every row written here.
+        if (cells.size() != columns_.size()) {
+            throw std::logic_error("a row of " + std::to_string(cells.size()) + " cells for the " +
+                                   std::to_string(columns_.size()) + " columns of its table");
+        }
         if (!out_ || form_ == TableForm::empty || form_ == TableForm::headerOnly) return;
         out_->text(join(cells));
         if (!hostile_ || !rnd_.chance(0.12)) return;
         switch (rnd_.below(9)) {
-            case 0: out_->text(join(cells)); break;  // a duplicated record
-            case 1: out_->text(end()); break;         // a blank line
-            case 2: out_->text("1,2" + end()); break;  // too few cells
-            case 3: {                                  // an unreadable number
+            case 0:
+                out_->text(join(cells));
+                break;  // a duplicated record
+            case 1:
+                out_->text(end());
+                break;  // a blank line
+            case 2:
+                out_->text("1,2" + end());
+                break;  // too few cells
+            case 3: {   // an unreadable number
                 std::vector<std::string> bad = cells;
                 bad[0] = rnd_.chance(0.5) ? "abc" : "99999999999";
                 out_->text(join(bad));
@@ -267,9 +284,9 @@ CityFiles writeCity(const std::string& mapDir, const std::string& dataDir, const
     auto node = [&](int i) {
         const int column = i % n;
         const int row = i / n;
-        return Vec{cfg.originX + column * cfg.blockLength, cfg.originY + row * cfg.blockLength};
+        return Vec2{cfg.originX + column * cfg.blockLength, cfg.originY + row * cfg.blockLength};
     };
-    auto point = [&](Vec v) { return hostile ? Vec{snap(v.x), snap(v.y)} : v; };
+    auto point = [&](Vec2 v) { return hostile ? Vec2{snap(v.x), snap(v.y)} : v; };
     // A gentle sideways wave, so that polylines are not straight (none on hostile maps,
     // whose roads run along the axes to keep distances exact).
     auto wave = [&](double s, double phase) { return hostile ? 0.0 : 0.25 * std::sin(s / 23.0 + phase); };
@@ -285,7 +302,7 @@ CityFiles writeCity(const std::string& mapDir, const std::string& dataDir, const
                 l.id = static_cast<int>(links.size()) + 1;
                 l.from = way ? neighbour : i;
                 l.to = way ? i : neighbour;
-                const Vec a = node(l.from), b = node(l.to);
+                const Vec2 a = node(l.from), b = node(l.to);
                 l.length = std::hypot(b.x - a.x, b.y - a.y);
                 l.dir = {(b.x - a.x) / l.length, (b.y - a.y) / l.length};
                 l.right = {l.dir.y, -l.dir.x};
@@ -295,14 +312,14 @@ CityFiles writeCity(const std::string& mapDir, const std::string& dataDir, const
         }
     }
     auto along = [&](const Link& l, double s, double offset) {
-        return point(Vec{l.start.x + l.dir.x * s + l.right.x * offset, l.start.y + l.dir.y * s + l.right.y * offset});
+        return point(Vec2{l.start.x + l.dir.x * s + l.right.x * offset, l.start.y + l.dir.y * s + l.right.y * offset});
     };
     const double roadStart = interHalf + 1.0;
     for (Link& l : links) {
         const double roadLength = l.length - 2 * roadStart;
         const double phase = rnd.uniform(0.0, 6.0);
         for (int k = 0; k < lanesPerLink; ++k) {
-            std::vector<Vec> lane;
+            std::vector<Vec2> lane;
             for (int v = 0; v < laneVertices; ++v) {
                 const double s = roadStart + roadLength * v / (laneVertices - 1);
                 lane.push_back(along(l, s, (k + 0.5) * kLaneWidth + wave(s, phase)));
@@ -317,24 +334,19 @@ CityFiles writeCity(const std::string& mapDir, const std::string& dataDir, const
     files.lanes = static_cast<int>(links.size()) * lanesPerLink;
 
     {  // hd_link.csv
-        TableWriter t(mapDir + "/" + kLinkTable,
-                      {"link_id", "link_fc", "link_type", "link_speed_max", "link_speed_min", "link_direction",
-                       "link_lanenum", "link_coords"},
-                      rnd, hostile);
+        TableWriter t(mapDir + "/" + kLinkTable, namesOf(kLinkColumns), rnd, hostile);
         for (const Link& l : links) {
-            std::vector<Vec> line;
+            std::vector<Vec2> line;
             line.reserve(6);
-            for (int v = 0; v < 6; ++v) line.push_back(along(l, roadStart + (l.length - 2 * roadStart) * v / 5, roadHalf / 2));
+            for (int v = 0; v < 6; ++v)
+                line.push_back(along(l, roadStart + (l.length - 2 * roadStart) * v / 5, roadHalf / 2));
             t.row({str(l.id), str(1 + l.id % 5), str(l.id % 3), l.id % 7 ? "60" : "80.5", "0", "1", str(lanesPerLink),
                    coords(line)});
         }
         files.tableBytes += t.close();
     }
     {  // hd_lane.csv
-        TableWriter t(mapDir + "/" + kLaneTable,
-                      {"lane_id", "lane_length", "lane_type", "lane_width", "lane_turn", "lane_ref_link",
-                       "lane_speed_max", "lane_speed_min", "lane_coords"},
-                      rnd, hostile);
+        TableWriter t(mapDir + "/" + kLaneTable, namesOf(kLaneColumns), rnd, hostile);
         for (const Link& l : links) {
             for (int k = 0; k < lanesPerLink; ++k) {
                 t.row({str(l.laneIds[k]), format(l.length - 2 * roadStart), str(1 + k % 2), format(kLaneWidth),
@@ -344,14 +356,13 @@ CityFiles writeCity(const std::string& mapDir, const std::string& dataDir, const
         files.tableBytes += t.close();
     }
     {  // hd_intersections.csv: an octagon around every node
-        TableWriter t(mapDir + "/" + kIntersectionTable,
-                      {"inter_id", "inter_type", "inter_in_shape", "inter_ref_link", "inter_coords"}, rnd, hostile);
+        TableWriter t(mapDir + "/" + kIntersectionTable, namesOf(kIntersectionColumns), rnd, hostile);
         for (int i = 0; i < n * n; ++i) {
-            const Vec c = node(i);
-            std::vector<Vec> poly;
+            const Vec2 c = node(i);
+            std::vector<Vec2> poly;
             for (int v = 0; v < 8; ++v) {
                 const double a = kPi / 8 + v * kPi / 4;
-                poly.push_back(point(Vec{c.x + interHalf * std::cos(a), c.y + interHalf * std::sin(a)}));
+                poly.push_back(point(Vec2{c.x + interHalf * std::cos(a), c.y + interHalf * std::sin(a)}));
             }
             std::vector<int> incoming;
             for (const Link& l : links) {
@@ -362,7 +373,7 @@ CityFiles writeCity(const std::string& mapDir, const std::string& dataDir, const
         files.tableBytes += t.close();
     }
     {  // hd_crosswalks.csv: strips across the roads next to the intersections
-        TableWriter t(mapDir + "/" + kCrosswalkTable, {"cross_id", "cross_coords"}, rnd, hostile);
+        TableWriter t(mapDir + "/" + kCrosswalkTable, namesOf(kCrosswalkColumns), rnd, hostile);
         int id = 200000;
         for (int i = 0; i < n * n; ++i) {
             int made = 0;
@@ -377,37 +388,32 @@ CityFiles writeCity(const std::string& mapDir, const std::string& dataDir, const
         files.tableBytes += t.close();
     }
     {  // hd_stopline.csv: across the lanes of every link, near its end
-        TableWriter t(mapDir + "/" + kStoplineTable,
-                      {"stopline_id", "stopline_ref_link", "stopline_ref_lane", "stopline_color", "stopline_type",
-                       "stopline_coords"},
-                      rnd, hostile);
+        TableWriter t(mapDir + "/" + kStoplineTable, namesOf(kStoplineColumns), rnd, hostile);
         for (const Link& l : links) {
             const double s = l.length - roadStart - 1.0;
-            t.row({str(300000 + l.id), str(l.id), refs(l.laneIds), "1", str(l.id % 2), coords({along(l, s, 0), along(l, s, roadHalf)})});
+            t.row({str(300000 + l.id), str(l.id), refs(l.laneIds), "1", str(l.id % 2),
+                   coords({along(l, s, 0), along(l, s, roadHalf)})});
         }
         files.tableBytes += t.close();
     }
     {  // hd_trafficlight.csv: one light at the roadside of every stop line
-        TableWriter t(mapDir + "/" + kTrafficlightTable,
-                      {"trafficlight_id", "trafficlight_ref_link", "trafficlight_ref_lane", "trafficlight_type",
-                       "trafficlight_head", "trafficlight_coords"},
-                      rnd, hostile);
+        TableWriter t(mapDir + "/" + kTrafficlightTable, namesOf(kTrafficlightColumns), rnd, hostile);
         for (const Link& l : links) {
             const double s = l.length - roadStart + 2.0;
-            std::vector<Vec> pts{along(l, s, roadHalf + 1.0)};
+            std::vector<Vec2> pts{along(l, s, roadHalf + 1.0)};
             if (l.id % 4 == 0) pts.push_back(along(l, s, roadHalf + 1.5));
-            t.row({str(400000 + l.id), str(l.id), refs(l.laneIds), str(1 + l.id % 3), refs({1 + l.id % 4}), coords(pts)});
+            t.row(
+                {str(400000 + l.id), str(l.id), refs(l.laneIds), str(1 + l.id % 3), refs({1 + l.id % 4}), coords(pts)});
         }
         files.tableBytes += t.close();
     }
     {  // hd_sign.csv: signs along the roadside
-        TableWriter t(mapDir + "/" + kSignTable, {"sign_id", "sign_type", "sign_type1", "sign_ref_link", "sign_coords"}, rnd,
-                      hostile);
+        TableWriter t(mapDir + "/" + kSignTable, namesOf(kSignColumns), rnd, hostile);
         int id = 500000;
         for (const Link& l : links) {
             for (int k = 0; k < cfg.signsPerLink; ++k) {
                 const double s = l.length * (k + 1) / (cfg.signsPerLink + 1);
-                std::vector<Vec> pts{along(l, s, roadHalf + 1.5)};
+                std::vector<Vec2> pts{along(l, s, roadHalf + 1.5)};
                 if (id % 3 == 0) pts.push_back(along(l, s + 0.5, roadHalf + 1.5));
                 t.row({str(id++), str(1 + id % 4), str(10 + id % 7), str(l.id), coords(pts)});
             }
@@ -415,8 +421,7 @@ CityFiles writeCity(const std::string& mapDir, const std::string& dataDir, const
         files.tableBytes += t.close();
     }
     {  // hd_arrow.csv: not read by a run, written for completeness
-        TableWriter t(mapDir + "/" + kArrowTable, {"arrow_id", "arrow_ref_lane", "arrow_direction", "arrow_coords"}, rnd,
-                      hostile);
+        TableWriter t(mapDir + "/" + kArrowTable, namesOf(kArrowColumns), rnd, hostile);
         for (const Link& l : links) {
             const double s = l.length - roadStart - 8.0;
             t.row({str(600000 + l.id), str(l.laneIds[0]), refs({1}),
@@ -434,53 +439,55 @@ CityFiles writeCity(const std::string& mapDir, const std::string& dataDir, const
     for (const Link& l : links) outgoing[l.from].push_back(l.id - 1);
     int current = outgoing[0][0];
     int lane = 0;
-    Vec lastPos = links[current].lanes[0].front();
-    auto writeRow = [&](int player, Vec p, double heading) {
+    Vec2 lastPos = links[current].lanes[0].front();
+    auto writeRow = [&](int player, Vec2 p, double heading) {
         obj.number(frame * 0.05), obj.raw(','), obj.integer(frame), obj.raw(','), obj.integer(player), obj.raw(',');
         obj.number(p.x - cfg.originX), obj.raw(','), obj.number(p.y - cfg.originY), obj.raw(','), obj.number(heading);
-        obj.raw(','), obj.number(10.0 * std::cos(heading)), obj.raw(','), obj.number(10.0 * std::sin(heading)), obj.text(",0\n");
+        obj.raw(','), obj.number(10.0 * std::cos(heading)), obj.raw(','), obj.number(10.0 * std::sin(heading)),
+            obj.text(",0\n");
     };
-    auto emit = [&](Vec p, double heading) {
+    auto emit = [&](Vec2 p, double heading) {
         if (frame >= cfg.egoRows) return;
         if (hostile && rnd.chance(0.15)) {
             // Exact boundaries: at the search distance of a query from a map vertex.
             const Link& l = links[rnd.below(static_cast<int>(links.size()))];
-            const std::vector<Vec>& line = l.lanes[rnd.below(lanesPerLink)];
-            const Vec v = line[rnd.below(static_cast<int>(line.size()))];
-            const double reach[] = {kMatchDistance,      kIntersectionRadius, kStoplineRadius,
-                                    kTrafficlightRadius, 0.0,                 kMatchDistance + 1.0 / 64};
+            const std::vector<Vec2>& line = l.lanes[rnd.below(lanesPerLink)];
+            const Vec2 v = line[rnd.below(static_cast<int>(line.size()))];
+            const double reach[] = {
+                kMatchDistance,           kIntersectionRadius, kStoplineRadius, kTrafficlightRadius, 0.0,
+                kMatchDistance + 1.0 / 64};
             const double r = reach[rnd.below(6)];
             const int side = rnd.below(4);
-            p = Vec{v.x + (side == 0 ? r : side == 1 ? -r : 0), v.y + (side == 2 ? r : side == 3 ? -r : 0)};
-            if (rnd.chance(0.3)) p = Vec{v.x + r * 0.6, v.y + r * 0.8};
+            p = Vec2{v.x + (side == 0 ? r : side == 1 ? -r : 0), v.y + (side == 2 ? r : side == 3 ? -r : 0)};
+            if (rnd.chance(0.3)) p = Vec2{v.x + r * 0.6, v.y + r * 0.8};
         }
-        if (hostile && rnd.chance(0.03)) p = Vec{rnd.chance(0.5) ? 1e300 : -1e7, cfg.originY};
+        if (hostile && rnd.chance(0.03)) p = Vec2{rnd.chance(0.5) ? 1e300 : -1e7, cfg.originY};
         writeRow(1, p, heading);
         for (int k = 0; k < cfg.otherPlayers; ++k) {
-            writeRow(2 + k, Vec{p.x + 8.0 * (k + 1), p.y - 3.0 * (k % 2)}, heading + 0.1 * k);
+            writeRow(2 + k, Vec2{p.x + 8.0 * (k + 1), p.y - 3.0 * (k % 2)}, heading + 0.1 * k);
         }
         ++frame;
     };
     while (frame < cfg.egoRows) {
         const Link& l = links[current];
-        const std::vector<Vec>& line = l.lanes[lane];
+        const std::vector<Vec2>& line = l.lanes[lane];
         const double jitter = hostile ? 0.0 : rnd.uniform(-0.3, 0.3);
         // Through the intersection: straight from where the ego was to the new lane's start.
-        const Vec first = line.front();
+        const Vec2 first = line.front();
         const double gap = std::hypot(first.x - lastPos.x, first.y - lastPos.y);
         for (double s = step; s < gap; s += step) {
             const double t = s / gap;
-            emit(point(Vec{lastPos.x + (first.x - lastPos.x) * t, lastPos.y + (first.y - lastPos.y) * t}),
+            emit(point(Vec2{lastPos.x + (first.x - lastPos.x) * t, lastPos.y + (first.y - lastPos.y) * t}),
                  std::atan2(first.y - lastPos.y, first.x - lastPos.x));
         }
         for (std::size_t v = 0; v + 1 < line.size() && frame < cfg.egoRows; ++v) {
-            const Vec a = line[v], b = line[v + 1];
+            const Vec2 a = line[v], b = line[v + 1];
             const double len = std::hypot(b.x - a.x, b.y - a.y);
             double heading = std::atan2(b.y - a.y, b.x - a.x);
             if (heading < 0) heading += 2 * kPi;
             for (double s = 0; s < len; s += step) {
                 const double t = s / len;
-                const Vec p{a.x + (b.x - a.x) * t + l.right.x * jitter, a.y + (b.y - a.y) * t + l.right.y * jitter};
+                const Vec2 p{a.x + (b.x - a.x) * t + l.right.x * jitter, a.y + (b.y - a.y) * t + l.right.y * jitter};
                 emit(hostile ? point(p) : p, heading + (hostile ? 0.0 : rnd.uniform(-0.05, 0.05)));
             }
         }

@@ -22,9 +22,9 @@
 #include <thread>
 #include <vector>
 
-#include "driver/ego_annotation.h"
 #include "egomap/cache/fast_lookup.h"
 #include "egomap/map/table_names.h"
+#include "output/ego_annotation.h"
 #include "support/whole_run.h"
 
 using namespace egomap;
@@ -80,7 +80,8 @@ double referencePerFrame(const City& city, const std::vector<Point>& egos, std::
     const MapPaths map = mapPathsIn(city.map);
     std::size_t rows = 0;
     const auto start = Clock::now();
-    for (std::size_t i = 0; i < frames; ++i) rows += lookUpFrame(map, egos[i * (egos.size() / frames)]).trafficlights.size();
+    for (std::size_t i = 0; i < frames; ++i)
+        rows += lookUpFrame(map, egos[i * (egos.size() / frames)]).trafficlights.size();
     if (rows == 0) std::cerr << "no lights found\n";
     return seconds(start, Clock::now()) / static_cast<double>(frames);
 }
@@ -158,10 +159,11 @@ int main(int argc, char** argv) {
                 bigPreset.c_str(), bigLookups.perFrame * 1e6, smallPreset.c_str(), small.tableBytes / mb,
                 smallLookups.perFrame * 1e6, bigLookups.perFrame / smallLookups.perFrame);
     const double refRun = smallRun.seconds + smallLookups.frames * (refPerFrame - smallLookups.perFrame);
-    std::printf("reference path on %s: %.2f ms per frame (%zu frames) against %.2f us: lookups %.0f x faster;\n"
-                "  whole run %.3f s against an estimated %.0f s: %.0f x faster\n",
-                smallPreset.c_str(), refPerFrame * 1e3, referenceFrames, smallLookups.perFrame * 1e6,
-                refPerFrame / smallLookups.perFrame, smallRun.seconds, refRun, refRun / smallRun.seconds);
+    std::printf(
+        "reference path on %s: %.2f ms per frame (%zu frames) against %.2f us: lookups %.0f x faster;\n"
+        "  whole run %.3f s against an estimated %.0f s: %.0f x faster\n",
+        smallPreset.c_str(), refPerFrame * 1e3, referenceFrames, smallLookups.perFrame * 1e6,
+        refPerFrame / smallLookups.perFrame, smallRun.seconds, refRun, refRun / smallRun.seconds);
     std::printf("reference path on %s: %.2f ms per frame (%zu frames): lookups %.0f x faster\n", bigPreset.c_str(),
                 bigRefPerFrame * 1e3, referenceFrames / 2, bigRefPerFrame / bigLookups.perFrame);
     return 0;

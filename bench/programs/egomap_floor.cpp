@@ -3,13 +3,15 @@
 // frame lines, and writes the given number of 36-column EgoMap.csv rows (the header too),
 // formatted by the same writer, one per ego frame and the rest after the input; it does no
 // map work. A whole run cannot be faster than this.
+#include <libfccp/csv.h>
+
 #include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
 
-#include "driver/frame.h"
-#include "driver/objstate_input.h"  // the reader library, with its warnings quieted as egomap quiets them
+#include "input/objstate_input.h"  // the reader library, with its warnings quieted as egomap quiets them
+#include "output/frame.h"
 
 using namespace egomap;
 

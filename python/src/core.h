@@ -2,15 +2,16 @@
 // the values of the EgoMap.csv columns. Everything of the core is reached through this header.
 #pragma once
 
-#include "cache/loaded_map.h"
-#include "driver/ego_columns.h"
-#include "driver/objstate_input.h"
-#include "driver/pose_lookups.h"
-#include "driver/thread_count.h"
 #include "egomap/cache/fast_lookup.h"
+#include "egomap/driver/ego_columns.h"
+#include "egomap/driver/objstate.h"
+#include "egomap/driver/output_columns.h"
+#include "egomap/driver/pose_lookups.h"
 #include "egomap/driver/run.h"
+#include "egomap/driver/thread_count.h"
 #include "egomap/map/message_sink.h"
 #include "egomap/map/records.h"
+#include "egomap/map/schema.h"
 #include "egomap/map/table_names.h"
 #include "egomap/map/table_readers.h"
 #include "egomap/query/rules.h"

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "interrupts.h"
 #include "records.h"
@@ -14,79 +15,46 @@ namespace egomap_python {
 
 namespace {
 
-// The values of one pose's row: the pose and its columns.
-struct PoseValues {
-    double x = 0, y = 0, heading = 0;
-    PoseColumns columns;
-};
-
-// A column of the frame: its EgoMap.csv name and how to take its value (an integer or a double).
-struct Column {
+// A column of the frame: an EgoMap.csv column of the pose or the map, or (none) the count of
+// the lights within reach.
+struct FrameColumn {
     const char* name;
-    std::int64_t (*integer)(const PoseValues&);
-    double (*real)(const PoseValues&);
+    const EgoMapColumn* column;
 };
 
-#define EGOMAP_INT(name, expr)                                                    \
-    Column {                                                                      \
-        name, [](const PoseValues& v) -> std::int64_t { return (expr); }, nullptr \
+// The EgoMap.csv columns without those of the recording, and trafficlight_count before the
+// nearest light's columns.
+std::vector<FrameColumn> frameColumnsOfPoses() {
+    std::vector<FrameColumn> columns;
+    for (const EgoMapColumn& column : kEgoMapColumns) {
+        if (column.source == ColumnSource::recording) continue;
+        if (column.source == ColumnSource::trafficlight &&
+            columns.back().column->source != ColumnSource::trafficlight) {
+            columns.push_back({"trafficlight_count", nullptr});
+        }
+        columns.push_back({column.name, &column});
     }
-#define EGOMAP_REAL(name, expr)                                             \
-    Column {                                                                \
-        name, nullptr, [](const PoseValues& v) -> double { return (expr); } \
-    }
+    return columns;
+}
 
-// In the order of EgoMap.csv; trafficlight_count comes before the nearest light's columns.
-const Column kColumns[] = {
-    EGOMAP_REAL("posX", v.x),
-    EGOMAP_REAL("posY", v.y),
-    EGOMAP_REAL("posH", v.heading),
-    EGOMAP_INT("lane_id", v.columns.frame.lane.id),
-    EGOMAP_INT("lane_type", v.columns.frame.lane.type),
-    EGOMAP_REAL("lane_width", v.columns.frame.lane.width),
-    EGOMAP_INT("lane_turn", v.columns.frame.lane.turn),
-    EGOMAP_INT("road_id", v.columns.frame.link.id),
-    EGOMAP_INT("road_fc", v.columns.frame.link.fc),
-    EGOMAP_INT("road_type", v.columns.frame.link.type),
-    EGOMAP_INT("road_speed_max", v.columns.frame.link.speedMax),
-    EGOMAP_INT("road_speed_min", v.columns.frame.link.speedMin),
-    EGOMAP_INT("interid", v.columns.frame.interId),
-    EGOMAP_INT("crossid", v.columns.frame.crossId),
-    EGOMAP_INT("stopline_id", v.columns.frame.stopline.id),
-    EGOMAP_INT("stopline_type", v.columns.frame.stopline.type),
-    EGOMAP_INT("stopline_ref_link", v.columns.frame.stopline.refLink),
-    EGOMAP_INT("stopline_ref_lane", v.columns.frame.stopline.refLane),
-    EGOMAP_REAL("stopline_x1", v.columns.frame.stopline.x1),
-    EGOMAP_REAL("stopline_y1", v.columns.frame.stopline.y1),
-    EGOMAP_REAL("stopline_x2", v.columns.frame.stopline.x2),
-    EGOMAP_REAL("stopline_y2", v.columns.frame.stopline.y2),
-    EGOMAP_INT("trafficlight_count", static_cast<std::int64_t>(v.columns.lights)),
-    EGOMAP_INT("trafficlight_id", v.columns.nearest.id),
-    EGOMAP_INT("traffic_light_type", v.columns.nearest.type),
-    EGOMAP_INT("trafficlight_ref_link", v.columns.nearest.refLink),
-    EGOMAP_INT("traffic_head", v.columns.nearest.head),
-    EGOMAP_REAL("traffic_light_x", v.columns.nearest.x),
-    EGOMAP_REAL("traffic_light_y", v.columns.nearest.y),
-    EGOMAP_INT("sign_id", v.columns.frame.sign.id),
-    EGOMAP_INT("sign_type1", v.columns.frame.sign.type1),
-    EGOMAP_INT("sign_ref_link", v.columns.frame.sign.refLink),
-    EGOMAP_REAL("sign_x", v.columns.frame.sign.x),
-    EGOMAP_REAL("sign_y", v.columns.frame.sign.y),
-};
-constexpr std::size_t kColumnCount = sizeof kColumns / sizeof kColumns[0];
-
-#undef EGOMAP_INT
-#undef EGOMAP_REAL
-
-// The column buffers, one per column of kColumns, n values each.
+// The column buffers, one per frame column, n values each.
 struct Outputs {
-    void* data[kColumnCount];
-    void write(std::size_t row, const PoseValues& v) const {
-        for (std::size_t c = 0; c < kColumnCount; ++c) {
-            if (kColumns[c].integer != nullptr) {
-                static_cast<std::int64_t*>(data[c])[row] = kColumns[c].integer(v);
+    std::vector<FrameColumn> columns;
+    std::vector<void*> data;
+    void write(std::size_t row, const Point& pose, const PoseColumns& found) const {
+        ObjStateRow objState;
+        objState.posX = pose.x;
+        objState.posY = pose.y;
+        objState.posH = pose.heading;
+        const EgoMapRow values{objState, found.frame, found.nearest};
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            const EgoMapColumn* column = columns[c].column;
+            if (column == nullptr) {
+                static_cast<std::int64_t*>(data[c])[row] = static_cast<std::int64_t>(found.lights);
+            } else if (column->kind == ColumnKind::integer) {
+                static_cast<std::int64_t*>(data[c])[row] = column->integer(values);
             } else {
-                static_cast<double*>(data[c])[row] = kColumns[c].real(v);
+                static_cast<double*>(data[c])[row] = column->decimal(values);
             }
         }
     }
@@ -148,17 +116,17 @@ py::object lookupMany(const MapHandle& handle, const py::object& xs, const py::o
     const std::size_t threads = threadCount(threadsArg);
 
     py::dict columns;
-    Outputs out{};
-    for (std::size_t c = 0; c < kColumnCount; ++c) {
+    Outputs out{frameColumnsOfPoses(), {}};
+    for (const FrameColumn& column : out.columns) {
         const auto size = static_cast<py::ssize_t>(n);
-        if (kColumns[c].integer != nullptr) {
+        if (column.column == nullptr || column.column->kind == ColumnKind::integer) {
             py::array_t<std::int64_t> a(size);
-            out.data[c] = a.mutable_data();
-            columns[kColumns[c].name] = a;
+            out.data.push_back(a.mutable_data());
+            columns[column.name] = a;
         } else {
             py::array_t<double> a(size);
-            out.data[c] = a.mutable_data();
-            columns[kColumns[c].name] = a;
+            out.data.push_back(a.mutable_data());
+            columns[column.name] = a;
         }
     }
     bool interrupted = false;
@@ -171,7 +139,7 @@ py::object lookupMany(const MapHandle& handle, const py::object& xs, const py::o
             const PoseArrays poses{x.data() + start, y.data() + start, h.data() + start, count};
             const auto began = std::chrono::steady_clock::now();
             lookUpPoses(*handle.map, poses, threads, [&](std::size_t i, const PoseColumns& found) {
-                out.write(start + i, PoseValues{poses.x[i], poses.y[i], poses.heading[i], found});
+                out.write(start + i, Point(poses.x[i], poses.y[i], poses.heading[i]), found);
             });
             start += count;
             slice = nextSlice(count, std::chrono::steady_clock::now() - began);

@@ -58,15 +58,15 @@ LookupResult lookupOne(const MapHandle& handle, double x, double y, double headi
 
 py::dict tableFrames(MapHandle& handle) {
     if (handle.tables.is_none()) {
-        const LoadedMap& m = *handle.map;
+        const LoadedTables m = loadedTables(*handle.map);
         py::dict t;
-        t["link"] = recordFrame(m.links->records);
-        t["lane"] = recordFrame(m.lanes->records);
-        t["intersection"] = recordFrame(m.inters->records);
-        t["crosswalk"] = recordFrame(m.crosswalks->records);
-        t["stopline"] = recordFrame(m.stoplines->records);
-        t["trafficlight"] = recordFrame(m.trafficlights->records);
-        t["sign"] = recordFrame(m.signs->records);
+        t["link"] = recordFrame(m.links.records);
+        t["lane"] = recordFrame(m.lanes.records);
+        t["intersection"] = recordFrame(m.inters.records);
+        t["crosswalk"] = recordFrame(m.crosswalks.records);
+        t["stopline"] = recordFrame(m.stoplines.records);
+        t["trafficlight"] = recordFrame(m.trafficlights.records);
+        t["sign"] = recordFrame(m.signs.records);
         t["arrow"] = recordFrame(handle.arrows);
         handle.tables = t;
     }
@@ -74,10 +74,10 @@ py::dict tableFrames(MapHandle& handle) {
 }
 
 std::string mapRepr(const MapHandle& handle) {
-    const LoadedMap& m = *handle.map;
+    const LoadedTables m = loadedTables(*handle.map);
     return "<egomap.Map " + py::repr(py::str(handle.dir)).cast<std::string>() + ": " +
-           std::to_string(m.links->records.size()) + " links, " + std::to_string(m.lanes->records.size()) + " lanes, " +
-           std::to_string(m.trafficlights->records.size()) + " traffic lights, " +
+           std::to_string(m.links.records.size()) + " links, " + std::to_string(m.lanes.records.size()) + " lanes, " +
+           std::to_string(m.trafficlights.records.size()) + " traffic lights, " +
            std::to_string(handle.messages.size()) + " message lines>";
 }
 
@@ -94,11 +94,8 @@ std::shared_ptr<MapHandle> openMap(const std::string& dir) {
         handle->map = FastMapLookup(mapPathsIn(dir), handle->shared.get()).current();
         handle->arrows = readArrowsFromCSV(dir + "/" + kArrowTable, arrowMessages);
     }
-    const LoadedMap& m = *handle->map;
-    for (const auto* messages : {&m.links->messages, &m.lanes->messages, &m.inters->messages, &m.crosswalks->messages,
-                                 &m.stoplines->messages, &m.trafficlights->messages, &m.signs->messages}) {
-        appendLines(*messages, handle->messages);
-    }
+    const LoadedTables m = loadedTables(*handle->map);
+    m.forEach([&](const auto& table) { appendLines(table.messages, handle->messages); });
     appendLines(arrowMessages.messages, handle->arrowMessages);
     warnLines(handle->messages, "the map " + dir + " reports:");
     warnLines(handle->arrowMessages, "the arrow table of the map " + dir + " reports:");

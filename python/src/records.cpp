@@ -3,10 +3,13 @@
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <variant>
+#include <vector>
 
 namespace egomap_python {
 
@@ -22,81 +25,64 @@ struct Field {
 template <typename Record>
 struct Fields;
 
-#define EGOMAP_FIELD(record, field) \
-    Field<record> { #field, &record::field }
-
 template <>
 struct Fields<RoadInfo> {
     static constexpr const char* python = "Link";
     static constexpr const char* doc = "A road link: one row of hd_link.csv.";
-    static inline const std::vector<Field<RoadInfo>> list = {
-        EGOMAP_FIELD(RoadInfo, link_id),        EGOMAP_FIELD(RoadInfo, link_fc),
-        EGOMAP_FIELD(RoadInfo, link_type),      EGOMAP_FIELD(RoadInfo, link_speed_max),
-        EGOMAP_FIELD(RoadInfo, link_speed_min), EGOMAP_FIELD(RoadInfo, link_direction),
-        EGOMAP_FIELD(RoadInfo, link_lanenum),   EGOMAP_FIELD(RoadInfo, link_coords)};
 };
 template <>
 struct Fields<LaneInfo> {
     static constexpr const char* python = "Lane";
     static constexpr const char* doc = "A lane: one row of hd_lane.csv (lane_width is the full width).";
-    static inline const std::vector<Field<LaneInfo>> list = {
-        EGOMAP_FIELD(LaneInfo, lane_id),        EGOMAP_FIELD(LaneInfo, lane_length),
-        EGOMAP_FIELD(LaneInfo, lane_type),      EGOMAP_FIELD(LaneInfo, lane_width),
-        EGOMAP_FIELD(LaneInfo, lane_turn),      EGOMAP_FIELD(LaneInfo, lane_ref_link),
-        EGOMAP_FIELD(LaneInfo, lane_speed_max), EGOMAP_FIELD(LaneInfo, lane_speed_min),
-        EGOMAP_FIELD(LaneInfo, lane_coords)};
 };
 template <>
 struct Fields<InterInfo> {
     static constexpr const char* python = "Intersection";
     static constexpr const char* doc = "An intersection area: one row of hd_intersections.csv.";
-    static inline const std::vector<Field<InterInfo>> list = {
-        EGOMAP_FIELD(InterInfo, inter_id), EGOMAP_FIELD(InterInfo, inter_ref_link), EGOMAP_FIELD(InterInfo, inter_type),
-        EGOMAP_FIELD(InterInfo, inter_in_shape), EGOMAP_FIELD(InterInfo, inter_coords)};
 };
 template <>
 struct Fields<CrosswalkInfo> {
     static constexpr const char* python = "Crosswalk";
     static constexpr const char* doc = "A crosswalk area: one row of hd_crosswalks.csv.";
-    static inline const std::vector<Field<CrosswalkInfo>> list = {EGOMAP_FIELD(CrosswalkInfo, cross_id),
-                                                                  EGOMAP_FIELD(CrosswalkInfo, cross_coords)};
 };
 template <>
 struct Fields<StoplineInfo> {
     static constexpr const char* python = "StopLine";
     static constexpr const char* doc = "A stop line: one row of hd_stopline.csv.";
-    static inline const std::vector<Field<StoplineInfo>> list = {
-        EGOMAP_FIELD(StoplineInfo, stopline_id),       EGOMAP_FIELD(StoplineInfo, stopline_ref_link),
-        EGOMAP_FIELD(StoplineInfo, stopline_ref_lane), EGOMAP_FIELD(StoplineInfo, stopline_color),
-        EGOMAP_FIELD(StoplineInfo, stopline_type),     EGOMAP_FIELD(StoplineInfo, stopline_coords)};
 };
 template <>
 struct Fields<TrafficlightInfo> {
     static constexpr const char* python = "TrafficLight";
     static constexpr const char* doc = "A traffic light: one row of hd_trafficlight.csv.";
-    static inline const std::vector<Field<TrafficlightInfo>> list = {
-        EGOMAP_FIELD(TrafficlightInfo, trafficlight_id),       EGOMAP_FIELD(TrafficlightInfo, trafficlight_ref_link),
-        EGOMAP_FIELD(TrafficlightInfo, trafficlight_ref_lane), EGOMAP_FIELD(TrafficlightInfo, trafficlight_type),
-        EGOMAP_FIELD(TrafficlightInfo, trafficlight_head),     EGOMAP_FIELD(TrafficlightInfo, trafficlight_coords)};
 };
 template <>
 struct Fields<SignalInfo> {
     static constexpr const char* python = "Sign";
     static constexpr const char* doc = "A traffic sign: one row of hd_sign.csv.";
-    static inline const std::vector<Field<SignalInfo>> list = {
-        EGOMAP_FIELD(SignalInfo, sign_id), EGOMAP_FIELD(SignalInfo, sign_type), EGOMAP_FIELD(SignalInfo, sign_type1),
-        EGOMAP_FIELD(SignalInfo, sign_ref_link), EGOMAP_FIELD(SignalInfo, sign_coords)};
 };
 template <>
 struct Fields<ArrowInfo> {
     static constexpr const char* python = "Arrow";
     static constexpr const char* doc = "A lane arrow: one row of hd_arrow.csv.";
-    static inline const std::vector<Field<ArrowInfo>> list = {
-        EGOMAP_FIELD(ArrowInfo, arrow_id), EGOMAP_FIELD(ArrowInfo, arrow_ref_lane),
-        EGOMAP_FIELD(ArrowInfo, arrow_direction), EGOMAP_FIELD(ArrowInfo, arrow_coords)};
 };
 
-#undef EGOMAP_FIELD
+// The fields of a record as the module shows them: the columns of its schema, in the order of
+// the record's members (egomap/map/records.h).
+template <typename Record>
+std::vector<Field<Record>> fieldsInMemberOrder() {
+    std::vector<Field<Record>> fields;
+    fields.reserve(kColumnCount<Record>);
+    forEachColumnInMemberOrder<Record>([&](const auto& column) {
+        fields.push_back(Field<Record>{column.name, column.member});
+    });
+    return fields;
+}
+
+template <typename Record>
+const std::vector<Field<Record>>& fieldsOf() {
+    static const std::vector<Field<Record>> fields = fieldsInMemberOrder<Record>();
+    return fields;
+}
 
 py::object value(const std::vector<int>& list) { return py::cast(list); }
 py::object value(const std::vector<Point>& points) { return pointList(points); }
@@ -111,7 +97,7 @@ py::object fieldValue(const Record& record, const Field<Record>& field) {
 template <typename Record>
 py::dict asDict(const Record& record) {
     py::dict d;
-    for (const Field<Record>& f : Fields<Record>::list) d[f.name] = fieldValue(record, f);
+    for (const Field<Record>& f : fieldsOf<Record>()) d[f.name] = fieldValue(record, f);
     return d;
 }
 
@@ -131,7 +117,7 @@ void assign(T& target, const py::handle& v) {
 template <typename Record>
 Record fromDict(const py::dict& d) {
     Record r;
-    for (const Field<Record>& f : Fields<Record>::list) {
+    for (const Field<Record>& f : fieldsOf<Record>()) {
         std::visit([&](auto member) { assign(r.*member, d[f.name]); }, f.member);
     }
     return r;
@@ -155,7 +141,7 @@ bool sameValue(const T& a, const T& b) {
 
 template <typename Record>
 bool equal(const Record& a, const Record& b) {
-    for (const Field<Record>& f : Fields<Record>::list) {
+    for (const Field<Record>& f : fieldsOf<Record>()) {
         const bool same = std::visit([&](auto member) { return sameValue(a.*member, b.*member); }, f.member);
         if (!same) return false;
     }
@@ -166,7 +152,7 @@ template <typename Record>
 std::string repr(const Record& record) {
     std::string out = std::string(Fields<Record>::python) + "(";
     bool first = true;
-    for (const Field<Record>& f : Fields<Record>::list) {
+    for (const Field<Record>& f : fieldsOf<Record>()) {
         if (!first) out += ", ";
         first = false;
         out += std::string(f.name) + "=" + py::repr(fieldValue(record, f)).template cast<std::string>();
@@ -177,7 +163,7 @@ std::string repr(const Record& record) {
 template <typename Record>
 void bindRecord(py::module_& m) {
     py::class_<Record> c(m, Fields<Record>::python, Fields<Record>::doc);
-    for (const Field<Record>& f : Fields<Record>::list) {
+    for (const Field<Record>& f : fieldsOf<Record>()) {
         c.def_property_readonly(
             f.name, [f](const Record& r) { return fieldValue(r, f); }, "The record's value of this column.");
     }
@@ -189,8 +175,8 @@ void bindRecord(py::module_& m) {
     });
     c.attr("__hash__") = py::none();
     c.attr("_fields") = [] {
-        py::tuple names(Fields<Record>::list.size());
-        for (std::size_t i = 0; i < Fields<Record>::list.size(); ++i) names[i] = Fields<Record>::list[i].name;
+        py::tuple names(fieldsOf<Record>().size());
+        for (std::size_t i = 0; i < fieldsOf<Record>().size(); ++i) names[i] = fieldsOf<Record>()[i].name;
         return names;
     }();
     c.def(py::pickle([](const Record& r) { return asDict(r); }, [](const py::dict& d) { return fromDict<Record>(d); }));
@@ -227,7 +213,7 @@ py::object dataFrame(const py::dict& columns) {
 template <typename Record>
 py::object recordFrame(const std::vector<Record>& records) {
     py::dict columns;
-    for (const Field<Record>& f : Fields<Record>::list) {
+    for (const Field<Record>& f : fieldsOf<Record>()) {
         columns[f.name] = std::visit([&](auto member) { return column(records, member); }, f.member);
     }
     return dataFrame(columns);

@@ -34,10 +34,8 @@ template <typename Body>
 void readingObjState(const std::string& path, Body body) {
     try {
         body();
-    } catch (const io::error::can_not_open_file& e) {
-        if (e.errno_value == ENOENT) throw MissingPath(e.what(), path);
-        throw InputError(e.what());
-    } catch (const io::error::base& e) {
+    } catch (const ObjStateError& e) {
+        if (e.openError() == ENOENT) throw MissingPath(e.what(), path);
         throw InputError(e.what());
     }
 }
@@ -90,12 +88,13 @@ private:
     std::vector<std::string> kept_;
 };
 
-// Keeps the last message only: the run's own error line, when it stops on one, comes last.
-struct LastMessage : MessageSink {
-    void write(const Message& message) override { text = message.text; }
-    void writeAll(const std::vector<Message>& messages) override {
-        if (!messages.empty()) text = messages.back().text;
+// Keeps the run's own error line, which says what stopped it; the map's messages were
+// reported once, when it was read.
+struct StopMessage : MessageSink {
+    void write(const Message& message) override {
+        if (message.code == message_code::kRunStopped) text = message.text;
     }
+    void writeAll(const std::vector<Message>&) override {}
     std::string text;
 };
 
@@ -197,7 +196,7 @@ py::tuple annotate(const py::object& mapOrDir, const py::object& dataDirArg, dou
     NonFrameLines outBuffer(check);
     std::ostream out(&outBuffer);
     out.exceptions(std::ios::badbit);  // what the buffer throws reaches this function
-    LastMessage said;                  // the map's own messages were reported once, when it was read
+    StopMessage said;                  // the run's stop line; the map's messages were reported when it was read
     TableColumns egoColumns(egoMapIntegerColumns()), laneColumns(laneMapIntegerColumns());
     std::ostream egoMap(&egoColumns), laneMap(&laneColumns);
     std::vector<TableColumns> egoRest, laneRest;  // the rows read back on other threads
@@ -258,10 +257,10 @@ py::object readObjState(const py::object& pathArg) {
         py::gil_scoped_release release;
         InterruptCheck check;
         readingObjState(path, [&] {
-            ObjStateReader reader(path);
-            readObjStateHeader(reader);
+            ObjStateFile reader(path);
+            reader.readHeader();
             ObjStateRow row;
-            while (!(interrupted = check.interrupted()) && readObjStateRow(reader, row)) rows.push_back(row);
+            while (!(interrupted = check.interrupted()) && reader.readRow(row)) rows.push_back(row);
         });
     }
     if (interrupted) throw py::error_already_set();

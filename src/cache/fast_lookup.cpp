@@ -8,8 +8,9 @@
 #include "cache/table_watch.h"
 #include "egomap/map/table_readers.h"
 #include "egomap/query/rules.h"
+#include "egomap/query/selections.h"
 #include "query/placeholders.h"
-#include "query/selections.h"
+#include "query/sign_selection.h"
 
 namespace egomap {
 
@@ -18,7 +19,7 @@ namespace {
 // The folder that holds all seven tables, and their file names; no folder when they are not
 // all in one.
 std::string tableFolder(const MapPaths& map, std::vector<std::string>& names) {
-    const std::string* paths[] = {&map.link, &map.lane, &map.inters, &map.crosswalks,
+    const std::string* paths[] = {&map.link,     &map.lane,         &map.inters, &map.crosswalks,
                                   &map.stopline, &map.trafficlight, &map.sign};
     const std::size_t slash = map.link.rfind('/');
     if (slash == std::string::npos) return "";
@@ -49,15 +50,7 @@ auto signIndex() {
 
 }  // namespace
 
-struct SharedMapTables::Slots {
-    SharedTable<RoadInfo, BoxIndex> links;
-    SharedTable<LaneInfo, BoxIndex> lanes;
-    SharedTable<InterInfo, BoxIndex> inters;
-    SharedTable<CrosswalkInfo, BoxIndex> crosswalks;
-    SharedTable<StoplineInfo, BoxIndex> stoplines;
-    SharedTable<TrafficlightInfo, BoxIndex> trafficlights;
-    SharedTable<SignalInfo, SignIndex> signs;
-};
+struct SharedMapTables::Slots : PerRunTable<SharedRunTable> {};
 
 SharedMapTables::SharedMapTables() : slots_(std::make_unique<Slots>()) {}
 SharedMapTables::~SharedMapTables() = default;
@@ -129,14 +122,16 @@ std::shared_ptr<const LoadedMap> loadMap(const MapPaths& map) {
     return tables;
 }
 
+LoadedTables loadedTables(const LoadedMap& map) {
+    return {
+        {map.links->records, map.links->messages},         {map.lanes->records, map.lanes->messages},
+        {map.inters->records, map.inters->messages},       {map.crosswalks->records, map.crosswalks->messages},
+        {map.stoplines->records, map.stoplines->messages}, {map.trafficlights->records, map.trafficlights->messages},
+        {map.signs->records, map.signs->messages}};
+}
+
 void sendKeptMessages(const LoadedMap& map, MessageSink& sink) {
-    sink.writeAll(map.links->messages);
-    sink.writeAll(map.lanes->messages);
-    sink.writeAll(map.inters->messages);
-    sink.writeAll(map.crosswalks->messages);
-    sink.writeAll(map.stoplines->messages);
-    sink.writeAll(map.trafficlights->messages);
-    sink.writeAll(map.signs->messages);
+    map.forEach([&sink](const auto& table) { sink.writeAll(table->messages); });
 }
 
 FrameLookups lookUpLoaded(const LoadedMap& map, const Point& ego, LookupScratch& scratch, MessageSink& sink) {

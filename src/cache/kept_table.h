@@ -37,7 +37,7 @@ KeptTablePtr<Record, Index> readKeptTable(const std::string& path, Read read, co
     auto table = std::make_shared<KeptTable<Record, Index>>();
     MessageLog log;
     table->records = read(path, log);
-    if (table->records.empty()) log.write({emptyMessage, {}, 0});
+    if (table->records.empty()) log.write({message_code::kNoRecords, Severity::note, emptyMessage, {}, 0});
     table->messages = std::move(log.messages);
     if (!table->records.empty()) table->index = buildIndex(table->records);
     table->identity = identifyFile(path);

@@ -1,4 +1,4 @@
-#include "index/box_index.h"
+#include "egomap/index/box_index.h"
 
 #include <algorithm>
 #include <cmath>
@@ -95,7 +95,8 @@ BoxIndex::BoxIndex(const std::vector<const std::vector<Point>*>& pointLists, boo
             continue;
         }
         const double margin = kPerCoordinate * e.magnitude + kFloor;
-        entries.emplace_back(BBox(BPoint(e.minX - margin, e.minY - margin), BPoint(e.maxX + margin, e.maxY + margin)), i);
+        entries.emplace_back(BBox(BPoint(e.minX - margin, e.minY - margin), BPoint(e.maxX + margin, e.maxY + margin)),
+                             i);
         longestSegment_ = std::max(longestSegment_, e.longestSegment);
     }
     tree_ = std::make_unique<Tree>(entries);
@@ -117,7 +118,8 @@ void BoxIndex::candidates(const Point& position, double reach, std::vector<std::
     const double span = longestSegment_ + 2 * reach + 1;
     const double window = reach + kPerCoordinate * (std::fabs(position.x) + std::fabs(position.y) + reach) +
                           kPerLength * span + kPerSquareLength * span * span / reach + kFloor;
-    const BBox query(BPoint(position.x - window, position.y - window), BPoint(position.x + window, position.y + window));
+    const BBox query(BPoint(position.x - window, position.y - window),
+                     BPoint(position.x + window, position.y + window));
     tree_->rtree.query(bgi::intersects(query),
                        boost::make_function_output_iterator([&out](const Entry& e) { out.push_back(e.second); }));
     out.insert(out.end(), everywhere_.begin(), everywhere_.end());

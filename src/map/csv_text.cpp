@@ -1,4 +1,4 @@
-#include "map/csv_text.h"
+#include "egomap/map/csv_text.h"
 
 #include <sys/stat.h>
 

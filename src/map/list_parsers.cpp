@@ -2,8 +2,9 @@
 
 #include <stdexcept>
 
-#include "map/list_cells.h"
-#include "map/number_parsing.h"
+#include "egomap/map/list_cells.h"
+#include "egomap/map/number_parsing.h"
+#include "map/reader_texts.h"
 
 namespace egomap {
 
@@ -32,7 +33,8 @@ bool parseRefCell(std::string_view text, std::vector<int>& ids, MessageSink& sin
                 ids.push_back(id);
                 break;
             case NumberStatus::invalid:
-                sink.write({"Invalid ref value: " + std::string(element), file, line});
+                sink.write({message_code::kInvalidRef, Severity::warning,
+                            std::string(reader_text::kInvalidRef) + std::string(element), file, line});
                 break;
             case NumberStatus::out_of_range:
                 return false;

@@ -1,6 +1,9 @@
 #include "egomap/map/message_sink.h"
 
 #include <iostream>
+#include <string_view>
+
+#include "map/reader_texts.h"
 
 namespace egomap {
 
@@ -35,5 +38,36 @@ MessageSink& standardErrorSink() {
 }
 
 void MessageLog::write(const Message& message) { messages.push_back(message); }
+
+const char* severityName(Severity severity) {
+    switch (severity) {
+        case Severity::note:
+            return "note";
+        case Severity::warning:
+            return "warning";
+        case Severity::error:
+            return "error";
+    }
+    return "error";
+}
+
+std::string messageSubject(const Message& message) {
+    const std::string_view text = message.text;
+    auto after = [&](std::string_view prefix) {
+        const std::size_t start = text.find(prefix);
+        return start == std::string_view::npos ? std::string_view() : text.substr(start + prefix.size());
+    };
+    if (message.code == message_code::kRowTooShort) return std::string(after(reader_text::kRowTooShort));
+    if (message.code == message_code::kInvalidRef) return std::string(after(reader_text::kInvalidRef));
+    if (message.code == message_code::kParseError) {
+        const std::string_view row = after(reader_text::kParseError);
+        return std::string(row.substr(0, row.find(reader_text::kParseErrorDetail)));
+    }
+    if (message.code == message_code::kMissingColumn) {
+        const std::string_view column = after(reader_text::kMissingColumn);
+        return std::string(column.substr(0, column.rfind(reader_text::kMissingColumnEnd)));
+    }
+    return "";
+}
 
 }  // namespace egomap

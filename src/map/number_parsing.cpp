@@ -1,4 +1,4 @@
-#include "map/number_parsing.h"
+#include "egomap/map/number_parsing.h"
 
 #include <charconv>
 #include <cmath>
@@ -137,8 +137,7 @@ NumberStatus parseDecimal(std::string_view text, double& value) {
     if (plain) {
         double fast = 0.0;
         const auto result = std::from_chars(text.data() + i, text.data() + n, fast);
-        if (result.ec == std::errc() && std::isfinite(fast) &&
-            std::fabs(fast) > std::numeric_limits<double>::min()) {
+        if (result.ec == std::errc() && std::isfinite(fast) && std::fabs(fast) > std::numeric_limits<double>::min()) {
             value = fast;
             return NumberStatus::ok;
         }

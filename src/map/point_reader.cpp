@@ -3,8 +3,8 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "map/csv_text.h"
-#include "map/number_parsing.h"
+#include "egomap/map/csv_text.h"
+#include "egomap/map/number_parsing.h"
 
 namespace egomap {
 

@@ -5,17 +5,9 @@
 #pragma once
 
 #include "egomap/map/records.h"
+#include "egomap/query/no_records.h"
 
 namespace egomap {
-
-inline constexpr char kNoIntersectionsRead[] = "没有读取到路口信息。";
-inline constexpr char kNoCrosswalksRead[] = "没有读取到人行横道信息。";
-inline constexpr char kNoArrowsRead[] = "没有读取到箭头信息。";
-inline constexpr char kNoStoplinesRead[] = "没有读取到车道停止线信息。";
-inline constexpr char kNoTrafficlightsRead[] = "没有读取到交通信号灯信息。";
-inline constexpr char kNoLinksRead[] = "没有读取到道路信息。";
-inline constexpr char kNoLanesRead[] = "没有读取到车道信息。";
-inline constexpr char kNoSignsRead[] = "没有读取到交通标识牌信息。";
 
 InterInfo intersectionPlaceholder();         // id 10000, point (1, 1)
 CrosswalkInfo crosswalkPlaceholder();        // id 20000, point (2, 2)

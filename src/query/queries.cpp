@@ -2,14 +2,17 @@
 #include "egomap/query/queries.h"
 
 #include "egomap/map/table_readers.h"
+#include "egomap/query/selections.h"
 #include "query/placeholders.h"
-#include "query/selections.h"
+#include "query/sign_selection.h"
 
 namespace egomap {
 
 namespace {
 
-void reportEmptyTable(const char* message, MessageSink& sink) { sink.write({message, {}, 0}); }
+void reportEmptyTable(const char* message, MessageSink& sink) {
+    sink.write({message_code::kNoRecords, Severity::note, message, {}, 0});
+}
 
 // Reads with the reader; an empty table gives its line and an empty list, else the
 // selection over all records.
@@ -47,8 +50,8 @@ std::vector<StoplineInfo> getStopline(const std::string& path, const Point& posi
                          [&](const auto& all) { return selectStoplines(all, position, radius); });
 }
 
-std::vector<TrafficlightInfo> getForwardTrafficlight(const std::string& path, const Point& position,
-                                                     double radius, MessageSink& sink) {
+std::vector<TrafficlightInfo> getForwardTrafficlight(const std::string& path, const Point& position, double radius,
+                                                     MessageSink& sink) {
     return readAndSelect(readTrafficlightsFromCSV(path, sink), kNoTrafficlightsRead, sink,
                          [&](const auto& all) { return selectTrafficlights(all, position, radius); });
 }

@@ -1,5 +1,5 @@
 // The selection rules of the queries over candidate records.
-#include "query/selections.h"
+#include "egomap/query/selections.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +10,7 @@
 #include "egomap/geometry/polyline.h"
 #include "egomap/query/rules.h"
 #include "query/placeholders.h"
+#include "query/sign_selection.h"
 #include "query/touch_test.h"
 
 namespace egomap {
@@ -17,8 +18,8 @@ namespace egomap {
 namespace {
 
 template <typename Record>
-std::vector<Record> selectTouched(const std::vector<const Record*>& candidates, const Point& position,
-                                  double radius, std::vector<Point> Record::*polygon, Record (*placeholder)()) {
+std::vector<Record> selectTouched(const std::vector<const Record*>& candidates, const Point& position, double radius,
+                                  std::vector<Point> Record::*polygon, Record (*placeholder)()) {
     std::vector<Record> result;
     for (const Record* r : candidates) {
         if (touchesPolygon(position, radius, r->*polygon)) result.push_back(*r);
@@ -57,23 +58,21 @@ std::vector<InterInfo> selectIntersections(const std::vector<const InterInfo*>& 
 
 std::vector<CrosswalkInfo> selectCrosswalks(const std::vector<const CrosswalkInfo*>& candidatesInFileOrder,
                                             const Point& position, double radius) {
-    return selectTouched(candidatesInFileOrder, position, radius, &CrosswalkInfo::cross_coords,
-                         crosswalkPlaceholder);
+    return selectTouched(candidatesInFileOrder, position, radius, &CrosswalkInfo::cross_coords, crosswalkPlaceholder);
 }
 
-std::vector<ArrowInfo> selectArrows(const std::vector<const ArrowInfo*>& candidatesInFileOrder,
-                                    const Point& position, double radius) {
+std::vector<ArrowInfo> selectArrows(const std::vector<const ArrowInfo*>& candidatesInFileOrder, const Point& position,
+                                    double radius) {
     return selectTouched(candidatesInFileOrder, position, radius, &ArrowInfo::arrow_coords, arrowPlaceholder);
 }
 
 std::vector<StoplineInfo> selectStoplines(const std::vector<const StoplineInfo*>& candidatesInFileOrder,
                                           const Point& position, double radius) {
-    return selectTouched(candidatesInFileOrder, position, radius, &StoplineInfo::stopline_coords,
-                         stoplinePlaceholder);
+    return selectTouched(candidatesInFileOrder, position, radius, &StoplineInfo::stopline_coords, stoplinePlaceholder);
 }
 
-std::vector<TrafficlightInfo> selectTrafficlights(
-    const std::vector<const TrafficlightInfo*>& candidatesInFileOrder, const Point& position, double radius) {
+std::vector<TrafficlightInfo> selectTrafficlights(const std::vector<const TrafficlightInfo*>& candidatesInFileOrder,
+                                                  const Point& position, double radius) {
     std::vector<TrafficlightInfo> result = selectTouched(
         candidatesInFileOrder, position, radius, &TrafficlightInfo::trafficlight_coords, trafficlightPlaceholder);
     // Keys are never NaN (a NaN distance never replaces the best), so the order is strict weak.
@@ -85,11 +84,13 @@ std::vector<TrafficlightInfo> selectTrafficlights(
 }
 
 std::vector<RoadInfo> selectLink(const std::vector<const RoadInfo*>& candidatesInFileOrder, const Point& position) {
-    return selectBestMatch(candidatesInFileOrder, position, &RoadInfo::link_coords, kLinkHeadingWeight, linkPlaceholder);
+    return selectBestMatch(candidatesInFileOrder, position, &RoadInfo::link_coords, kLinkHeadingWeight,
+                           linkPlaceholder);
 }
 
 std::vector<LaneInfo> selectLane(const std::vector<const LaneInfo*>& candidatesInFileOrder, const Point& position) {
-    return selectBestMatch(candidatesInFileOrder, position, &LaneInfo::lane_coords, kLaneHeadingWeight, lanePlaceholder);
+    return selectBestMatch(candidatesInFileOrder, position, &LaneInfo::lane_coords, kLaneHeadingWeight,
+                           lanePlaceholder);
 }
 
 std::vector<SignalInfo> selectSigns(const SignIndex& index, const Point& ego, double radius) {

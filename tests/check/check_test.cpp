@@ -97,13 +97,13 @@ TEST(Check, BrokenMapReportsEachProblemOnceWithItsLineAndCode) {
     EXPECT_EQ(check::exitStatus(report), 3);
 
     // What the messages say, where it matters which cell or which record.
-    EXPECT_EQ(report.findings[0].message,
+    EXPECT_EQ(report.findings[0].text,
               "link_id '99999999999' does not fit in 32 bits; the run skips the row; egomap-import " + map + " " + map +
                   "-32bit writes the map with its ids renumbered into 32 bits (egomap_ids.csv maps them back)");
     EXPECT_EQ(report.findings[0].readerMessage,
               "解析错误，跳过行: 99999999999,2,1,60,20,1,2,\"[[0, 40], [100, 40]]\"\n错误信息: stoi");
-    EXPECT_EQ(report.findings[3].message, "lane_width 'abc' is not a number; the run skips the row");
-    EXPECT_EQ(report.findings[5].message,
+    EXPECT_EQ(report.findings[3].text, "lane_width 'abc' is not a number; the run skips the row");
+    EXPECT_EQ(report.findings[5].text,
               "id 101 is also on line 2; the run keeps both, and references to it are ambiguous");
     EXPECT_EQ(report.findings[11].readerMessage, "人行横道信息csv文件中未找到列名为 cross_coords 的列。");
 
@@ -394,7 +394,7 @@ TEST(Check, TableAndCommandLineMistakesAreNamed) {
         const Finding& f = *findCode(report, c.code);
         EXPECT_EQ(f.severity, c.severity) << c.name;
         EXPECT_EQ(f.line, c.line) << c.name;
-        EXPECT_NE(f.message.find(c.says), std::string::npos) << c.name << ": " << f.message;
+        EXPECT_NE(f.text.find(c.says), std::string::npos) << c.name << ": " << f.text;
     }
 }
 
@@ -472,7 +472,7 @@ TEST(Check, FreshImportChecksClean) {
             if (f.severity != Severity::note) continue;
             ++notes;
             EXPECT_EQ(f.code, "table-empty") << c.name;
-            EXPECT_NE(f.message.find("egomap-import found no "), std::string::npos) << f.message;
+            EXPECT_NE(f.text.find("egomap-import found no "), std::string::npos) << f.text;
             EXPECT_FALSE(f.readerMessage.empty()) << c.name << ": " << f.file;
         }
         EXPECT_EQ(notes, c.notes) << c.name << "\n" << listed(report);
@@ -523,7 +523,7 @@ TEST(Check, SwappedFoldersAreNamed) {
     const Finding* f = findCode(report, "no-map-tables");
     ASSERT_NE(f, nullptr) << listed(report);
     EXPECT_EQ(f->severity, Severity::error);
-    EXPECT_NE(f->message.find("are MAP_DIR and DATA_DIR swapped?"), std::string::npos);
+    EXPECT_NE(f->text.find("are MAP_DIR and DATA_DIR swapped?"), std::string::npos);
 }
 
 // Offsets off by a shift come back as the offsets that put the drive on its lanes.
@@ -556,16 +556,16 @@ TEST(Check, SuggestedOffsetsFindTheTrueOnes) {
         const Finding* f = findCode(report, o.share < check::kGoodShare ? "offsets-wrong" : "offsets-shifted");
         ASSERT_NE(f, nullptr) << listed(report);
         EXPECT_EQ(f->severity, Severity::error);
-        EXPECT_NE(f->message.find("with the offsets"), std::string::npos) << f->message;
+        EXPECT_NE(f->text.find("with the offsets"), std::string::npos) << f->text;
         // "off by" is the offsets given less the true ones, in x and in y.
-        const std::size_t by = f->message.find("the offsets look off by ");
-        EXPECT_EQ(by != std::string::npos, o.share >= check::kGoodShare) << f->message;
+        const std::size_t by = f->text.find("the offsets look off by ");
+        EXPECT_EQ(by != std::string::npos, o.share >= check::kGoodShare) << f->text;
         if (by != std::string::npos) {
-            std::istringstream numbers(f->message.substr(by + 24));
+            std::istringstream numbers(f->text.substr(by + 24));
             double dx = 0, dy = 0;
             numbers >> dx >> dy;
-            EXPECT_NEAR(dx, c.offX, 0.5) << f->message;
-            EXPECT_NEAR(dy, c.offY, 0.5) << f->message;
+            EXPECT_NEAR(dx, c.offX, 0.5) << f->text;
+            EXPECT_NEAR(dy, c.offY, 0.5) << f->text;
         }
     }
 }
@@ -595,8 +595,8 @@ TEST(Check, GridMapListsEveryShiftThatFitsAsWell) {
         }
         EXPECT_TRUE(truth) << x << ": the true offsets 0 0 are not listed";
         ASSERT_FALSE(report.findings.empty());
-        EXPECT_NE(report.findings.back().message.find("the suggestion is ambiguous: the offsets "), std::string::npos)
-            << report.findings.back().message;
+        EXPECT_NE(report.findings.back().text.find("the suggestion is ambiguous: the offsets "), std::string::npos)
+            << report.findings.back().text;
     }
 }
 
@@ -672,7 +672,7 @@ TEST(Check, ADataFolderTheRunCannotWriteIntoIsAnError) {
         ASSERT_NE(f, nullptr) << listed(report);
         EXPECT_EQ(f->severity, Severity::error);
         EXPECT_EQ(f->file, data + c.file);
-        EXPECT_NE(f->message.find(c.reason), std::string::npos) << f->message;
+        EXPECT_NE(f->text.find(c.reason), std::string::npos) << f->text;
         EXPECT_EQ(check::exitStatus(report), 3);
     }
 }
@@ -688,7 +688,7 @@ TEST(Check, LeftoversOfAnInterruptedImportAreNamed) {
     for (const Finding& f : report.findings) {
         if (f.code != "import-leftover") continue;
         EXPECT_EQ(f.severity, Severity::warning);
-        EXPECT_NE(f.message.find("process 999999999, no longer running"), std::string::npos) << f.message;
+        EXPECT_NE(f.text.find("process 999999999, no longer running"), std::string::npos) << f.text;
         files.push_back(f.file);
     }
     EXPECT_EQ(files,

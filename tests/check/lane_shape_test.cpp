@@ -27,7 +27,7 @@ TEST(Check, LaneWhoseCentreFoldsBackIsNamed) {
         if (f.code != "lane-folds-back") continue;
         ++folds;
         EXPECT_EQ(f.line, 3u);
-        EXPECT_EQ(f.message,
+        EXPECT_EQ(f.text,
                   "the centre line turns back on itself at vertex 1: are the lane's bounds drawn the same way?");
     }
     EXPECT_EQ(folds, 1);

@@ -1,5 +1,5 @@
 // The rows of one ego frame, written from hand-built lookups.
-#include "driver/ego_annotation.h"
+#include "output/ego_annotation.h"
 
 #include <gtest/gtest.h>
 
@@ -139,45 +139,76 @@ TEST(EgoFrame, ColumnsAndNotFoundValues) {
              f.trafficlights = {light(62, {3}, {{1, 2, 0}}), light(61, {1}, {{12, 5, 0}}),
                                 light(63, {7, 8}, {{-4, 0.5, 0}, {0, 0, 0}})};
          },
-         "31,41,", kStop,
-         {"62,4,11,3,1.000000,2.000000,", kLight61, "63,4,11,7,-4.000000,0.500000,"}, kSign},
+         "31,41,",
+         kStop,
+         {"62,4,11,3,1.000000,2.000000,", kLight61, "63,4,11,7,-4.000000,0.500000,"},
+         kSign},
         {"no light list", [](FrameLookups& f) { f.trafficlights.clear(); }, "31,41,", kStop, {kNoLight}, kSign},
-        {"light placeholder", [](FrameLookups& f) { f.trafficlights = {light(30000, {30004}, {{3, 3, 0}})}; },
-         "31,41,", kStop, {kNoLight}, kSign},
-        {"light without head or point",
-         [](FrameLookups& f) { f.trafficlights = {light(61, {}, {{12, 5, 0}}), light(64, {2}, {})}; }, "31,41,",
-         kStop, {"61,4,11,-1,12.000000,5.000000,", "64,4,11,2,-1.000000,-1.000000,"}, kSign},
-        {"stop line placeholder",
+        {"light placeholder",
          [](FrameLookups& f) {
-             f.stoplines[0].stopline_id = 80000;
+             f.trafficlights = {light(30000, {30004}, {{3, 3, 0}})};
          },
-         "31,41,", kNoStop, {kLight61}, kSign},
+         "31,41,",
+         kStop,
+         {kNoLight},
+         kSign},
+        {"light without head or point",
+         [](FrameLookups& f) {
+             f.trafficlights = {light(61, {}, {{12, 5, 0}}), light(64, {2}, {})};
+         },
+         "31,41,",
+         kStop,
+         {"61,4,11,-1,12.000000,5.000000,", "64,4,11,2,-1.000000,-1.000000,"},
+         kSign},
+        {"stop line placeholder",
+         [](FrameLookups& f) { f.stoplines[0].stopline_id = 80000; },
+         "31,41,",
+         kNoStop,
+         {kLight61},
+         kSign},
         {"no stop line list", [](FrameLookups& f) { f.stoplines.clear(); }, "31,41,", kNoStop, {kLight61}, kSign},
         {"stop line with short lists",
          [](FrameLookups& f) {
              f.stoplines[0].stopline_ref_lane.clear();
-             f.stoplines[0].stopline_coords.erase(f.stoplines[0].stopline_coords.begin() + 1, f.stoplines[0].stopline_coords.end());
+             f.stoplines[0].stopline_coords.erase(f.stoplines[0].stopline_coords.begin() + 1,
+                                                  f.stoplines[0].stopline_coords.end());
          },
-         "31,41,", "51,2,11,-1,10.000000,-2.000000,-1.000000,-1.000000,", {kLight61}, kSign},
-        {"stop line without points", [](FrameLookups& f) { f.stoplines[0].stopline_coords.clear(); }, "31,41,",
-         "51,2,11,21,-1.000000,-1.000000,-1.000000,-1.000000,", {kLight61}, kSign},
-        {"sign placeholder", [](FrameLookups& f) { f.signs[0].sign_id = 60000; }, "31,41,", kStop, {kLight61},
-         kNoSign},
+         "31,41,",
+         "51,2,11,-1,10.000000,-2.000000,-1.000000,-1.000000,",
+         {kLight61},
+         kSign},
+        {"stop line without points",
+         [](FrameLookups& f) { f.stoplines[0].stopline_coords.clear(); },
+         "31,41,",
+         "51,2,11,21,-1.000000,-1.000000,-1.000000,-1.000000,",
+         {kLight61},
+         kSign},
+        {"sign placeholder", [](FrameLookups& f) { f.signs[0].sign_id = 60000; }, "31,41,", kStop, {kLight61}, kNoSign},
         {"no sign list", [](FrameLookups& f) { f.signs.clear(); }, "31,41,", kStop, {kLight61}, kNoSign},
-        {"sign without points", [](FrameLookups& f) { f.signs[0].sign_coords.clear(); }, "31,41,", kStop,
-         {kLight61}, "71,6,11,-1.000000,-1.000000\n"},
+        {"sign without points",
+         [](FrameLookups& f) { f.signs[0].sign_coords.clear(); },
+         "31,41,",
+         kStop,
+         {kLight61},
+         "71,6,11,-1.000000,-1.000000\n"},
         {"area placeholders are written as they are",
          [](FrameLookups& f) {
              f.inters[0].inter_id = 10000;
              f.crosswalks[0].cross_id = 20000;
          },
-         "10000,20000,", kStop, {kLight61}, kSign},
+         "10000,20000,",
+         kStop,
+         {kLight61},
+         kSign},
         {"no area lists",
          [](FrameLookups& f) {
              f.inters.clear();
              f.crosswalks.clear();
          },
-         "-1,-1,", kStop, {kLight61}, kSign},
+         "-1,-1,",
+         kStop,
+         {kLight61},
+         kSign},
     };
     for (const auto& k : cases) {
         FrameLookups found = foundEverything();

@@ -1,4 +1,4 @@
-#include "driver/lane_export.h"
+#include "output/lane_export.h"
 
 #include <gtest/gtest.h>
 
@@ -72,19 +72,18 @@ TEST(LaneExport, OneRowPerSegmentAtItsStartVertex) {
         std::string out;
     } cases[] = {
         {"along +x", laneWith(7, 3.5, {{0, 0, 0}, {10, 0, 0}, {20, 0, 0}}),
-         s + "7,3.500000,2,0.000000,0.000000,0.000000,1.750000,0.000000,-1.750000\n" +
-             s + "7,3.500000,2,10.000000,0.000000,10.000000,1.750000,10.000000,-1.750000\n",
+         s + "7,3.500000,2,0.000000,0.000000,0.000000,1.750000,0.000000,-1.750000\n" + s +
+             "7,3.500000,2,10.000000,0.000000,10.000000,1.750000,10.000000,-1.750000\n",
          ""},
         {"along +y", laneWith(7, 3.5, {{0, 0, 0}, {0, 10, 0}, {0, 20, 0}}),
-         s + "7,3.500000,2,0.000000,0.000000,-1.750000,0.000000,1.750000,0.000000\n" +
-             s + "7,3.500000,2,0.000000,10.000000,-1.750000,10.000000,1.750000,10.000000\n",
+         s + "7,3.500000,2,0.000000,0.000000,-1.750000,0.000000,1.750000,0.000000\n" + s +
+             "7,3.500000,2,0.000000,10.000000,-1.750000,10.000000,1.750000,10.000000\n",
          ""},
         {"two vertices, diagonal", laneWith(9, 2, {{0, 0, 0}, {3, 4, 0}}),
          s + "9,2.000000,2,0.000000,0.000000,-0.800000,0.600000,0.800000,-0.600000\n", ""},
-        {"zero-length segment warns and writes nothing",
-         laneWith(7, 3.5, {{0, 0, 0}, {0, 0, 0}, {5, 0, 0}, {9, 0, 0}}),
-         s + "7,3.500000,2,0.000000,0.000000,0.000000,1.750000,0.000000,-1.750000\n" +
-             s + "7,3.500000,2,5.000000,0.000000,5.000000,1.750000,5.000000,-1.750000\n",
+        {"zero-length segment warns and writes nothing", laneWith(7, 3.5, {{0, 0, 0}, {0, 0, 0}, {5, 0, 0}, {9, 0, 0}}),
+         s + "7,3.500000,2,0.000000,0.000000,0.000000,1.750000,0.000000,-1.750000\n" + s +
+             "7,3.500000,2,5.000000,0.000000,5.000000,1.750000,5.000000,-1.750000\n",
          kWarning},
         {"one vertex", laneWith(50000, 50003, {{5, 5, 0}}), "", ""},
         {"no vertex", laneWith(3, 3.5, {}), "", ""},
@@ -101,8 +100,8 @@ TEST(LaneExport, OnlyALaneChangeExports) {
     const std::vector<Point> line{{0, 0, 0}, {1, 0, 0}};
     // Lane -1 equals the start value and so exports nothing; a lane left and entered
     // again is exported again.
-    Export e = exportLanes({laneWith(-1, 2, line), laneWith(7, 2, line), laneWith(7, 2, line),
-                            laneWith(8, 2, line), laneWith(7, 2, line)});
+    Export e = exportLanes({laneWith(-1, 2, line), laneWith(7, 2, line), laneWith(7, 2, line), laneWith(8, 2, line),
+                            laneWith(7, 2, line)});
     const std::string row = "2.000000,2,0.000000,0.000000,0.000000,1.000000,0.000000,-1.000000\n";
     const std::string s = kRowStart;
     EXPECT_EQ(e.rows, s + "7," + row + s + "8," + row + s + "7," + row);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/pose_lookups.h"
+#include "egomap/driver/pose_lookups.h"
 
 namespace egomap {
 

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "driver/ego_annotation.h"
 #include "egomap/cache/fast_lookup.h"
-#include "driver/lane_export.h"
 #include "fuzz_support.h"
+#include "output/ego_annotation.h"
+#include "output/lane_export.h"
 
 using namespace egomap;
 using namespace egomap::fuzz;

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/ego_annotation.h"
-#include "driver/lane_export.h"
 #include "fuzz_support.h"
+#include "output/ego_annotation.h"
+#include "output/lane_export.h"
 
 using namespace egomap;
 using namespace egomap::fuzz;

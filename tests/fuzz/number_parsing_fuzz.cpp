@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "map/number_parsing.h"
+#include "egomap/map/number_parsing.h"
 
 using namespace egomap;
 

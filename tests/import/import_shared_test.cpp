@@ -178,23 +178,23 @@ TEST(Fresnel, MatchesTheIntegral) {
 
 TEST(CurveSampling, KeepsTheLimitsAndRefusesWhatItCannotSample) {
     SamplingLimits limits;
-    const auto circle = [](double t) { return PlanePoint{10 * std::cos(t / 10), 10 * std::sin(t / 10)}; };
+    const auto circle = [](double t) { return Vec2{10 * std::cos(t / 10), 10 * std::sin(t / 10)}; };
     const auto samples = sampleCurve(circle, 0, 20 * M_PI, limits);
     ASSERT_TRUE(samples);
     for (std::size_t i = 1; i < samples->size(); ++i) {
-        const PlanePoint a = (*samples)[i - 1].at, b = (*samples)[i].at;
+        const Vec2 a = (*samples)[i - 1].at, b = (*samples)[i].at;
         EXPECT_LE(std::hypot(b.x - a.x, b.y - a.y), limits.max_step);
-        const PlanePoint mid{(a.x + b.x) / 2, (a.y + b.y) / 2};  // the farthest point of a chord
+        const Vec2 mid{(a.x + b.x) / 2, (a.y + b.y) / 2};  // the farthest point of a chord
         EXPECT_LE(10 - std::hypot(mid.x, mid.y), limits.tolerance);
     }
     EXPECT_EQ(samples->back().t, 20 * M_PI);
 
-    const auto nan_curve = [](double t) { return PlanePoint{t > 3 ? std::nan("") : t, 0}; };
+    const auto nan_curve = [](double t) { return Vec2{t > 3 ? std::nan("") : t, 0}; };
     EXPECT_FALSE(sampleCurve(nan_curve, 0, 10, limits));
     SamplingLimits few = limits;
     few.max_vertices = 10;
-    EXPECT_FALSE(sampleCurve([](double t) { return PlanePoint{t, 0}; }, 0, 1000, few));
-    EXPECT_FALSE(sampleCurve([](double t) { return PlanePoint{t, 0}; }, 5, 1, limits));
+    EXPECT_FALSE(sampleCurve([](double t) { return Vec2{t, 0}; }, 0, 1000, few));
+    EXPECT_FALSE(sampleCurve([](double t) { return Vec2{t, 0}; }, 5, 1, limits));
 }
 
 }  // namespace

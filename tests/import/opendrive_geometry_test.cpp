@@ -15,25 +15,25 @@
 namespace egomap::test {
 namespace {
 
+using egomap::Vec2;
 using egomap::import::ImportedMap;
 using egomap::import::ImportOptions;
 using egomap::import::ImportReport;
-using egomap::import::PlanePoint;
 
 constexpr double kVertexError = 1e-3;
 constexpr int kDense = 20000;
 
 // The exact centre line, u from 0 (where traffic enters the lane) to 1.
-using Exact = std::function<PlanePoint(double)>;
+using Exact = std::function<Vec2(double)>;
 
-double toSegment(PlanePoint p, PlanePoint a, PlanePoint b) {
+double toSegment(Vec2 p, Vec2 a, Vec2 b) {
     const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
     double u = len2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2 : 0;
     u = std::max(0.0, std::min(1.0, u));
     return std::hypot(p.x - a.x - u * dx, p.y - a.y - u * dy);
 }
 
-double toLine(PlanePoint p, const std::vector<PlanePoint>& line) {
+double toLine(Vec2 p, const std::vector<Vec2>& line) {
     double best = HUGE_VAL;
     for (std::size_t i = 1; i < line.size(); ++i) best = std::min(best, toSegment(p, line[i - 1], line[i]));
     return best;
@@ -50,10 +50,10 @@ ImportedMap importText(const std::string& xodr, const ImportOptions& options = {
 }
 
 // Points of a plane curve integrated from its heading function, fine enough to be exact.
-std::vector<PlanePoint> integrate(const std::function<double(double)>& heading, double length, double t) {
+std::vector<Vec2> integrate(const std::function<double(double)>& heading, double length, double t) {
     const int steps = 200000;
     const double h = length / steps;
-    std::vector<PlanePoint> out;
+    std::vector<Vec2> out;
     double x = 0, y = 0;
     for (int i = 0; i <= steps; ++i) {
         const double s = i * h, th = heading(s);
@@ -67,7 +67,7 @@ std::vector<PlanePoint> integrate(const std::function<double(double)>& heading, 
 }
 
 // A parabola v = k u² from u = 0 to u_end, offset by t along its left normal.
-PlanePoint parabola(double k, double u, double t) {
+Vec2 parabola(double k, double u, double t) {
     const double slope = 2 * k * u, norm = std::hypot(1.0, slope);
     return {u - t * slope / norm, k * u * u + t / norm};
 }
@@ -102,13 +102,13 @@ struct GeometryCase {
     std::string xodr;
     std::string lane;  // its source id
     Exact exact;       // or, when empty, dense points of the exact centre in driving order
-    std::vector<PlanePoint> dense;
+    std::vector<Vec2> dense;
     double mean_width = -1;  // checked when given
 };
 
-std::vector<PlanePoint> denseOf(const GeometryCase& c) {
+std::vector<Vec2> denseOf(const GeometryCase& c) {
     if (!c.dense.empty()) return c.dense;
-    std::vector<PlanePoint> out;
+    std::vector<Vec2> out;
     for (int i = 0; i <= kDense; ++i) out.push_back(c.exact(static_cast<double>(i) / kDense));
     return out;
 }
@@ -161,7 +161,7 @@ std::vector<GeometryCase> cases() {
                             xodrLane(-2, 3.25, 0.005)));
     auto curvedOuter = [=](double u) {
         const double s = 100 * u, t = offset(s) - inner_width(s) - (3.25 + 0.005 * s) / 2;
-        return PlanePoint{(50 - t) * std::sin(s / 50), 50 - (50 - t) * std::cos(s / 50)};
+        return Vec2{(50 - t) * std::sin(s / 50), 50 - (50 - t) * std::cos(s / 50)};
     };
     // The lane offset steps by 3 m where the second lane section starts: the first section's
     // lanes end where they run, not where the next section's offset puts them.
@@ -183,10 +183,10 @@ std::vector<GeometryCase> cases() {
                  xodrSection(xodrLane(1, 3, 0.01), xodrLane(-1, 3)) +
                      "<laneSection s=\"50\" singleSide=\"true\"><right>" + xodrLane(-1, 4) + "</right></laneSection>");
     auto straight = [](double y, bool along) {
-        return [y, along](double u) { return PlanePoint{100 * (along ? u : 1 - u), y}; };
+        return [y, along](double u) { return Vec2{100 * (along ? u : 1 - u), y}; };
     };
     auto clothoidHeading = [](double s) { return 0.0001 * s * s; };  // curvature 0.0002 s
-    std::vector<PlanePoint> parabola_dense;
+    std::vector<Vec2> parabola_dense;
     for (int i = 0; i <= kDense; ++i) parabola_dense.push_back(parabola(0.005, 60.0 * i / kDense, -1.75));
     return {
         {"OffsetRightInner", offset_road, "s/0/-1", straight(-1.0, true), {}, 3},
@@ -197,14 +197,14 @@ std::vector<GeometryCase> cases() {
          arc,
          "a/0/-1",
          [](double u) {
-             return PlanePoint{51.75 * std::sin(2 * u), 50 - 51.75 * std::cos(2 * u)};
+             return Vec2{51.75 * std::sin(2 * u), 50 - 51.75 * std::cos(2 * u)};
          },
          {}},
         {"ArcLeft",
          arc,
          "a/0/1",
          [](double u) {
-             return PlanePoint{48.25 * std::sin(2 * (1 - u)), 50 - 48.25 * std::cos(2 * (1 - u))};
+             return Vec2{48.25 * std::sin(2 * (1 - u)), 50 - 48.25 * std::cos(2 * (1 - u))};
          },
          {}},
         {"Clothoid", spiral, "c/0/-1", {}, integrate(clothoidHeading, 100, -1.75)},
@@ -217,14 +217,14 @@ std::vector<GeometryCase> cases() {
          offset_step,
          "j/0/-1",
          [](double u) {
-             return PlanePoint{50 * u, -1.75};
+             return Vec2{50 * u, -1.75};
          },
          {}},
         {"BorderRecords",
          borders,
          "b/0/-2",
          [](double u) {
-             return PlanePoint{100 * u, -(9.5 + u) / 2};
+             return Vec2{100 * u, -(9.5 + u) / 2};
          },
          {},
          3},
@@ -232,7 +232,7 @@ std::vector<GeometryCase> cases() {
          single_side,
          "r/1/1",
          [](double u) {
-             return PlanePoint{100 - 50 * u, (3 + 0.01 * (100 - 50 * u)) / 2};
+             return Vec2{100 - 50 * u, (3 + 0.01 * (100 - 50 * u)) / 2};
          },
          {},
          3.75},
@@ -240,7 +240,7 @@ std::vector<GeometryCase> cases() {
          widening,
          "w/0/-1",
          [](double u) {
-             return PlanePoint{100 * u, -(3 + 2 * u) / 2};
+             return Vec2{100 * u, -(3 + 2 * u) / 2};
          },
          {},
          4},
@@ -261,13 +261,13 @@ TEST_P(LaneCentre, FollowsTheExactCurveInDrivingDirection) {
     for (const auto& l : map.lanes)
         if (l.source_id == c.lane) lane = &l.record;
     ASSERT_NE(lane, nullptr) << c.lane;
-    std::vector<PlanePoint> written;
+    std::vector<Vec2> written;
     for (const Point& p : lane->lane_coords) written.push_back({p.x, p.y});
-    const std::vector<PlanePoint> exact = denseOf(c);
+    const std::vector<Vec2> exact = denseOf(c);
 
-    for (const PlanePoint& v : written) EXPECT_LT(toLine(v, exact), kVertexError) << v.x << ", " << v.y;
+    for (const Vec2& v : written) EXPECT_LT(toLine(v, exact), kVertexError) << v.x << ", " << v.y;
     double worst = 0;
-    for (const PlanePoint& e : exact) worst = std::max(worst, toLine(e, written));
+    for (const Vec2& e : exact) worst = std::max(worst, toLine(e, written));
     EXPECT_LE(worst, options.sampling.tolerance);
     for (std::size_t i = 1; i < written.size(); ++i)
         EXPECT_LE(std::hypot(written[i].x - written[i - 1].x, written[i].y - written[i - 1].y),

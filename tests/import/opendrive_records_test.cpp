@@ -68,8 +68,8 @@ TEST(OpenDriveRecords, FeaturesReferToTheirRoadsAndLanes) {
     const int west = bySource(map.links, "1/+").link_id;
     const int inbound = bySource(map.lanes, "1/0/-1").lane_id;
 
-    ASSERT_EQ(map.intersections.size(), 1u);
-    const InterInfo& inter = map.intersections[0].record;
+    ASSERT_EQ(map.inters.size(), 1u);
+    const InterInfo& inter = map.inters[0].record;
     EXPECT_EQ(inter.inter_ref_link, std::vector<int>{west});  // the side driven into it
     EXPECT_EQ(inter.inter_type, 1);
     EXPECT_GE(inter.inter_coords.size(), 4u);
@@ -142,10 +142,10 @@ TEST(OpenDriveRecords, JunctionBoundaryIsTheOutline) {
     ImportReport report(messages);
     const ImportedMap map = importOpenDrive(dir.write("b.xodr", xodr), {}, report);
     EXPECT_EQ(messages.str().find("junction"), std::string::npos) << messages.str();
-    ASSERT_EQ(map.intersections.size(), 1u);
+    ASSERT_EQ(map.inters.size(), 1u);
     const std::vector<std::pair<double, double>> expected = {{100, 3.5}, {100, -3.5}, {120, -3.5},
                                                              {120, 3.5}, {123.5, 20}, {116.5, 20}};
-    const std::vector<Point>& outline = map.intersections[0].record.inter_coords;
+    const std::vector<Point>& outline = map.inters[0].record.inter_coords;
     ASSERT_EQ(outline.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         EXPECT_NEAR(outline[i].x, expected[i].first, 1e-9) << i;

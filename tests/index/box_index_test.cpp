@@ -1,6 +1,6 @@
 // The candidate index: every record the exact rule takes must be a candidate, in file order,
 // whatever the coordinates; the cases the rounding margins and the always-candidate list exist for.
-#include "index/box_index.h"
+#include "egomap/index/box_index.h"
 
 #include <gtest/gtest.h>
 
@@ -36,12 +36,12 @@ const double kMax = std::numeric_limits<double>::max();
 // Shapes around the position p = (x0, y0), each within reach of it by the exact rule.
 std::vector<Points> shapesNear(double x0, double y0, double r) {
     return {
-        {pt(x0 + r, y0)},                                                  // a vertex exactly at the reach
-        {pt(x0 - 1e300, y0 - 1e300), pt(x0 + 1e300, y0 + 1e300)},          // huge, through the position
-        {pt(-kMax, y0 + r / 2), pt(kMax, y0 + r / 2)},                     // the largest doubles
-        {pt(x0 - 3e5, y0 + r), pt(x0 + 3e5, y0 + r)},                      // a very long segment at the reach
+        {pt(x0 + r, y0)},                                          // a vertex exactly at the reach
+        {pt(x0 - 1e300, y0 - 1e300), pt(x0 + 1e300, y0 + 1e300)},  // huge, through the position
+        {pt(-kMax, y0 + r / 2), pt(kMax, y0 + r / 2)},             // the largest doubles
+        {pt(x0 - 3e5, y0 + r), pt(x0 + 3e5, y0 + r)},              // a very long segment at the reach
         {pt(x0 - 5e3, y0 - 5e3), pt(x0 + 5e3, y0 - 5e3), pt(x0 + 5e3, y0 + 5e3), pt(x0 - 5e3, y0 + 5e3)},  // around
-        {pt(x0, y0 - r), pt(x0, y0 - r), pt(x0 + 1, y0 - r)},              // a zero-length segment
+        {pt(x0, y0 - r), pt(x0, y0 - r), pt(x0 + 1, y0 - r)},  // a zero-length segment
     };
 }
 
@@ -50,15 +50,15 @@ TEST(BoxIndex, EverythingTheRulesTakeIsACandidateInFileOrder) {
     for (const Point& o : origins) {
         for (double r : {1.0, 5.0, 10.0, 90.0}) {
             std::vector<Points> lists = shapesNear(o.x, o.y, r);
-            lists.insert(lists.begin(), Points{});                          // no points: never taken
+            lists.insert(lists.begin(), Points{});                                    // no points: never taken
             lists.push_back({pt(o.x + 4 * r + 50, o.y), pt(o.x + 5 * r + 60, o.y)});  // far away
             for (bool closed : {true, false}) {
                 const auto c = candidates(lists, closed, o, r);
                 EXPECT_TRUE(std::is_sorted(c.begin(), c.end()));
                 EXPECT_EQ(std::adjacent_find(c.begin(), c.end()), c.end());
                 for (std::size_t i = 0; i < lists.size(); ++i) {
-                    const bool taken = closed ? touchesPolygon(o, r, lists[i])
-                                              : computeBazierDistanceToCurve(o, lists[i]) <= r;
+                    const bool taken =
+                        closed ? touchesPolygon(o, r, lists[i]) : computeBazierDistanceToCurve(o, lists[i]) <= r;
                     if (taken) {
                         EXPECT_TRUE(contains(c, i)) << "shape " << i << " at " << o.x << " r " << r;
                     }

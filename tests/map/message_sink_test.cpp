@@ -1,6 +1,8 @@
 // Messages through a sink: each names the table and the physical line of the row it is
 // about (0 for the whole file), and a collecting sink gets exactly the messages standard
 // error would show, in the same order.
+#include "egomap/map/message_sink.h"
+
 #include <gtest/gtest.h>
 
 #include <iostream>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "egomap/map/list_parsers.h"
-#include "egomap/map/message_sink.h"
 #include "egomap/map/table_readers.h"
 #include "egomap/query/queries.h"
 #include "support/test_support.h"
@@ -103,6 +104,38 @@ TEST(MessageSink, QueriesAndListParsersSendToTheSinkGiven) {
     MessageLog refs;
     EXPECT_EQ(parseRef("[1,b,3]", refs), (std::vector<int>{1, 3}));
     expectMessages(refs, "", {{"Invalid ref value: b", 0}});
+}
+
+// Callers decide by a message's code, and take what it is about from messageSubject.
+TEST(MessageSink, EveryMessageHasItsCodeAndSubject) {
+    TempDir dir;
+    struct Case {
+        std::string path;
+        std::vector<std::vector<std::string>> want;  // code, severity, subject of each message
+    };
+    const Case cases[] = {
+        {dir.write("hd_stopline.csv", kStoplines),
+         {{"invalid-ref", "warning", "x"},
+          {"row-too-short", "error", "6,10"},
+          {"row-too-short", "error", ""},
+          {"parse-error", "error", "z,10,\"[1]\",1,2,\"[[0, 0]]\""},
+          {"invalid-ref", "warning", "a"},
+          {"parse-error", "error", "7,10,\"[a,9999999999]\",1,2,\"[[0, 0]]\""}}},
+        {dir.file("none.csv"), {{"table-not-opened", "warning", ""}}},
+        {dir.write("empty.csv", ""), {{"table-empty", "warning", ""}}},
+        {dir.write("short.csv", "stopline_id,stopline_ref_link\n"), {{"missing-column", "error", "stopline_ref_lane"}}},
+    };
+    for (const Case& c : cases) {
+        MessageLog log;
+        readStopLinesFromCSV(c.path, log);
+        std::vector<std::vector<std::string>> got;
+        for (const Message& m : log.messages) got.push_back({m.code, severityName(m.severity), messageSubject(m)});
+        EXPECT_EQ(got, c.want) << c.path;
+    }
+    MessageLog query;
+    getStopline(dir.file("none.csv"), Point(0, 0, 0), 5.0, query);
+    ASSERT_EQ(query.messages.size(), 2u);
+    EXPECT_EQ(query.messages[1].code, message_code::kNoRecords);
 }
 
 }  // namespace egomap

@@ -1,13 +1,13 @@
 // The fast conversions against the standard library calls they stand for, over many
 // generated cells: the same decision, and bit for bit the same value.
+#include "egomap/map/number_parsing.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <random>
 #include <string>
 #include <vector>
-
-#include "map/number_parsing.h"
 
 namespace egomap {
 
@@ -17,14 +17,68 @@ bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // Cells that sit on the edges: ranges, rounding, subnormals, words, hexadecimal.
 const char* const kEdgeCells[] = {
-    "", " ", "-", "+", ".", "-.", "+.", "e5", ".e5", "1e", "1e+", "1e-", "1.e5", ".5", "5.", "-0", "+0", "0.0",
-    "00012", "1,5", " \t\n\v\f\r7", "2147483647", "2147483648", "-2147483648", "-2147483649",
-    "99999999999999999999", "000000000000000000000000001", "1.7976931348623157e308", "1.7976931348623159e308",
-    "-1.797693134862316e308", "2.2250738585072014e-308", "2.2250738585072011e-308",
-    "2.2250738585072012e-308", "-2.2250738585072012e-308", "2.22507385850720138e-308", "4.9406564584124654e-324",
-    "2.4703282292062327e-324", "2.4703282292062328e-324", "1e-400", "0e-400", "0e99999", "1e99999", "-1e99999",
-    "0x1p3", "0X1P-3", "-0x10", "0x", "0xg", "inf", "-INF", "infinity", "nan", "-nan", "nan(123)", "+inf",
-    "1.5\r", "\"1\"", "1 2", "12abc", "+-1", "-+1", "0.1e+0000000000000000000000001",
+    "",
+    " ",
+    "-",
+    "+",
+    ".",
+    "-.",
+    "+.",
+    "e5",
+    ".e5",
+    "1e",
+    "1e+",
+    "1e-",
+    "1.e5",
+    ".5",
+    "5.",
+    "-0",
+    "+0",
+    "0.0",
+    "00012",
+    "1,5",
+    " \t\n\v\f\r7",
+    "2147483647",
+    "2147483648",
+    "-2147483648",
+    "-2147483649",
+    "99999999999999999999",
+    "000000000000000000000000001",
+    "1.7976931348623157e308",
+    "1.7976931348623159e308",
+    "-1.797693134862316e308",
+    "2.2250738585072014e-308",
+    "2.2250738585072011e-308",
+    "2.2250738585072012e-308",
+    "-2.2250738585072012e-308",
+    "2.22507385850720138e-308",
+    "4.9406564584124654e-324",
+    "2.4703282292062327e-324",
+    "2.4703282292062328e-324",
+    "1e-400",
+    "0e-400",
+    "0e99999",
+    "1e99999",
+    "-1e99999",
+    "0x1p3",
+    "0X1P-3",
+    "-0x10",
+    "0x",
+    "0xg",
+    "inf",
+    "-INF",
+    "infinity",
+    "nan",
+    "-nan",
+    "nan(123)",
+    "+inf",
+    "1.5\r",
+    "\"1\"",
+    "1 2",
+    "12abc",
+    "+-1",
+    "-+1",
+    "0.1e+0000000000000000000000001",
     "123456789012345678901234567890.123456789012345678901234567890e-10",
     "3.14159265358979323846264338327950288419716939937510582097494459230781640628620899e0",
 };
@@ -32,9 +86,25 @@ const char* const kEdgeCells[] = {
 // Random mixes of the pieces numbers are made of, and of what may surround them.
 std::string randomCell(std::mt19937& rng) {
     static const std::vector<std::string> pieces = {
-        " ", "\t", "-", "+", ".", "e", "E", "e-", "e+", "x", "0x", "a", "f", "p", "inf", "nan", ",", "\r", "[", "_",
-        "0", "00", "1", "9", "5", "308", "309", "324", "400", "99999", "2147483647", "2147483648",
-        "\v", "\f", "\n", "\xA0", "\xC2\xA0", std::string(1, '\0'),
+        " ",          "\t",
+        "-",          "+",
+        ".",          "e",
+        "E",          "e-",
+        "e+",         "x",
+        "0x",         "a",
+        "f",          "p",
+        "inf",        "nan",
+        ",",          "\r",
+        "[",          "_",
+        "0",          "00",
+        "1",          "9",
+        "5",          "308",
+        "309",        "324",
+        "400",        "99999",
+        "2147483647", "2147483648",
+        "\v",         "\f",
+        "\n",         "\xA0",
+        "\xC2\xA0",   std::string(1, '\0'),
     };
     std::uniform_int_distribution<int> count(1, 7), pick(0, static_cast<int>(pieces.size()) - 1);
     std::uniform_int_distribution<int> digitRun(1, 24), digit(0, 9), coin(0, 3);
@@ -99,9 +169,9 @@ TEST(NumberParsing, FastFormsMatchTheStandardConversions) {
         const bool pairSame = sameBits(fastPair.x, slowPair.x) && sameBits(fastPair.y, slowPair.y);
 
         if (!(intSame && doubleSame && pairSame) && ++mismatches <= 20) {
-            ADD_FAILURE() << "cell \"" << cell << "\": integer " << intSame << ", decimal " << doubleSame
-                          << " (" << fastDouble << " vs " << slowDouble << "), pair " << pairSame << " ("
-                          << fastPair.x << "," << fastPair.y << " vs " << slowPair.x << "," << slowPair.y << ")";
+            ADD_FAILURE() << "cell \"" << cell << "\": integer " << intSame << ", decimal " << doubleSame << " ("
+                          << fastDouble << " vs " << slowDouble << "), pair " << pairSame << " (" << fastPair.x << ","
+                          << fastPair.y << " vs " << slowPair.x << "," << slowPair.y << ")";
         }
     }
     EXPECT_EQ(mismatches, 0);

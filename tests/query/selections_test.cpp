@@ -1,5 +1,5 @@
 // The selection rules over in-memory records, as both candidate sources feed them.
-#include "query/selections.h"
+#include "egomap/query/selections.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "query/placeholders.h"
+#include "query/sign_selection.h"
 
 namespace egomap {
 
@@ -64,9 +65,9 @@ TEST(StoplineSelection, TouchedLinesInFileOrderNotByDistance) {
         return s;
     };
     const Point p = pt(0, 0);
-    const StoplineInfo endAtRadius = line(1, pt(3, 4), pt(10, 10));     // vertex step, exactly 5.0
-    const StoplineInfo passingBy = line(2, pt(-10, 3), pt(10, 3));      // edge step
-    const StoplineInfo nearer = line(3, pt(0.5, -1), pt(0.5, 1));       // nearest, listed last
+    const StoplineInfo endAtRadius = line(1, pt(3, 4), pt(10, 10));  // vertex step, exactly 5.0
+    const StoplineInfo passingBy = line(2, pt(-10, 3), pt(10, 3));   // edge step
+    const StoplineInfo nearer = line(3, pt(0.5, -1), pt(0.5, 1));    // nearest, listed last
     const StoplineInfo beyond = line(4, pt(3, 4.001), pt(10, 10));
     EXPECT_EQ(ids(selectStoplines({&endAtRadius, &passingBy, &beyond, &nearer}, p, 5.0), &StoplineInfo::stopline_id),
               (std::vector<int>{1, 2, 3}));
@@ -133,13 +134,19 @@ TEST(LinkAndLaneSelection, LeastCostWithinTenMetres) {
         {"one vertex never is", {{pt(0, 0)}, {}}, Point(0, 0, 0), 40000, 50000},
         {"equal costs: the earlier", {{pt(-10, 2), pt(10, 2)}, {pt(-10, -2), pt(10, -2)}}, Point(0, 0, 0), 1, 1},
         {"nearer opposite loses to farther aligned",
-         {{pt(10, 1), pt(-10, 1)}, {pt(-10, 5), pt(10, 5)}}, Point(0, 0, 0), 2, 2},
+         {{pt(10, 1), pt(-10, 1)}, {pt(-10, 5), pt(10, 5)}},
+         Point(0, 0, 0),
+         2,
+         2},
         // 3π/2 against 0 wraps to −π/2: 50π + 5 (5π + 5) beats the opposite line's 100π (10π).
         {"heading wrap", {{pt(5, 10), pt(5, -10)}, {pt(10, 0.0), pt(-10, 0.0)}}, Point(0, 0, 0), 1, 1},
         // Off by 0.1 rad at 2 m against aligned at 5 m: the link weight prefers the aligned one.
         {"weights differ", {{pt(-10, 1), pt(10, 3)}, {pt(-10, 5), pt(10, 5)}}, Point(0, 0, 0), 2, 1},
-        {"a heading that is not a number never wins", {{pt(-10, 1), pt(10, 1)}}, Point(0, 0, std::nan("")),
-         40000, 50000},
+        {"a heading that is not a number never wins",
+         {{pt(-10, 1), pt(10, 1)}},
+         Point(0, 0, std::nan("")),
+         40000,
+         50000},
     };
     for (const auto& c : cases) {
         std::vector<RoadInfo> links;
@@ -181,8 +188,11 @@ TEST(SignSelection, WithinTheRadiusAheadNearestFirst) {
         {"signs without points are never candidates", {sign(1, {})}, east, 5.0, {60000}},
         {"within but all behind: empty", {sign(1, {pt(-3, 0)}), sign(2, {pt(-1, 2)})}, east, 5.0, {}},
         {"ahead, behind, abeam", {sign(1, {pt(3, 0)}), sign(2, {pt(-3, 0)}), sign(3, {pt(0, 3)})}, east, 5.0, {1}},
-        {"heading π/2: +y is ahead", {sign(1, {pt(3, 0)}), sign(2, {pt(0, 3)})}, Point(0, 0, 1.5707963267948966),
-         5.0, {2}},
+        {"heading π/2: +y is ahead",
+         {sign(1, {pt(3, 0)}), sign(2, {pt(0, 3)})},
+         Point(0, 0, 1.5707963267948966),
+         5.0,
+         {2}},
         {"exactly at the radius", {sign(1, {pt(5, 0)})}, east, 5.0, {1}},
         {"nearest first whatever the file order", {sign(4, {pt(4, 0)}), sign(2, {pt(2, 0)})}, east, 5.0, {2, 4}},
         {"placed at the mean of its points", {sign(1, {pt(0, 0), pt(4, 0)})}, Point(-1, 0, 0), 3.0, {1}},
@@ -237,12 +247,12 @@ TEST(Placeholders, EveryFieldAsTheDriverExpectsIt) {
     const CrosswalkInfo c = crosswalkPlaceholder();
     EXPECT_EQ(c.cross_id, 20000);
     const TrafficlightInfo t = trafficlightPlaceholder();
-    EXPECT_EQ(std::make_tuple(t.trafficlight_id, t.trafficlight_ref_link, t.trafficlight_ref_lane,
-                              t.trafficlight_type, t.trafficlight_head),
+    EXPECT_EQ(std::make_tuple(t.trafficlight_id, t.trafficlight_ref_link, t.trafficlight_ref_lane, t.trafficlight_type,
+                              t.trafficlight_head),
               std::make_tuple(30000, 30001, std::vector<int>{30002}, 30003, std::vector<int>{30004}));
     const RoadInfo r = linkPlaceholder();
-    EXPECT_EQ(std::make_tuple(r.link_id, r.link_fc, r.link_type, r.link_speed_max, r.link_speed_min,
-                              r.link_direction, r.link_lanenum),
+    EXPECT_EQ(std::make_tuple(r.link_id, r.link_fc, r.link_type, r.link_speed_max, r.link_speed_min, r.link_direction,
+                              r.link_lanenum),
               std::make_tuple(40000, 40001, 40002, 180, 0, 40003, 40004));
     const LaneInfo l = lanePlaceholder();
     EXPECT_EQ(std::make_tuple(l.lane_id, l.lane_length, l.lane_type, l.lane_width, l.lane_turn, l.lane_ref_link,
@@ -259,8 +269,8 @@ TEST(Placeholders, EveryFieldAsTheDriverExpectsIt) {
                               sl.stopline_type),
               std::make_tuple(80000, 80001, std::vector<int>{80002}, 80003, 80004));
     const std::vector<std::pair<const std::vector<Point>*, double>> points = {
-        {&i.inter_coords, 1}, {&c.cross_coords, 2},  {&t.trafficlight_coords, 3}, {&r.link_coords, 4},
-        {&l.lane_coords, 5},  {&s.sign_coords, 6},   {&a.arrow_coords, 7},        {&sl.stopline_coords, 8},
+        {&i.inter_coords, 1}, {&c.cross_coords, 2}, {&t.trafficlight_coords, 3}, {&r.link_coords, 4},
+        {&l.lane_coords, 5},  {&s.sign_coords, 6},  {&a.arrow_coords, 7},        {&sl.stopline_coords, 8},
     };
     for (const auto& [coords, k] : points) {
         ASSERT_EQ(coords->size(), 1u) << k;

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Installs this build into a temporary prefix and builds and runs a small consumer project
-# that finds the egomap package and calls its readers and queries. The installed headers are
+# that finds the egomap package and calls its readers and queries, and looks up many poses
+# with the values of the output columns, as the Python module does. The installed headers are
 # exactly those of the source tree's include/ (the public API), each compiles on its own with
 # only the prefix on the include path, and none pulls in a private dependency (the CSV reader
 # library, Boost's R-tree, Eigen).
@@ -52,6 +53,22 @@ lane_id,lane_length,lane_type,lane_width,lane_turn,lane_ref_link,lane_speed_max,
 CSV
 out=$("$tmp/consumer/lane_at" "$tmp/hd_lane.csv" 5 3) || fail "consumer run"
 [ "$out" = "2 lanes; lane at (5, 3): 42, 0.50 m away" ] || fail "consumer printed '$out'"
+
+# Many poses on a loaded map: the lane and link matched (the placeholders' ids off the map),
+# the link's speed limit and the nearest of the lights within reach.
+mkdir "$tmp/map"
+cp "$tmp/hd_lane.csv" "$tmp/map/hd_lane.csv"
+cat >"$tmp/map/hd_link.csv" <<'CSV'
+link_id,link_fc,link_type,link_speed_max,link_speed_min,link_direction,link_lanenum,link_coords
+7,2,1,60,0,1,2,"[[0,0],[20,0]]"
+CSV
+cat >"$tmp/map/hd_trafficlight.csv" <<'CSV'
+trafficlight_id,trafficlight_ref_link,trafficlight_ref_lane,trafficlight_type,trafficlight_head,trafficlight_coords
+3,7,"[41]",4,"[1,2]","[[18,6],[19,6],[19,7],[18,7]]"
+CSV
+out=$("$tmp/consumer/poses_at" "$tmp/map" 5 3 0 2 0.2 0 500 500 0 | tr '\n' ';') || fail "consumer poses_at run"
+[ "$out" = "lane 42 link 7 speed 60 light 3 of 1;lane 41 link 7 speed 60 light 3 of 1;lane 50000 link 40000 speed 180 light -1 of 0;" ] ||
+  fail "consumer poses_at printed '$out'"
 
 # The installed batch runs the installed egomap beside it, one process per recording.
 mkdir "$tmp/data"

@@ -20,8 +20,8 @@
 
 #include "batch_options.h"
 #include "batch_pool.h"
-#include "driver/thread_count.h"
 #include "egomap/cache/fast_lookup.h"
+#include "egomap/driver/thread_count.h"
 #include "folder_list.h"
 #include "in_process_runner.h"
 #include "map_folder.h"

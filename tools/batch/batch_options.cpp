@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <thread>
 
-#include "driver/command_words.h"
-#include "driver/thread_count.h"
+#include "egomap/driver/command_words.h"
+#include "egomap/driver/thread_count.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <vector>
 
-#include "driver/objstate_input.h"
+#include "egomap/driver/objstate.h"
 #include "egomap/query/rules.h"
 
 namespace {
@@ -165,11 +165,11 @@ std::size_t mapMessagesPerFrame(const std::string& logPath) {
 
 std::size_t egoRowCount(const std::string& dir) {
     try {
-        egomap::ObjStateReader reader(dir + "/ObjState.csv");
-        egomap::readObjStateHeader(reader);
+        egomap::ObjStateFile reader(dir + "/ObjState.csv");
+        reader.readHeader();
         std::size_t ego = 0;
         egomap::ObjStateRow row;
-        while (readObjStateRow(reader, row)) ego += row.playerId == 1 ? 1 : 0;
+        while (reader.readRow(row)) ego += row.playerId == 1 ? 1 : 0;
         return ego;
     } catch (const std::exception&) {
         return 0;

@@ -70,22 +70,22 @@ void offsetTextFinding(const char* name, const std::string& text, double& value,
         case OffsetText::number:
             if (!std::isfinite(value)) {
                 usable = false;
-                out.push_back({"", 0, Severity::error, "offset-not-finite",
-                               std::string(name) + " '" + text + "' is read as " + number(value) +
-                                   ": no ego row can come near a lane",
-                               ""});
+                out.emplace_back("", 0, Severity::error, "offset-not-finite",
+                                 std::string(name) + " '" + text + "' is read as " + number(value) +
+                                     ": no ego row can come near a lane",
+                                 "");
             }
             return;
         case OffsetText::trailingText:
-            out.push_back({"", 0, Severity::warning, "offset-trailing-text",
-                           std::string(name) + " '" + text + "' is read as " + number(value) +
-                               ": the run takes the number at its start and ignores the rest",
-                           ""});
+            out.emplace_back("", 0, Severity::warning, "offset-trailing-text",
+                             std::string(name) + " '" + text + "' is read as " + number(value) +
+                                 ": the run takes the number at its start and ignores the rest",
+                             "");
             return;
         case OffsetText::notANumber:
             usable = false;
-            out.push_back({"", 0, Severity::error, "offset-not-a-number",
-                           std::string(name) + " '" + text + "' is not a number: the run stops at once", ""});
+            out.emplace_back("", 0, Severity::error, "offset-not-a-number",
+                             std::string(name) + " '" + text + "' is not a number: the run stops at once", "");
             return;
     }
 }
@@ -101,7 +101,7 @@ void noTables(const CheckedMap& map, const std::string& mapDir, std::vector<Find
     std::string message = "the folder holds none of the eight map tables (hd_link.csv, hd_lane.csv, ...)";
     if (fileExists(mapDir + "/ObjState.csv"))
         message += "; it holds an ObjState.csv: are MAP_DIR and DATA_DIR swapped?";
-    out.push_back({mapDir, 0, Severity::error, "no-map-tables", message, ""});
+    out.emplace_back(mapDir, 0, Severity::error, "no-map-tables", message, "");
 }
 
 // The tables egomap_ids.csv names a record of, by their names there; nothing when the folder
@@ -129,8 +129,8 @@ void noteTablesEmptyAtTheSource(const CheckedMap& map, const std::string& mapDir
             if (t.path != f.file || f.readerMessage != desc.noRecordsMessage || imported->count(desc.idMapName) != 0)
                 continue;
             f.severity = Severity::note;
-            f.message += ": egomap-import found no " + std::string(desc.feature) + "s" +
-                         " in its source (egomap_ids.csv names none)";
+            f.text += ": egomap-import found no " + std::string(desc.feature) + "s" +
+                      " in its source (egomap_ids.csv names none)";
         }
     }
 }
@@ -154,10 +154,10 @@ void offsetFindings(bool noLinks, bool noLanes, const Recording& rec, const Offs
     if (rec.ego.empty()) return;
     const std::string rows = std::to_string(o.egoRows) + " ego rows";
     if (noLinks || noLanes) {
-        out.push_back({rec.path, 0, Severity::error, "no-ego-frame-matched",
-                       std::string("the ") + (noLinks ? "link" : "lane") +
-                           " table yields no records: the run writes no EgoMap.csv row for any of the " + rows,
-                       ""});
+        out.emplace_back(rec.path, 0, Severity::error, "no-ego-frame-matched",
+                         std::string("the ") + (noLinks ? "link" : "lane") +
+                             " table yields no records: the run writes no EgoMap.csv row for any of the " + rows,
+                         "");
         return;
     }
     if (o.share >= kGoodShare) {
@@ -193,8 +193,8 @@ void offsetFindings(bool noLinks, bool noLanes, const Recording& rec, const Offs
                                 "origin of the map's frame"
                               : "; no shift of the drive brings more of it onto lanes";
     }
-    out.push_back(
-        {rec.path, 0, Severity::error, o.matched == 0 ? "no-ego-frame-matched" : "offsets-wrong", message, ""});
+    out.emplace_back(rec.path, 0, Severity::error, o.matched == 0 ? "no-ego-frame-matched" : "offsets-wrong", message,
+                     "");
 }
 
 // The readers' and the consistency findings, table by table, line by line; on one line the

@@ -24,8 +24,8 @@ struct TableFindings {
     const TableRead& table() const { return map.table(id); }
     void add(std::size_t record, const std::string& code, const std::string& message) const {
         const TableRead& t = table();
-        out.push_back(
-            {t.path, record < t.recordLines.size() ? t.recordLines[record] : 0, Severity::warning, code, message, ""});
+        out.emplace_back(t.path, record < t.recordLines.size() ? t.recordLines[record] : 0, Severity::warning, code,
+                         message, "");
     }
     std::string name(int recordId) const {
         return std::string(describeTable(id).feature) + " " + std::to_string(recordId);
@@ -177,8 +177,8 @@ void farFromBulk(const CheckedMap& map, std::vector<Finding>& out) {
     std::vector<Centre> centres;
     centresOf(TableId::link, map.links, &RoadInfo::link_coords, centres);
     centresOf(TableId::lane, map.lanes, &LaneInfo::lane_coords, centres);
-    centresOf(TableId::inters, map.inters, &InterInfo::inter_coords, centres);
-    centresOf(TableId::crosswalks, map.crosswalks, &CrosswalkInfo::cross_coords, centres);
+    centresOf(TableId::intersection, map.inters, &InterInfo::inter_coords, centres);
+    centresOf(TableId::crosswalk, map.crosswalks, &CrosswalkInfo::cross_coords, centres);
     centresOf(TableId::stopline, map.stoplines, &StoplineInfo::stopline_coords, centres);
     centresOf(TableId::trafficlight, map.trafficlights, &TrafficlightInfo::trafficlight_coords, centres);
     centresOf(TableId::sign, map.signs, &SignalInfo::sign_coords, centres);
@@ -311,12 +311,12 @@ std::vector<Finding> consistencyFindings(const CheckedMap& map) {
         linksWithLanes.insert(l.lane_ref_link);
     }
 
-    const TableFindings inters{map, TableId::inters, out};
+    const TableFindings inters{map, TableId::intersection, out};
     checkPolygons(inters, map.inters, &InterInfo::inter_id, &InterInfo::inter_coords);
     for (std::size_t i = 0; i < map.inters.size() && !links.empty(); ++i) {
         unknownRefs(inters, i, "inter_ref_link", map.inters[i].inter_ref_link, links, "link");
     }
-    checkPolygons(TableFindings{map, TableId::crosswalks, out}, map.crosswalks, &CrosswalkInfo::cross_id,
+    checkPolygons(TableFindings{map, TableId::crosswalk, out}, map.crosswalks, &CrosswalkInfo::cross_id,
                   &CrosswalkInfo::cross_coords);
 
     const TableFindings stoplines{map, TableId::stopline, out};

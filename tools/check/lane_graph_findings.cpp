@@ -32,7 +32,7 @@ std::string metres(double value) {
 struct ReaderFindings : MessageSink {
     std::vector<Finding> findings;
     void write(const Message& message) override {
-        const bool header = message.line <= 1;
+        const bool header = message.code == track::kLaneGraphBadHeader;
         findings.push_back({message.file, message.line, Severity::warning,
                             header ? "lane-graph-bad-header" : "lane-graph-bad-row",
                             header ? "the header lacks lane_id, relation or other_lane_id: egomap-track ignores the "

@@ -16,11 +16,6 @@ using namespace egomap;  // the check is written in the run's terms
 
 namespace {
 
-constexpr std::string_view kTooShort = "字段数量不足，跳过行: ";
-constexpr std::string_view kParseError = "解析错误，跳过行: ";
-
-bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
-
 // What the file holds around the reader's work: its header, how many lines follow it (lines
 // as the reader walks them: the text after the last line feed is a line if not empty), its
 // line ends. Read in chunks, so that no second copy of a large table is held.
@@ -61,7 +56,9 @@ void findRecordLines(TableRead& table, std::size_t recordCount) {
     if (recordCount == 0) return;
     std::set<std::size_t> rejected;
     for (const egomap::Message& m : table.messages) {
-        if (m.line > 0 && (startsWith(m.text, kTooShort) || startsWith(m.text, kParseError))) rejected.insert(m.line);
+        const bool rowLost =
+            m.code == egomap::message_code::kRowTooShort || m.code == egomap::message_code::kParseError;
+        if (m.line > 0 && rowLost) rejected.insert(m.line);
     }
     for (std::size_t line = 2; line < table.rows + 2 && table.recordLines.size() < recordCount; ++line) {
         if (rejected.count(line) == 0) table.recordLines.push_back(line);
@@ -88,8 +85,8 @@ CheckedMap readCheckedMap(const std::string& mapDir) {
     CheckedMap map;
     readOne(mapDir, TableId::link, readRoadsFromCSV, map.links, map);
     readOne(mapDir, TableId::lane, readLanesFromCSV, map.lanes, map);
-    readOne(mapDir, TableId::inters, readIntersectionsFromCSV, map.inters, map);
-    readOne(mapDir, TableId::crosswalks, readCrosswalksFromCSV, map.crosswalks, map);
+    readOne(mapDir, TableId::intersection, readIntersectionsFromCSV, map.inters, map);
+    readOne(mapDir, TableId::crosswalk, readCrosswalksFromCSV, map.crosswalks, map);
     readOne(mapDir, TableId::stopline, readStopLinesFromCSV, map.stoplines, map);
     readOne(mapDir, TableId::trafficlight, readTrafficlightsFromCSV, map.trafficlights, map);
     readOne(mapDir, TableId::sign, readSignalsFromCSV, map.signs, map);

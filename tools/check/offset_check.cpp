@@ -6,9 +6,9 @@
 
 #include "egomap/geometry/planar.h"
 #include "egomap/geometry/polyline.h"
+#include "egomap/index/box_index.h"
 #include "egomap/query/rules.h"
-#include "index/box_index.h"
-#include "query/selections.h"
+#include "egomap/query/selections.h"
 
 namespace check {
 

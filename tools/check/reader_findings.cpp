@@ -2,9 +2,9 @@
 
 #include <string_view>
 
-#include "map/csv_text.h"
-#include "map/list_cells.h"
-#include "map/number_parsing.h"
+#include "egomap/map/csv_text.h"
+#include "egomap/map/list_cells.h"
+#include "egomap/map/number_parsing.h"
 
 namespace check {
 
@@ -12,14 +12,8 @@ using namespace egomap;  // the check is written in the run's terms
 
 namespace {
 
-constexpr std::string_view kOpen = "无法打开";
-constexpr std::string_view kEmpty = "信息csv文件为空或无法读取表头。";
-constexpr std::string_view kMissingColumn = "信息csv文件中未找到列名为 ";
-constexpr std::string_view kTooShort = "字段数量不足，跳过行: ";
-constexpr std::string_view kParseError = "解析错误，跳过行: ";
-constexpr std::string_view kInvalidRef = "Invalid ref value: ";
+namespace code = egomap::message_code;
 
-bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
 // The command that mends a map of ids beyond 32 bits, for the table's own map folder.
@@ -107,27 +101,25 @@ std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"
 
 Finding rejectedRow(const TableDescription& desc, const TableRead& table, const egomap::Message& m) {
     Finding f{table.path, m.line, Severity::error, "parse-error", "", m.text};
-    const std::string_view text = m.text;
-    const std::string_view row = text.substr(kParseError.size(), text.find('\n') - kParseError.size());
-    const FailedCell failed = failedCell(desc, table.headerLine, row);
+    const FailedCell failed = failedCell(desc, table.headerLine, messageSubject(m));
     if (failed.column == nullptr) {
-        f.message = "a cell of this " + std::string(desc.feature) + " row cannot be read; the run skips the row";
+        f.text = "a cell of this " + std::string(desc.feature) + " row cannot be read; the run skips the row";
         return f;
     }
     const std::string column = failed.column->name;
     if (failed.status == NumberStatus::out_of_range && holdsIds(*failed.column)) {
         f.code = "id-beyond-32-bits";
-        f.message = (failed.column->kind == CellKind::referenceList ? "an id in " + column + " " : column + " ") +
-                    quoted(failed.cell) + " does not fit in 32 bits; the run skips the row" + importerHint(table);
+        f.text = (failed.column->kind == CellKind::referenceList ? "an id in " + column + " " : column + " ") +
+                 quoted(failed.cell) + " does not fit in 32 bits; the run skips the row" + importerHint(table);
         return f;
     }
     if (failed.status == NumberStatus::out_of_range) {
-        f.message = (failed.column->kind == CellKind::referenceList ? "a value in " + column + " " : column + " ") +
-                    quoted(failed.cell) + " is out of range; the run skips the row";
+        f.text = (failed.column->kind == CellKind::referenceList ? "a value in " + column + " " : column + " ") +
+                 quoted(failed.cell) + " is out of range; the run skips the row";
         return f;
     }
     const char* what = failed.column->kind == CellKind::integer ? "is not an integer" : "is not a number";
-    f.message = column + " " + quoted(failed.cell) + " " + what + "; the run skips the row";
+    f.text = column + " " + quoted(failed.cell) + " " + what + "; the run skips the row";
     return f;
 }
 
@@ -140,33 +132,30 @@ std::string markAdvice(const TableRead& table) {
 }
 
 Finding missingColumn(const TableRead& table, const egomap::Message& m) {
-    const std::string_view text = m.text;
-    const std::size_t start = text.find(kMissingColumn) + kMissingColumn.size();
-    const std::string column(text.substr(start, text.rfind(' ') - start));
+    const std::string column = messageSubject(m);
     const std::string lost = "uses none of its " + rowsWord(table.rows);
     Finding f{table.path, 1, Severity::error, "missing-column", "", m.text};
     const std::vector<std::string> names = headerNames(table.headerLine);
     if (table.crlf && !names.empty() && names.back() == column + "\r") {
         f.code = "crlf-line-ends";
-        f.message =
+        f.text =
             "the table has Windows line ends (CR LF): its last column name keeps the carriage return, so "
             "the run finds no column " +
             column + " and " + lost + "; " + lineEndAdvice(table);
     } else if (table.byteOrderMark && !names.empty() && names.front() == "\xEF\xBB\xBF" + column) {
         f.code = "byte-order-mark";
-        f.message =
+        f.text =
             "the table starts with a byte-order mark, which becomes part of its first column name, so the "
             "run finds no column " +
             column + " and " + lost + "; " + markAdvice(table);
     } else {
-        f.message = "the table has no column " + column + ": the run " + lost;
+        f.text = "the table has no column " + column + ": the run " + lost;
     }
     return f;
 }
 
 Finding translate(const TableDescription& desc, const TableRead& table, const egomap::Message& m) {
-    const std::string_view text = m.text;
-    if (startsWith(text, kOpen)) {
+    if (m.code == code::kTableNotOpened) {
         if (!table.exists) {
             const char* use = desc.readByRun ? "the run reads no " : "only the arrow query reads ";
             return {table.path,
@@ -178,7 +167,7 @@ Finding translate(const TableDescription& desc, const TableRead& table, const eg
         }
         return {table.path, 0, Severity::error, "table-unreadable", "the table cannot be opened", m.text};
     }
-    if (contains(text, kEmpty) && table.folder) {
+    if (m.code == code::kTableEmpty && table.folder) {
         return {table.path,
                 0,
                 Severity::warning,
@@ -186,12 +175,12 @@ Finding translate(const TableDescription& desc, const TableRead& table, const eg
                 "this is a folder, not a file: the run reads it as an empty table",
                 m.text};
     }
-    if (contains(text, kEmpty)) {
+    if (m.code == code::kTableEmpty) {
         return {table.path, 0, Severity::warning, "table-empty", "the file is empty: no header, no rows", m.text};
     }
-    if (contains(text, kMissingColumn)) return missingColumn(table, m);
-    if (startsWith(text, kTooShort)) {
-        const bool blank = text.size() == kTooShort.size();
+    if (m.code == code::kMissingColumn) return missingColumn(table, m);
+    if (m.code == code::kRowTooShort) {
+        const bool blank = messageSubject(m).empty();
         return {table.path,
                 m.line,
                 Severity::error,
@@ -200,13 +189,13 @@ Finding translate(const TableDescription& desc, const TableRead& table, const eg
                       : "the row has fewer cells than the header needs; the run skips it",
                 m.text};
     }
-    if (startsWith(text, kParseError)) return rejectedRow(desc, table, m);
-    if (startsWith(text, kInvalidRef)) {
+    if (m.code == code::kParseError) return rejectedRow(desc, table, m);
+    if (m.code == code::kInvalidRef) {
         return {table.path,
                 m.line,
                 Severity::warning,
                 "invalid-ref",
-                "an id list holds " + quoted(text.substr(kInvalidRef.size())) +
+                "an id list holds " + quoted(messageSubject(m)) +
                     ", which is not a number; the run leaves it out and keeps the row",
                 m.text};
     }
@@ -224,29 +213,29 @@ std::vector<Finding> readerFindings(const TableRead& table) {
         // What a run never reads it cannot lose.
         if (!desc.readByRun && findings.back().severity == Severity::error) {
             findings.back().severity = Severity::warning;
-            findings.back().message += " (a run does not read this table; egomap-plot and the arrow query do)";
+            findings.back().text += " (a run does not read this table; egomap-plot and the arrow query do)";
         }
         lineEndsNamed = lineEndsNamed || findings.back().code == "crlf-line-ends";
         markNamed = markNamed || findings.back().code == "byte-order-mark";
     }
     // Line ends and marks that cost no column still change what the run reads.
     if (table.crlf && !lineEndsNamed) {
-        findings.push_back({table.path, 1, Severity::warning, "crlf-line-ends",
-                            "the table has Windows line ends (CR LF): the run keeps a carriage return at the end "
-                            "of the last cell of every row; " +
-                                lineEndAdvice(table),
-                            ""});
+        findings.emplace_back(table.path, 1, Severity::warning, "crlf-line-ends",
+                              "the table has Windows line ends (CR LF): the run keeps a carriage return at the end "
+                              "of the last cell of every row; " +
+                                  lineEndAdvice(table),
+                              "");
     }
     if (table.byteOrderMark && !markNamed) {
-        findings.push_back({table.path, 1, Severity::warning, "byte-order-mark",
-                            "the table starts with a byte-order mark, which the run keeps as part of its first "
-                            "column name; " +
-                                markAdvice(table),
-                            ""});
+        findings.emplace_back(table.path, 1, Severity::warning, "byte-order-mark",
+                              "the table starts with a byte-order mark, which the run keeps as part of its first "
+                              "column name; " +
+                                  markAdvice(table),
+                              "");
     }
     if (table.hasHeader && table.rows == 0 && table.messages.empty()) {
-        findings.push_back({table.path, 0, Severity::warning, "table-empty", "the table has a header and no rows",
-                            desc.noRecordsMessage});
+        findings.emplace_back(table.path, 0, Severity::warning, "table-empty", "the table has a header and no rows",
+                              desc.noRecordsMessage);
     }
     return findings;
 }

@@ -3,7 +3,7 @@
 #include <exception>
 #include <memory>
 
-#include "driver/objstate_input.h"
+#include "egomap/driver/objstate.h"
 
 namespace check {
 
@@ -38,38 +38,39 @@ Recording readRecording(const std::string& dataDir) {
     Recording rec;
     rec.path = dataDir + "/ObjState.csv";
     FrameOrder order;
-    std::unique_ptr<ObjStateReader> reader;
+    std::unique_ptr<ObjStateFile> reader;
     try {
-        reader = std::make_unique<ObjStateReader>(rec.path);
-        readObjStateHeader(*reader);
+        reader = std::make_unique<ObjStateFile>(rec.path);
+        reader->readHeader();
         ObjStateRow row;
-        while (readObjStateRow(*reader, row)) {
+        while (reader->readRow(row)) {
             ++rec.rows;
             if (row.playerId != 1) continue;
-            const std::size_t line = reader->get_file_line();
+            const std::size_t line = reader->line();
             rec.ego.push_back({row.posX, row.posY, row.posH});
             order.see(row, line);
         }
         rec.complete = true;
     } catch (const std::exception& e) {
-        const std::size_t line = reader ? reader->get_file_line() : 0;
+        const std::size_t line = reader ? reader->line() : 0;
         const std::string message = reader ? "the run stops here: " + count(rec.rows, "row") + " read before it"
                                            : "the file cannot be opened: the run stops at once";
-        rec.findings.push_back({rec.path, line, Severity::error, "objstate-error", message, e.what()});
+        rec.findings.emplace_back(rec.path, line, Severity::error, "objstate-error", message, e.what());
     }
     if (order.backwards > 0) {
-        rec.findings.push_back({rec.path, order.firstBackwards, Severity::warning, "frames-out-of-order",
-                                count(order.backwards, "ego row") + " go back in simTime, the first here", ""});
+        rec.findings.emplace_back(rec.path, order.firstBackwards, Severity::warning, "frames-out-of-order",
+                                  count(order.backwards, "ego row") + " go back in simTime, the first here", "");
     }
     if (order.repeated > 0) {
-        rec.findings.push_back({rec.path, order.firstRepeated, Severity::warning, "frame-repeated",
-                                count(order.repeated, "ego row") + " repeat the simFrame of the ego row before, "
-                                                                   "the first here",
-                                ""});
+        rec.findings.emplace_back(rec.path, order.firstRepeated, Severity::warning, "frame-repeated",
+                                  count(order.repeated, "ego row") +
+                                      " repeat the simFrame of the ego row before, "
+                                      "the first here",
+                                  "");
     }
     if (rec.complete && rec.ego.empty()) {
-        rec.findings.push_back({rec.path, 0, Severity::error, "no-ego-rows",
-                                "the recording has no row of player 1: the run annotates nothing", ""});
+        rec.findings.emplace_back(rec.path, 0, Severity::error, "no-ego-rows",
+                                  "the recording has no row of player 1: the run annotates nothing", "");
     }
     return rec;
 }

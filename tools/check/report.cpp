@@ -52,7 +52,7 @@ std::size_t utf8Length(const std::string& text, std::size_t i) {
 void writeFinding(std::ostream& out, const Finding& f) {
     out << (f.file.empty() ? std::string("egomap-check") : f.file);
     if (f.line > 0) out << ':' << f.line;
-    out << ": " << severityName(f.severity) << ": " << f.message << " [" << f.code << "]\n";
+    out << ": " << severityName(f.severity) << ": " << f.text << " [" << f.code << "]\n";
     if (f.readerMessage.empty()) return;
     std::size_t start = 0;
     while (start <= f.readerMessage.size()) {
@@ -152,7 +152,7 @@ void writeJsonReport(std::ostream& out, const CheckReport& report) {
         const Finding& f = report.findings[i];
         out << (i == 0 ? "\n" : ",\n") << "    {\"file\": " << jsonOrNull(f.file) << ", \"line\": " << f.line
             << ", \"severity\": \"" << severityName(f.severity) << "\", \"code\": " << jsonString(f.code)
-            << ", \"message\": " << jsonString(f.message) << ", \"reader_message\": " << jsonOrNull(f.readerMessage)
+            << ", \"message\": " << jsonString(f.text) << ", \"reader_message\": " << jsonOrNull(f.readerMessage)
             << "}";
     }
     out << (report.findings.empty() ? "],\n" : "\n  ],\n") << "  \"tables\": [";

@@ -7,13 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "egomap/map/schema.h"
+
 namespace check {
 
-enum class TableId : std::size_t { link, lane, inters, crosswalks, stopline, trafficlight, sign, arrow };
-inline constexpr std::size_t kTableCount = 8;
+using TableId = egomap::MapTable;
+inline constexpr std::size_t kTableCount = egomap::kMapTableCount;
 
 // How the reader converts a cell of a required column.
-enum class CellKind { integer, decimal, truncatedDecimal, referenceList, coordinateList };
+using egomap::CellKind;
 
 struct RequiredColumn {
     const char* name;

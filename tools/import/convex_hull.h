@@ -9,6 +9,6 @@
 
 namespace egomap::import {
 
-std::vector<PlanePoint> convexHull(std::vector<PlanePoint> points);
+std::vector<Vec2> convexHull(std::vector<Vec2> points);
 
 }  // namespace egomap::import

@@ -19,7 +19,7 @@ constexpr int kDeepestSplit = 48;  // a piece of 2^-48 of a max_step piece is a 
 // The length of (dx, dy); plain sqrt, as the sampler's coordinates never come near overflow.
 double norm(double dx, double dy) { return std::sqrt(dx * dx + dy * dy); }
 
-bool finite(PlanePoint p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+bool finite(Vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 struct Sampler {
     const PlaneCurve& curve;
@@ -27,8 +27,8 @@ struct Sampler {
     std::vector<CurveSample>& out;
     bool failed = false;
 
-    PlanePoint at(double t) {
-        const PlanePoint p = curve(t);
+    Vec2 at(double t) {
+        const Vec2 p = curve(t);
         if (!finite(p)) failed = true;
         return p;
     }
@@ -88,7 +88,7 @@ std::size_t vertexBudgetOfFile(const std::string& path) {
     return vertexBudget(ec ? 0 : bytes);
 }
 
-double distanceToSegment(PlanePoint p, PlanePoint a, PlanePoint b) {
+double distanceToSegment(Vec2 p, Vec2 a, Vec2 b) {
     const double dx = b.x - a.x, dy = b.y - a.y;
     const double len2 = dx * dx + dy * dy;
     double u = len2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2 : 0.0;

@@ -10,16 +10,13 @@
 #include <string>
 #include <vector>
 
-namespace egomap::import {
+#include "egomap/geometry/vec2.h"
 
-struct PlanePoint {
-    double x = 0;
-    double y = 0;
-};
+namespace egomap::import {
 
 struct CurveSample {
     double t = 0;  // the curve parameter (arc length along a road's reference line, say)
-    PlanePoint at;
+    Vec2 at;
 };
 
 struct SamplingLimits {
@@ -28,7 +25,7 @@ struct SamplingLimits {
     std::size_t max_vertices = std::size_t{1} << 22;  // a curve needing more is refused
 };
 
-using PlaneCurve = std::function<PlanePoint(double)>;
+using PlaneCurve = std::function<Vec2(double)>;
 
 // The vertices a whole import may write for an input of this many bytes: room for any real
 // map many times over, while a small hostile file (thousands of roads a million metres long)
@@ -50,6 +47,6 @@ std::optional<std::vector<CurveSample>> sampleCurvePieces(const PlaneCurve& curv
                                                           std::vector<double> breaks, const SamplingLimits& limits);
 
 // The distance from p to the segment a-b.
-double distanceToSegment(PlanePoint p, PlanePoint a, PlanePoint b);
+double distanceToSegment(Vec2 p, Vec2 a, Vec2 b);
 
 }  // namespace egomap::import

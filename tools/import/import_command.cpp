@@ -9,8 +9,8 @@
 #include <optional>
 
 #include "csv_map/csv_map_mend.h"
-#include "driver/command_words.h"
-#include "driver/thread_count.h"
+#include "egomap/driver/command_words.h"
+#include "egomap/driver/thread_count.h"
 #include "folder_commit.h"
 #include "input_formats.h"
 #include "map_writer.h"

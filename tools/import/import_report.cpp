@@ -1,15 +1,17 @@
 #include "import_report.h"
 
+#include <utility>
+
 namespace egomap::import {
 
 void ImportReport::skipped(const std::string& kind, const std::string& id, const std::string& what) {
     ++skipped_[kind];
-    line("skipped " + kind + ' ' + id + ": " + what);
+    add(report_code::kSkipped, Severity::warning, "skipped " + kind + ' ' + id + ": " + what);
 }
 
 void ImportReport::flawed(const std::string& kind, const std::string& id, const std::string& what) {
     ++flawed_[kind];
-    line(kind + ' ' + id + ": " + what);
+    add(report_code::kFlawed, Severity::warning, kind + ' ' + id + ": " + what);
 }
 
 void ImportReport::unsupported(const std::string& what, const std::string& first_holder) {
@@ -21,22 +23,22 @@ void ImportReport::unsupported(const std::string& what, const std::string& first
     ++it->second.count;
 }
 
-void ImportReport::note(const std::string& text) { line(text); }
+void ImportReport::note(const std::string& text) { add(report_code::kNote, Severity::note, text); }
 
-void ImportReport::line(const std::string& text) {
+void ImportReport::add(const char* code, Severity severity, std::string text) {
+    add(Message{code, severity, std::move(text), {}, 0});
+}
+
+void ImportReport::add(const Message& message) {
     if (out_) {
-        *out_ << text << '\n';
+        *out_ << message.text << '\n';
     } else {
-        kept_ += text;
-        kept_ += '\n';
+        kept_.push_back(message);
     }
 }
 
 void ImportReport::absorb(const ImportReport& kept) {
-    if (out_)
-        *out_ << kept.kept_;
-    else
-        kept_ += kept.kept_;
+    for (const Message& message : kept.kept_) add(message);
     for (const auto& [kind, n] : kept.skipped_) skipped_[kind] += n;
     for (const auto& [kind, n] : kept.flawed_) flawed_[kind] += n;
     for (const std::string& what : kept.unsupported_order_) {
@@ -52,8 +54,9 @@ void ImportReport::absorb(const ImportReport& kept) {
 void ImportReport::writeSummary() {
     for (const std::string& what : unsupported_order_) {
         const Unsupported& u = unsupported_.at(what);
-        line("not supported, left out: " + what + " (" + std::to_string(u.count) + (u.count == 1 ? " time" : " times") +
-             ", first in " + u.first_holder + ")");
+        add(report_code::kUnsupported, Severity::warning,
+            "not supported, left out: " + what + " (" + std::to_string(u.count) + (u.count == 1 ? " time" : " times") +
+                ", first in " + u.first_holder + ")");
     }
     auto counts = [this](const char* title, const std::map<std::string, std::size_t>& by_kind) {
         if (by_kind.empty()) return;
@@ -63,7 +66,7 @@ void ImportReport::writeSummary() {
             text += sep + std::to_string(n) + ' ' + kind + (n == 1 ? "" : "s");
             sep = ", ";
         }
-        line(text);
+        add(report_code::kCounts, Severity::note, text);
     };
     counts("skipped:", skipped_);
     counts("imported with faults:", flawed_);

@@ -1,5 +1,6 @@
 // What an import tells its user besides the tables: each element it skipped or imported with
-// a fault, by name, and each kind of element it does not support, once with a count.
+// a fault, by name, and each kind of element it does not support, once with a count. Each
+// line is a message (egomap/map/message_sink.h) with a code of its own.
 #pragma once
 
 #include <cstddef>
@@ -8,7 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "egomap/map/message_sink.h"
+
 namespace egomap::import {
+
+// The codes of the report's messages.
+namespace report_code {
+inline constexpr char kSkipped[] = "element-skipped";          // an element left out
+inline constexpr char kFlawed[] = "element-flawed";            // an element imported with a fault
+inline constexpr char kUnsupported[] = "element-unsupported";  // a kind of element left out
+inline constexpr char kNote[] = "import-note";                 // a line of the summary
+inline constexpr char kCounts[] = "import-counts";             // the counts of skipped and flawed elements
+}  // namespace report_code
 
 class ImportReport {
 public:
@@ -44,10 +56,11 @@ private:
         std::size_t count = 0;
         std::string first_holder;
     };
-    void line(const std::string& text);
+    void add(const char* code, Severity severity, std::string text);
+    void add(const Message& message);
 
     std::ostream* out_ = nullptr;
-    std::string kept_;  // the lines, when there is no stream
+    std::vector<Message> kept_;  // the lines, when there is no stream
     std::map<std::string, std::size_t> skipped_;
     std::map<std::string, std::size_t> flawed_;
     std::vector<std::string> unsupported_order_;

@@ -17,7 +17,7 @@ void moveAll(std::vector<Record>& from, std::vector<Record>& to) {
 void KeptRecords::take(ImportedMap& batch) {
     moveAll(batch.links, map.links);
     moveAll(batch.lanes, map.lanes);
-    moveAll(batch.intersections, map.intersections);
+    moveAll(batch.inters, map.inters);
     moveAll(batch.crosswalks, map.crosswalks);
     moveAll(batch.stoplines, map.stoplines);
     moveAll(batch.trafficlights, map.trafficlights);

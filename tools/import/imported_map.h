@@ -4,9 +4,11 @@
 #pragma once
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "egomap/map/records.h"
+#include "egomap/map/schema.h"
 #include "lane_graph.h"
 #include "table_layout.h"
 
@@ -26,29 +28,20 @@ struct LaneRelation {
     int other = 0;
 };
 
-struct ImportedMap {
-    std::vector<Sourced<RoadInfo>> links;
-    std::vector<Sourced<LaneInfo>> lanes;
-    std::vector<Sourced<InterInfo>> intersections;
-    std::vector<Sourced<CrosswalkInfo>> crosswalks;
-    std::vector<Sourced<StoplineInfo>> stoplines;
-    std::vector<Sourced<TrafficlightInfo>> trafficlights;
-    std::vector<Sourced<SignalInfo>> signs;
-    std::vector<Sourced<ArrowInfo>> arrows;
+template <class Record>
+using SourcedRecords = std::vector<Sourced<Record>>;
+
+struct ImportedMap : PerTable<SourcedRecords> {
     std::vector<LaneRelation> lane_graph;  // from the source's topology; not one of the eight tables
 };
 
 // Calls f(table, records) for each of the eight tables, in the order of allTables().
 template <class Map, class F>
 void forEachTable(Map& map, F&& f) {
-    f(Table::link, map.links);
-    f(Table::lane, map.lanes);
-    f(Table::intersection, map.intersections);
-    f(Table::crosswalk, map.crosswalks);
-    f(Table::stopline, map.stoplines);
-    f(Table::trafficlight, map.trafficlights);
-    f(Table::sign, map.signs);
-    f(Table::arrow, map.arrows);
+    map.forEach([&f](auto& records) {
+        using Record = decltype(records.front().record);
+        f(tableOf<std::decay_t<Record>>(), records);
+    });
 }
 
 // Where an importer puts its records: it may hand them over in several batches, each table's

@@ -13,6 +13,7 @@
 #include <future>
 #include <thread>
 
+#include "egomap/map/schema.h"
 #include "import_leftovers.h"
 #include "table_cells.h"
 
@@ -52,92 +53,21 @@ bool numbersFinite(const Record&) {
     return true;
 }
 
-// One data row per record, the cells in the readers' column order.
-void appendRow(std::string& out, const RoadInfo& r) {
-    for (int v :
-         {r.link_id, r.link_fc, r.link_type, r.link_speed_max, r.link_speed_min, r.link_direction, r.link_lanenum}) {
-        appendNumber(out, v);
-        out += ',';
-    }
-    appendPointList(out, r.link_coords);
-}
+// One cell as the reader reads it back.
+void appendCell(std::string& out, int value) { appendNumber(out, value); }
+void appendCell(std::string& out, double value) { appendNumber(out, value); }
+void appendCell(std::string& out, const std::vector<int>& ids) { appendIdList(out, ids); }
+void appendCell(std::string& out, const std::vector<Point>& points) { appendPointList(out, points); }
 
-void appendRow(std::string& out, const LaneInfo& r) {
-    appendNumber(out, r.lane_id);
-    out += ',';
-    appendNumber(out, r.lane_length);
-    out += ',';
-    appendNumber(out, r.lane_type);
-    out += ',';
-    appendNumber(out, r.lane_width);
-    out += ',';
-    for (int v : {r.lane_turn, r.lane_ref_link, r.lane_speed_max, r.lane_speed_min}) {
-        appendNumber(out, v);
-        out += ',';
-    }
-    appendPointList(out, r.lane_coords);
-}
-
-void appendRow(std::string& out, const InterInfo& r) {
-    for (int v : {r.inter_id, r.inter_type, r.inter_in_shape}) {
-        appendNumber(out, v);
-        out += ',';
-    }
-    appendIdList(out, r.inter_ref_link);
-    out += ',';
-    appendPointList(out, r.inter_coords);
-}
-
-void appendRow(std::string& out, const CrosswalkInfo& r) {
-    appendNumber(out, r.cross_id);
-    out += ',';
-    appendPointList(out, r.cross_coords);
-}
-
-void appendRow(std::string& out, const StoplineInfo& r) {
-    appendNumber(out, r.stopline_id);
-    out += ',';
-    appendNumber(out, r.stopline_ref_link);
-    out += ',';
-    appendIdList(out, r.stopline_ref_lane);
-    out += ',';
-    appendNumber(out, r.stopline_color);
-    out += ',';
-    appendNumber(out, r.stopline_type);
-    out += ',';
-    appendPointList(out, r.stopline_coords);
-}
-
-void appendRow(std::string& out, const TrafficlightInfo& r) {
-    appendNumber(out, r.trafficlight_id);
-    out += ',';
-    appendNumber(out, r.trafficlight_ref_link);
-    out += ',';
-    appendIdList(out, r.trafficlight_ref_lane);
-    out += ',';
-    appendNumber(out, r.trafficlight_type);
-    out += ',';
-    appendIdList(out, r.trafficlight_head);
-    out += ',';
-    appendPointList(out, r.trafficlight_coords);
-}
-
-void appendRow(std::string& out, const SignalInfo& r) {
-    for (int v : {r.sign_id, r.sign_type, r.sign_type1, r.sign_ref_link}) {
-        appendNumber(out, v);
-        out += ',';
-    }
-    appendPointList(out, r.sign_coords);
-}
-
-void appendRow(std::string& out, const ArrowInfo& r) {
-    appendNumber(out, r.arrow_id);
-    out += ',';
-    appendNumber(out, r.arrow_ref_lane);
-    out += ',';
-    appendIdList(out, r.arrow_direction);
-    out += ',';
-    appendPointList(out, r.arrow_coords);
+// One data row per record, the cells in the readers' column order (the record's schema).
+template <class Record>
+void appendRow(std::string& out, const Record& r) {
+    bool first = true;
+    forEachColumn<Record>([&](const auto& column) {
+        if (!first) out += ',';
+        first = false;
+        appendCell(out, r.*column.member);
+    });
 }
 
 // A file written in chunks: rows gather in a buffer that goes to the file when it is full,

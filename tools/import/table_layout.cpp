@@ -1,6 +1,6 @@
 #include "table_layout.h"
 
-#include <iterator>
+#include <array>
 
 #include "egomap/map/table_names.h"
 
@@ -9,8 +9,8 @@ namespace egomap::import {
 namespace {
 
 template <std::size_t N>
-std::vector<const char*> columnsOf(const char* const (&columns)[N]) {
-    return {std::begin(columns), std::end(columns)};
+std::vector<const char*> columnsOf(const std::array<const char*, N>& columns) {
+    return {columns.begin(), columns.end()};
 }
 
 const std::array<TableLayout, kTableCount>& layouts() {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "egomap/map/schema.h"
+
 namespace egomap::import {
 
 struct TableLayout {
@@ -15,8 +17,8 @@ struct TableLayout {
     std::vector<const char*> columns;  // the required columns, in the readers' order
 };
 
-enum class Table { link, lane, intersection, crosswalk, stopline, trafficlight, sign, arrow };
-constexpr std::size_t kTableCount = 8;
+using Table = MapTable;
+inline constexpr std::size_t kTableCount = kMapTableCount;
 
 const TableLayout& layoutOf(Table table);
 const std::array<Table, kTableCount>& allTables();

@@ -7,9 +7,12 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "arrow_glyph.h"
+#include "egomap/driver/output_columns.h"
+#include "egomap/map/schema.h"
 #include "egomap/map/table_names.h"
 #include "egomap/query/rules.h"
 #include "json_text.h"
@@ -72,15 +75,32 @@ void writePoints(std::ostream& out, const std::vector<Point>& points, const Orig
 }
 
 // One feature kind: its column names, and per record its values and its points.
-// The columns of a table as its reader takes them, but the point list (the last), which is drawn.
-template <std::size_t N>
-std::vector<std::string> rowColumns(const char* const (&names)[N]) {
-    return std::vector<std::string>(names, names + N - 1);
+// The columns of a table as its schema lists them, but the point list (the last), which is drawn.
+template <class Record>
+std::vector<std::string> rowColumns() {
+    std::vector<std::string> names;
+    forEachColumn<Record>([&](const auto& column) {
+        if (column.kind != CellKind::coordinateList) names.emplace_back(column.name);
+    });
+    return names;
 }
 
-template <class Record, class RowFn, class PointsFn>
-void writeKind(std::ostream& out, const char* name, const char* table, const std::vector<std::string>& columns,
-               const std::vector<Record>& records, RowFn row, PointsFn points, const Origin& origin) {
+// The values of a record in those columns.
+template <class Record>
+std::vector<Cell> rowCells(const Record& record) {
+    std::vector<Cell> cells;
+    forEachColumn<Record>([&](const auto& column) {
+        if constexpr (!std::is_same_v<std::decay_t<decltype(record.*column.member)>, std::vector<Point>>) {
+            cells.emplace_back(record.*column.member);
+        }
+    });
+    return cells;
+}
+
+template <class Record, class PointsFn>
+void writeKind(std::ostream& out, const char* name, const char* table, const std::vector<Record>& records,
+               PointsFn points, const Origin& origin) {
+    const std::vector<std::string> columns = rowColumns<Record>();
     out << '"' << name << "\":{\"table\":";
     json::string(out, table);
     out << ",\"columns\":[";
@@ -91,7 +111,7 @@ void writeKind(std::ostream& out, const char* name, const char* table, const std
     out << "],\"rows\":[";
     for (std::size_t r = 0; r < records.size(); ++r) {
         out << (r ? ",[" : "[");
-        const std::vector<Cell> cells = row(records[r]);
+        const std::vector<Cell> cells = rowCells(records[r]);
         for (std::size_t i = 0; i < cells.size(); ++i) {
             out << (i ? "," : "");
             if (cells[i].isText) {
@@ -113,63 +133,32 @@ void writeKind(std::ostream& out, const char* name, const char* table, const std
 void writeMap(std::ostream& out, const MapTables& m, const Origin& o) {
     out << '{';
     writeKind(
-        out, "lane", kLaneTable, rowColumns(kLaneColumns), m.lanes,
-        [](const LaneInfo& r) -> std::vector<Cell> {
-            return {r.lane_id,   r.lane_length,   r.lane_type,      r.lane_width,
-                    r.lane_turn, r.lane_ref_link, r.lane_speed_max, r.lane_speed_min};
-        },
-        [](const LaneInfo& r) { return r.lane_coords; }, o);
+        out, "lane", kLaneTable, m.lanes, [](const LaneInfo& r) { return r.lane_coords; }, o);
     out << ',';
     writeKind(
-        out, "link", kLinkTable, rowColumns(kLinkColumns), m.links,
-        [](const RoadInfo& r) -> std::vector<Cell> {
-            return {r.link_id,        r.link_fc,        r.link_type,   r.link_speed_max,
-                    r.link_speed_min, r.link_direction, r.link_lanenum};
-        },
-        [](const RoadInfo& r) { return r.link_coords; }, o);
+        out, "link", kLinkTable, m.links, [](const RoadInfo& r) { return r.link_coords; }, o);
     out << ',';
     writeKind(
-        out, "intersection", kIntersectionTable, rowColumns(kIntersectionColumns), m.inters,
-        [](const InterInfo& r) -> std::vector<Cell> {
-            return {r.inter_id, r.inter_type, r.inter_in_shape, r.inter_ref_link};
-        },
-        [](const InterInfo& r) { return r.inter_coords; }, o);
+        out, "intersection", kIntersectionTable, m.inters, [](const InterInfo& r) { return r.inter_coords; }, o);
     out << ',';
     writeKind(
-        out, "crosswalk", kCrosswalkTable, rowColumns(kCrosswalkColumns), m.crosswalks,
-        [](const CrosswalkInfo& r) -> std::vector<Cell> { return {r.cross_id}; },
-        [](const CrosswalkInfo& r) { return r.cross_coords; }, o);
+        out, "crosswalk", kCrosswalkTable, m.crosswalks, [](const CrosswalkInfo& r) { return r.cross_coords; }, o);
     out << ',';
     writeKind(
-        out, "stopline", kStoplineTable, rowColumns(kStoplineColumns), m.stoplines,
-        [](const StoplineInfo& r) -> std::vector<Cell> {
-            return {r.stopline_id, r.stopline_ref_link, r.stopline_ref_lane, r.stopline_color, r.stopline_type};
-        },
-        [](const StoplineInfo& r) { return r.stopline_coords; }, o);
+        out, "stopline", kStoplineTable, m.stoplines, [](const StoplineInfo& r) { return r.stopline_coords; }, o);
     out << ',';
     writeKind(
-        out, "trafficlight", kTrafficlightTable, rowColumns(kTrafficlightColumns), m.trafficlights,
-        [](const TrafficlightInfo& r) -> std::vector<Cell> {
-            return {r.trafficlight_id, r.trafficlight_ref_link, r.trafficlight_ref_lane, r.trafficlight_type,
-                    r.trafficlight_head};
-        },
+        out, "trafficlight", kTrafficlightTable, m.trafficlights,
         [](const TrafficlightInfo& r) { return r.trafficlight_coords; }, o);
     out << ',';
     writeKind(
-        out, "sign", kSignTable, rowColumns(kSignColumns), m.signs,
-        [](const SignalInfo& r) -> std::vector<Cell> {
-            return {r.sign_id, r.sign_type, r.sign_type1, r.sign_ref_link};
-        },
-        [](const SignalInfo& r) { return r.sign_coords; }, o);
+        out, "sign", kSignTable, m.signs, [](const SignalInfo& r) { return r.sign_coords; }, o);
     out << ',';
     // Arrows are embedded as their glyphs, pointing the way their lane runs.
     std::map<int, const LaneInfo*> laneById;
     for (const LaneInfo& lane : m.lanes) laneById.emplace(lane.lane_id, &lane);
     writeKind(
-        out, "arrow", kArrowTable, rowColumns(kArrowColumns), m.arrows,
-        [](const ArrowInfo& r) -> std::vector<Cell> {
-            return {r.arrow_id, r.arrow_ref_lane, r.arrow_direction};
-        },
+        out, "arrow", kArrowTable, m.arrows,
         [&laneById](const ArrowInfo& r) {
             const auto lane = laneById.find(r.arrow_ref_lane);
             return arrowGlyph(r, lane == laneById.end() ? nullptr : lane->second);
@@ -178,33 +167,42 @@ void writeMap(std::ostream& out, const MapTables& m, const Origin& o) {
     out << '}';
 }
 
-// The groups of EgoMap.csv columns that one lookup fills, each with the id cells that mean
-// "nothing found": the placeholder's id, or -1 where the run writes -1.
+// The groups of EgoMap.csv columns that one lookup fills (the columns of one record), each
+// with the id cells that mean "nothing found": the placeholder's id, or -1 where the run
+// writes -1.
 struct ColumnGroup {
     const char* idColumn;
     std::vector<std::string> notFound;
     std::vector<std::string> columns;
 };
 
-std::vector<ColumnGroup> columnGroups() {
+std::vector<std::string> notFoundIds(ColumnSource source) {
     const std::string none = std::to_string(kMissingInt);
-    return {
-        {"lane_id", {std::to_string(kLanePlaceholderId)}, {"lane_id", "lane_type", "lane_width", "lane_turn"}},
-        {"road_id",
-         {std::to_string(kLinkPlaceholderId)},
-         {"road_id", "road_fc", "road_type", "road_speed_max", "road_speed_min"}},
-        {"interid", {std::to_string(kIntersectionPlaceholderId), none}, {"interid"}},
-        {"crossid", {std::to_string(kCrosswalkPlaceholderId), none}, {"crossid"}},
-        {"stopline_id",
-         {none},
-         {"stopline_id", "stopline_type", "stopline_ref_link", "stopline_ref_lane", "stopline_x1", "stopline_y1",
-          "stopline_x2", "stopline_y2"}},
-        {"trafficlight_id",
-         {none},
-         {"trafficlight_id", "traffic_light_type", "trafficlight_ref_link", "traffic_head", "traffic_light_x",
-          "traffic_light_y"}},
-        {"sign_id", {none}, {"sign_id", "sign_type1", "sign_ref_link", "sign_x", "sign_y"}},
-    };
+    switch (source) {
+        case ColumnSource::lane:
+            return {std::to_string(kLanePlaceholderId)};
+        case ColumnSource::link:
+            return {std::to_string(kLinkPlaceholderId)};
+        case ColumnSource::intersection:
+            return {std::to_string(kIntersectionPlaceholderId), none};
+        case ColumnSource::crosswalk:
+            return {std::to_string(kCrosswalkPlaceholderId), none};
+        default:
+            return {none};
+    }
+}
+
+// One group per record in the order of the columns, its first column the id.
+std::vector<ColumnGroup> columnGroups() {
+    std::vector<ColumnGroup> groups;
+    ColumnSource last = ColumnSource::recording;
+    for (const EgoMapColumn& column : kEgoMapColumns) {
+        if (column.source == ColumnSource::recording || column.source == ColumnSource::pose) continue;
+        if (groups.empty() || column.source != last) groups.push_back({column.name, notFoundIds(column.source), {}});
+        groups.back().columns.emplace_back(column.name);
+        last = column.source;
+    }
+    return groups;
 }
 
 void writeStrings(std::ostream& out, const std::vector<std::string>& texts) {
@@ -216,10 +214,10 @@ void writeStrings(std::ostream& out, const std::vector<std::string>& texts) {
     out << ']';
 }
 
-std::vector<Point> points(const std::vector<PlanePoint>& p) {
+std::vector<Point> points(const std::vector<Vec2>& p) {
     std::vector<Point> q;
     q.reserve(p.size());
-    for (const PlanePoint& x : p) q.emplace_back(x.x, x.y, 0.0);
+    for (const Vec2& x : p) q.emplace_back(x.x, x.y, 0.0);
     return q;
 }
 

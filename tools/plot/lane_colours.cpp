@@ -18,11 +18,11 @@ constexpr int kClosest = static_cast<int>(kReach) + 1;
 
 using Cell = std::pair<std::int64_t, std::int64_t>;
 
-Cell cellOf(const PlanePoint& p) {
+Cell cellOf(const Vec2& p) {
     return {static_cast<std::int64_t>(std::floor(p.x / kCell)), static_cast<std::int64_t>(std::floor(p.y / kCell))};
 }
 
-bool usable(const PlanePoint& p) {
+bool usable(const Vec2& p) {
     // Far beyond any map, and the cell index would overflow.
     return std::isfinite(p.x) && std::isfinite(p.y) && std::fabs(p.x) < 1e15 && std::fabs(p.y) < 1e15;
 }
@@ -39,7 +39,7 @@ LaneColours::LaneColours(const EgoPath& path, const std::vector<LaneExport>& exp
         int& ba = closeness[b][a];
         ba = std::max(ba, how);
     };
-    auto see = [&](int laneId, const PlanePoint& p) {
+    auto see = [&](int laneId, const Vec2& p) {
         if (isLanePlaceholder(laneId)) return;
         if (index_.emplace(laneId, 0).second) order_.push_back(laneId);
         if (usable(p)) cellsOf[laneId].insert(cellOf(p));
@@ -54,7 +54,7 @@ LaneColours::LaneColours(const EgoPath& path, const std::vector<LaneExport>& exp
     }
     for (const LaneExport& e : exports) {
         if (e.centre.empty()) see(e.laneId, {NAN, NAN});
-        for (const PlanePoint& p : e.centre) see(e.laneId, p);
+        for (const Vec2& p : e.centre) see(e.laneId, p);
     }
 
     std::map<Cell, std::vector<int>> lanesIn;

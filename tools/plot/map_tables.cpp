@@ -42,17 +42,13 @@ Box boxOf(const std::vector<Point>& points) {
 
 Box wholeMap(const MapTables& m) {
     Box b;
-    auto addAll = [&b](const std::vector<Point>& points) {
-        for (const Point& p : points) b.add(p.x, p.y);
-    };
-    for (const auto& r : m.links) addAll(r.link_coords);
-    for (const auto& r : m.lanes) addAll(r.lane_coords);
-    for (const auto& r : m.inters) addAll(r.inter_coords);
-    for (const auto& r : m.crosswalks) addAll(r.cross_coords);
-    for (const auto& r : m.stoplines) addAll(r.stopline_coords);
-    for (const auto& r : m.trafficlights) addAll(r.trafficlight_coords);
-    for (const auto& r : m.signs) addAll(r.sign_coords);
-    for (const auto& r : m.arrows) addAll(r.arrow_coords);
+    m.forEach([&b](const auto& records) {
+        for (const auto& r : records) {
+            forEachPointList(r, [&b](const std::vector<Point>& points) {
+                for (const Point& p : points) b.add(p.x, p.y);
+            });
+        }
+    });
     return b;
 }
 

@@ -7,21 +7,13 @@
 #include <vector>
 
 #include "egomap/map/records.h"
+#include "egomap/map/schema.h"
 
 namespace egomap {
 
 // Each table read only when its file is there (a run needs seven of the eight; the pictures
 // draw whatever the folder holds).
-struct MapTables {
-    std::vector<RoadInfo> links;
-    std::vector<LaneInfo> lanes;
-    std::vector<InterInfo> inters;
-    std::vector<CrosswalkInfo> crosswalks;
-    std::vector<StoplineInfo> stoplines;
-    std::vector<TrafficlightInfo> trafficlights;
-    std::vector<SignalInfo> signs;
-    std::vector<ArrowInfo> arrows;
-};
+using MapTables = PerTable<Records>;
 
 // Reads the tables of a map folder; a missing table is noted on standard error.
 MapTables readMap(const std::string& dir);

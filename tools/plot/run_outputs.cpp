@@ -100,9 +100,8 @@ OutputProblem readEgoPath(const std::string& path, EgoPath& out) {
     while (table.next(c)) {
         EgoFrame frame{};
         int light = 0, stopline = 0, sign = 0;
-        if (!toDouble(c[0], frame.simFrame) || !toDouble(c[1], frame.position.x) ||
-            !toDouble(c[2], frame.position.y) || !toInt(c[3], frame.laneId) || !toInt(c[4], light) ||
-            !toInt(c[5], stopline) || !toInt(c[6], sign)) {
+        if (!toDouble(c[0], frame.simFrame) || !toDouble(c[1], frame.position.x) || !toDouble(c[2], frame.position.y) ||
+            !toInt(c[3], frame.laneId) || !toInt(c[4], light) || !toInt(c[5], stopline) || !toInt(c[6], sign)) {
             table.skip();
             continue;
         }
@@ -126,10 +125,10 @@ OutputProblem readLaneExports(const std::string& path, std::vector<LaneExport>& 
     while (table.next(c)) {
         double frame = 0;
         int laneId = 0;
-        PlanePoint centre{}, left{}, right{};
-        if (!toDouble(c[0], frame) || !toInt(c[1], laneId) || !toDouble(c[2], centre.x) ||
-            !toDouble(c[3], centre.y) || !toDouble(c[4], left.x) || !toDouble(c[5], left.y) ||
-            !toDouble(c[6], right.x) || !toDouble(c[7], right.y)) {
+        Vec2 centre{}, left{}, right{};
+        if (!toDouble(c[0], frame) || !toInt(c[1], laneId) || !toDouble(c[2], centre.x) || !toDouble(c[3], centre.y) ||
+            !toDouble(c[4], left.x) || !toDouble(c[5], left.y) || !toDouble(c[6], right.x) ||
+            !toDouble(c[7], right.y)) {
             table.skip();
             continue;
         }

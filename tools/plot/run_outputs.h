@@ -5,17 +5,14 @@
 #include <string>
 #include <vector>
 
-namespace egomap {
+#include "egomap/geometry/vec2.h"
 
-struct PlanePoint {
-    double x;
-    double y;
-};
+namespace egomap {
 
 // One ego frame of EgoMap.csv (a frame with several traffic lights has several rows).
 struct EgoFrame {
     double simFrame;
-    PlanePoint position;
+    Vec2 position;
     int laneId;
 };
 
@@ -31,9 +28,9 @@ struct EgoPath {
 struct LaneExport {
     double simFrame;
     int laneId;
-    std::vector<PlanePoint> centre;
-    std::vector<PlanePoint> left;
-    std::vector<PlanePoint> right;
+    std::vector<Vec2> centre;
+    std::vector<Vec2> left;
+    std::vector<Vec2> right;
 };
 
 // What reading one output file gave: nothing when it could not be read, and a note for the

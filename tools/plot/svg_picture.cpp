@@ -67,10 +67,10 @@ std::vector<svg::Pixel> pixels(const View& view, const std::vector<Point>& point
     return out;
 }
 
-std::vector<svg::Pixel> pixels(const View& view, const std::vector<PlanePoint>& points) {
+std::vector<svg::Pixel> pixels(const View& view, const std::vector<Vec2>& points) {
     std::vector<svg::Pixel> out;
     out.reserve(points.size());
-    for (const PlanePoint& p : points) out.push_back(view.at(p.x, p.y));
+    for (const Vec2& p : points) out.push_back(view.at(p.x, p.y));
     return out;
 }
 
@@ -464,7 +464,7 @@ void writeSvgPicture(std::ostream& file, const MapTables& map, const EgoPath& pa
     for (const EgoFrame& f : path.frames) area.add(f.position.x, f.position.y);
     for (const LaneExport& e : exports)
         for (const auto* points : {&e.left, &e.right})
-            for (const PlanePoint& p : *points) area.add(p.x, p.y);
+            for (const Vec2& p : *points) area.add(p.x, p.y);
     if (area.empty()) {
         area = wholeMap(map);
     } else {

@@ -198,7 +198,8 @@ bool readLaneGraphRows(const std::string& path, std::vector<LaneGraphRow>& rows,
                 if (cells[i] == "other_lane_id") otherCol = static_cast<int>(i);
             }
             if (laneCol < 0 || relationCol < 0 || otherCol < 0) {
-                sink.write({std::string(kLaneGraphTable) +
+                sink.write({kLaneGraphBadHeader, Severity::warning,
+                            std::string(kLaneGraphTable) +
                                 ": the header lacks lane_id, relation or other_lane_id; the graph is inferred instead",
                             path, number});
                 return false;
@@ -211,7 +212,8 @@ bool readLaneGraphRows(const std::string& path, std::vector<LaneGraphRow>& rows,
         Relation relation = Relation::next;
         if (!parseLaneId(at(laneCol), lane) || !parseLaneId(at(otherCol), other) ||
             !parseRelation(at(relationCol), relation)) {
-            sink.write({std::string(kLaneGraphTable) + ": line " + std::to_string(number) +
+            sink.write({kLaneGraphBadRow, Severity::warning,
+                        std::string(kLaneGraphTable) + ": line " + std::to_string(number) +
                             " is not a lane id, a relation (next, left, right, opposite) and a lane id; left out",
                         path, number});
             continue;

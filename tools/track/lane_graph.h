@@ -16,6 +16,11 @@ namespace egomap::track {
 
 inline constexpr char kLaneGraphTable[] = "hd_lane_graph.csv";
 
+// The codes of the reader's messages: a header without the three columns (the table is then
+// not used), a row that is not a lane id, a relation and a lane id (left out).
+inline constexpr char kLaneGraphBadHeader[] = "lane-graph-bad-header";
+inline constexpr char kLaneGraphBadRow[] = "lane-graph-bad-row";
+
 // A lane continues another when its first vertex lies this close (metres) to the other's last
 // one, and its heading there turns by at most kJoinTurn (radians).
 inline constexpr double kJoinDistance = 0.5;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/command_words.h"
+#include "egomap/driver/command_words.h"
 #include "track_run.h"
 
 namespace {

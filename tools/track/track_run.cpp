@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "driver/objstate_input.h"
+#include "egomap/driver/objstate.h"
 #include "egomap/geometry/planar.h"
 #include "egomap/map/table_names.h"
 #include "egomap/map/table_readers.h"
@@ -45,12 +45,14 @@ TrackMap readTrackMap(const std::string& dir, MessageSink& messages) {
     map.features.crosswalks = readCrosswalksFromCSV(base + kCrosswalkTable, messages);
     if (!readLaneGraph(base + kLaneGraphTable, map.graph, messages)) {
         map.graph = inferLaneGraph(map.lanes);
-        messages.write({std::string("egomap-track: ") + kLaneGraphTable + " not found: inferred " +
+        messages.write({"lane-graph-inferred", Severity::note,
+                        std::string("egomap-track: ") + kLaneGraphTable + " not found: inferred " +
                             std::to_string(map.graph.relations) + " relations from the lanes' geometry",
                         {},
                         0});
     } else if (const std::size_t added = completeLaneGraph(map.graph, inferLaneGraph(map.lanes)); added > 0) {
-        messages.write({std::string("egomap-track: ") + kLaneGraphTable + ": " + std::to_string(added) +
+        messages.write({"lane-graph-completed", Severity::note,
+                        std::string("egomap-track: ") + kLaneGraphTable + ": " + std::to_string(added) +
                             " relations more inferred from the lanes' geometry, for lanes the table gives none of",
                         {},
                         0});
@@ -270,10 +272,10 @@ void writeTrack(const TrackRequest& request, const TrackMap& map, TrackFile& fil
         file.drain();
     });
 
-    ObjStateReader reader(request.dataDir + "/ObjState.csv");
-    readObjStateHeader(reader);
+    ObjStateFile reader(request.dataDir + "/ObjState.csv");
+    reader.readHeader();
     ObjStateRow in;
-    while (readObjStateRow(reader, in)) {
+    while (reader.readRow(in)) {
         if (in.playerId != 1) continue;
         TrackRow row;
         row.simTime = in.simTime;
@@ -298,7 +300,7 @@ int runTrack(const TrackRequest& request, MessageSink& messages) {
         file.commit();
         return 0;
     } catch (const std::exception& e) {
-        messages.write({e.what(), {}, 0});
+        messages.write({message_code::kRunStopped, Severity::error, e.what(), {}, 0});
         return 2;
     }
 }

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "egomap/map/message_sink.h"
+#include "egomap/map/records.h"
+#include "egomap/map/schema.h"
 #include "egomap/map/table_names.h"
 #include "egomap/query/frame_lookup.h"
 
@@ -17,6 +19,16 @@ namespace egomap {
 // any number of threads may look up one loaded map at once.
 struct LoadedMap;
 
+// One table of a loaded map: its records in file order and the messages reading it gave.
+template <typename Record>
+struct LoadedRecords {
+    const std::vector<Record>& records;
+    const std::vector<Message>& messages;
+};
+
+// The seven tables of a loaded map, as they were read.
+using LoadedTables = PerRunTable<LoadedRecords>;
+
 // What one lookup needs to work in; each thread has its own.
 struct LookupScratch {
     std::vector<std::size_t> indices;
@@ -24,6 +36,9 @@ struct LookupScratch {
 
 // Reads the seven tables of the map once.
 std::shared_ptr<const LoadedMap> loadMap(const MapPaths& map);
+
+// The tables of the loaded map; they live as long as the map.
+LoadedTables loadedTables(const LoadedMap& map);
 
 // Sends the kept messages of the seven tables to the sink, in query order: what a lookup in
 // the loaded map sends.

@@ -8,13 +8,41 @@
 
 namespace egomap {
 
-// One message of a reader, a list parser or a query, as the run prints it.
+// How bad what a message says is: note (nothing is lost), warning (something is left out or
+// repaired, the rest is used), error (rows, a table or the run itself are lost).
+enum class Severity { note, warning, error };
+
+// The name of a severity: "note", "warning" or "error".
+const char* severityName(Severity severity);
+
+// What a message is about: short, stable, kebab-case, so that callers decide by the code and
+// never by the text. The codes of the readers, the list parsers, the queries and the run:
+namespace message_code {
+inline constexpr char kTableNotOpened[] = "table-not-opened";  // the file cannot be opened
+inline constexpr char kTableEmpty[] = "table-empty";           // no header line
+inline constexpr char kMissingColumn[] = "missing-column";     // a required column is not in the header
+inline constexpr char kRowTooShort[] = "row-too-short";        // a row with fewer cells than the header needs
+inline constexpr char kParseError[] = "parse-error";           // a row with a cell that cannot be converted
+inline constexpr char kInvalidRef[] = "invalid-ref";           // an id list element without a number
+inline constexpr char kNoRecords[] = "no-records";             // a query's line for a table without records
+inline constexpr char kRunStopped[] = "run-stopped";           // the run's own line: what stopped it
+}  // namespace message_code
+
+// One message of a reader, a list parser, a query or the run, as the run prints it; the
+// check's findings and the importers' report are messages too, with codes of their own.
 struct Message {
+    std::string code;  // what it is about (message_code for the run's)
+    Severity severity = Severity::error;
     std::string text;      // the whole message without its final line end; a row's parse error
                            // is one message of two lines
     std::string file;      // the table's path when the message is about a table, else empty
     std::size_t line = 0;  // 1-based physical line of that file the message is about; 0: the whole file
 };
+
+// The part of a reader's message that its code says it is about: the row as written of
+// row-too-short and parse-error, the element of invalid-ref, the column of missing-column;
+// empty for the other codes.
+std::string messageSubject(const Message& message);
 
 class MessageSink {
 public:

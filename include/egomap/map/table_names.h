@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "egomap/map/schema.h"
+
 namespace egomap {
 
 inline constexpr char kLinkTable[] = "hd_link.csv";
@@ -20,23 +22,15 @@ inline constexpr char kArrowTable[] = "hd_arrow.csv";
 inline constexpr const char* kRunTables[] = {kLinkTable,     kLaneTable,         kIntersectionTable, kCrosswalkTable,
                                              kStoplineTable, kTrafficlightTable, kSignTable};
 
-inline constexpr const char* kLinkColumns[] = {"link_id",        "link_fc",        "link_type",
-                                               "link_speed_max", "link_speed_min", "link_direction",
-                                               "link_lanenum",   "link_coords"};
-inline constexpr const char* kLaneColumns[] = {"lane_id",        "lane_length",    "lane_type",
-                                               "lane_width",     "lane_turn",      "lane_ref_link",
-                                               "lane_speed_max", "lane_speed_min", "lane_coords"};
-inline constexpr const char* kIntersectionColumns[] = {"inter_id", "inter_type", "inter_in_shape",
-                                                       "inter_ref_link", "inter_coords"};
-inline constexpr const char* kCrosswalkColumns[] = {"cross_id", "cross_coords"};
-inline constexpr const char* kStoplineColumns[] = {"stopline_id",    "stopline_ref_link", "stopline_ref_lane",
-                                                   "stopline_color", "stopline_type",     "stopline_coords"};
-inline constexpr const char* kTrafficlightColumns[] = {"trafficlight_id",   "trafficlight_ref_link",
-                                                       "trafficlight_ref_lane", "trafficlight_type",
-                                                       "trafficlight_head", "trafficlight_coords"};
-inline constexpr const char* kSignColumns[] = {"sign_id", "sign_type", "sign_type1", "sign_ref_link",
-                                               "sign_coords"};
-inline constexpr const char* kArrowColumns[] = {"arrow_id", "arrow_ref_lane", "arrow_direction", "arrow_coords"};
+// The required columns of each table, as its schema lists them (egomap/map/schema.h).
+inline constexpr auto kLinkColumns = columnNamesOf<RoadInfo>();
+inline constexpr auto kLaneColumns = columnNamesOf<LaneInfo>();
+inline constexpr auto kIntersectionColumns = columnNamesOf<InterInfo>();
+inline constexpr auto kCrosswalkColumns = columnNamesOf<CrosswalkInfo>();
+inline constexpr auto kStoplineColumns = columnNamesOf<StoplineInfo>();
+inline constexpr auto kTrafficlightColumns = columnNamesOf<TrafficlightInfo>();
+inline constexpr auto kSignColumns = columnNamesOf<SignalInfo>();
+inline constexpr auto kArrowColumns = columnNamesOf<ArrowInfo>();
 
 // The map tables a run reads, each the map directory joined with "/<file name>".
 struct MapPaths {

@@ -168,8 +168,8 @@ TEST(Lanelet2Import, FourWayCrossingGivesOneIntersectionWithItsLightStopLineSign
     // (crossed by the other road's lanes) are not chained to the arms.
     EXPECT_EQ(map.links.size(), 12u);
 
-    ASSERT_EQ(map.intersections.size(), 1u);
-    const InterInfo& inter = map.intersections[0].record;
+    ASSERT_EQ(map.inters.size(), 1u);
+    const InterInfo& inter = map.inters[0].record;
     // The hull of the two junction parts: an octagon around the square of the crossing.
     EXPECT_EQ(inter.inter_coords.size(), 8u);
     for (const Point& p : inter.inter_coords) EXPECT_LE(std::max(std::fabs(p.x), std::fabs(p.y)), 10.0);

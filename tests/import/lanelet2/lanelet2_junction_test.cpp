@@ -307,13 +307,13 @@ std::string twoTJunctions() {
 }
 
 TEST(Lanelet2Intersections, AForkIsNoneAndTwoTJunctionsAreTwo) {
-    EXPECT_TRUE(importOsm(laneAddedAndFork()).map.intersections.empty());
+    EXPECT_TRUE(importOsm(laneAddedAndFork()).map.inters.empty());
 
     const Imported imported = importOsm(twoTJunctions());
     EXPECT_EQ(imported.faults, 0u) << imported.messages;
-    ASSERT_EQ(imported.map.intersections.size(), 2u);
+    ASSERT_EQ(imported.map.inters.size(), 2u);
     for (std::size_t k = 0; k < 2; ++k) {
-        const std::vector<Point>& area = imported.map.intersections[k].record.inter_coords;
+        const std::vector<Point>& area = imported.map.inters[k].record.inter_coords;
         double low = HUGE_VAL, high = -HUGE_VAL;
         for (const Point& p : area) {
             low = std::min(low, p.x);

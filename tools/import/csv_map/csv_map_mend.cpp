@@ -17,7 +17,7 @@
 
 #include "compact_ids.h"
 #include "egomap/map/table_readers.h"
-#include "map/csv_text.h"
+#include "egomap/map/csv_text.h"
 #include "map_writer.h"
 #include "table_layout.h"
 
@@ -227,7 +227,7 @@ void setIds(ArrowInfo& r, const WrittenIds& ids) {
 // A record's place in an ImportedMap, to ask the writer about it alone.
 std::vector<Sourced<RoadInfo>>& recordsOf(ImportedMap& m, const RoadInfo*) { return m.links; }
 std::vector<Sourced<LaneInfo>>& recordsOf(ImportedMap& m, const LaneInfo*) { return m.lanes; }
-std::vector<Sourced<InterInfo>>& recordsOf(ImportedMap& m, const InterInfo*) { return m.intersections; }
+std::vector<Sourced<InterInfo>>& recordsOf(ImportedMap& m, const InterInfo*) { return m.inters; }
 std::vector<Sourced<CrosswalkInfo>>& recordsOf(ImportedMap& m, const CrosswalkInfo*) { return m.crosswalks; }
 std::vector<Sourced<StoplineInfo>>& recordsOf(ImportedMap& m, const StoplineInfo*) { return m.stoplines; }
 std::vector<Sourced<TrafficlightInfo>>& recordsOf(ImportedMap& m, const TrafficlightInfo*) { return m.trafficlights; }
@@ -451,7 +451,7 @@ void mendCsvMap(const std::string& in_dir, ImportReport& report, RecordSink& sin
     const auto at = [](Table t) { return static_cast<std::size_t>(t); };
     readInto(in_dir, Table::link, &readRoadsFromCSV, map.links, rows[at(Table::link)], report);
     readInto(in_dir, Table::lane, &readLanesFromCSV, map.lanes, rows[at(Table::lane)], report);
-    readInto(in_dir, Table::intersection, &readIntersectionsFromCSV, map.intersections, rows[at(Table::intersection)],
+    readInto(in_dir, Table::intersection, &readIntersectionsFromCSV, map.inters, rows[at(Table::intersection)],
              report);
     readInto(in_dir, Table::crosswalk, &readCrosswalksFromCSV, map.crosswalks, rows[at(Table::crosswalk)], report);
     readInto(in_dir, Table::stopline, &readStopLinesFromCSV, map.stoplines, rows[at(Table::stopline)], report);

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "lanelet2/vec2.h"
+#include "egomap/geometry/vec2.h"
 
 namespace egomap::import::lanelet2 {
 

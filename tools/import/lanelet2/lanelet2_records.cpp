@@ -122,7 +122,7 @@ ImportedMap makeRecords(const LaneNetwork& network, const std::vector<Intersecti
         inter.inter_type = 1;
         inter.inter_in_shape = 0;
         inter.inter_coords = toPoints(intersection.outline);
-        map.intersections.push_back({std::move(inter), intersection.source});
+        map.inters.push_back({std::move(inter), intersection.source});
     }
     CompactIds crossIds;
     for (const CrosswalkFeature& crosswalk : features.crosswalks) {

@@ -53,11 +53,11 @@ bool segmentsCross(Vec2 a, Vec2 b, Vec2 c, Vec2 d) {
 }
 
 std::vector<Vec2> convexHull(const std::vector<Vec2>& points) {
-    std::vector<PlanePoint> plane;
+    std::vector<Vec2> plane;
     plane.reserve(points.size());
     for (const Vec2& p : points) plane.push_back({p.x, p.y});
     std::vector<Vec2> hull;
-    for (const PlanePoint& p : import::convexHull(std::move(plane))) hull.push_back({p.x, p.y});
+    for (const Vec2& p : import::convexHull(std::move(plane))) hull.push_back({p.x, p.y});
     return hull;
 }
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "lanelet2/vec2.h"
+#include "egomap/geometry/vec2.h"
 
 namespace egomap::import::lanelet2 {
 

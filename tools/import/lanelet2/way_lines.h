@@ -7,9 +7,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "egomap/geometry/vec2.h"
 #include "import_report.h"
 #include "lanelet2/osm_model.h"
-#include "lanelet2/vec2.h"
 
 namespace egomap::import::lanelet2 {
 

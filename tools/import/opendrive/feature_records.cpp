@@ -16,12 +16,12 @@ std::vector<Point> lineAcross(const ImportedRoad& road, double s, const std::vec
         lo = std::min({lo, l.borders.inner, l.borders.outer});
         hi = std::max({hi, l.borders.inner, l.borders.outer});
     }
-    const PlanePoint a = pointAt(road.line, s, lo), b = pointAt(road.line, s, hi);
+    const Vec2 a = pointAt(road.line, s, lo), b = pointAt(road.line, s, hi);
     return {Point(a.x, a.y, 0.0), Point(b.x, b.y, 0.0)};
 }
 
 Point pointOf(const ImportedRoad& road, double s, double t) {
-    const PlanePoint p = pointAt(road.line, s, t);
+    const Vec2 p = pointAt(road.line, s, t);
     return {p.x, p.y, 0.0};
 }
 
@@ -49,7 +49,7 @@ std::vector<Point> markLine(const ImportedRoad& road, const Object& object) {
         corners = objectOutline(road, object);
     }
     if (corners.empty() && object.has_size && (object.length > 0 || object.width > 0)) {
-        const PlanePoint c = pointAt(road.line, object.s, object.t);
+        const Vec2 c = pointAt(road.line, object.s, object.t);
         double heading = road.line.at(object.s).hdg + object.hdg;
         double half = object.length / 2;
         if (object.width > object.length) {

@@ -33,10 +33,9 @@ double outermost(const Road& road, const LaneSection& section, const std::vector
 
 // The convex hull of both outer borders of every section of the road, sampled; nothing when
 // the budget ran out.
-std::optional<std::vector<PlanePoint>> borderHull(const ImportedRoad& road, const SamplingLimits& limits,
-                                                  std::size_t& left) {
+std::optional<std::vector<Vec2>> borderHull(const ImportedRoad& road, const SamplingLimits& limits, std::size_t& left) {
     const Road& r = *road.road;
-    std::vector<PlanePoint> points;
+    std::vector<Vec2> points;
     for (const LaneSection& section : r.sections) {
         if (!(section.end > section.s)) continue;
         for (auto [side, sign] : {std::pair{&section.left, +1}, std::pair{&section.right, -1}}) {
@@ -65,7 +64,7 @@ std::optional<double> outerBorderOf(const Road& road, int lane, double s) {
 // The junction's own boundary as a polygon, or a text saying why it cannot be drawn.
 std::string traceBoundary(const Junction& junction, const std::vector<ImportedRoad>& imported,
                           const std::unordered_map<std::string, std::size_t>& roads, const SamplingLimits& limits,
-                          std::size_t& left, std::vector<PlanePoint>& outline) {
+                          std::size_t& left, std::vector<Vec2>& outline) {
     for (const BoundarySegment& segment : junction.boundary) {
         const auto it = roads.find(segment.road);
         if (it == roads.end()) return "its boundary names road " + segment.road + ", which was not imported";
@@ -98,7 +97,7 @@ std::string traceBoundary(const Junction& junction, const std::vector<ImportedRo
     }
     // Consecutive points that coincide (where segments meet) stand once.
     outline.erase(std::unique(outline.begin(), outline.end(),
-                              [](const PlanePoint& a, const PlanePoint& b) { return a.x == b.x && a.y == b.y; }),
+                              [](const Vec2& a, const Vec2& b) { return a.x == b.x && a.y == b.y; }),
                   outline.end());
     return outline.size() < 3 ? "its boundary encloses no area" : "";
 }
@@ -130,7 +129,7 @@ void addJunctions(const std::vector<Junction>& junctions, const std::vector<Impo
     for (std::size_t i = 0; i < imported.size(); ++i)
         if (imported[i].road->inJunction()) members[imported[i].road->junction].push_back(i);
     // Each road's border hull is worked out once, however many junctions name it.
-    std::vector<std::optional<std::vector<PlanePoint>>> hulls(imported.size());
+    std::vector<std::optional<std::vector<Vec2>>> hulls(imported.size());
 
     for (const Junction& junction : junctions) {
         if (junction.type == "direct") continue;
@@ -154,7 +153,7 @@ void addJunctions(const std::vector<Junction>& junctions, const std::vector<Impo
                 }
             }
         }
-        std::vector<PlanePoint> hull;
+        std::vector<Vec2> hull;
         if (!junction.boundary.empty()) {
             const std::string fault = traceBoundary(junction, imported, roads, limits, vertices_left, hull);
             if (!fault.empty()) {
@@ -163,7 +162,7 @@ void addJunctions(const std::vector<Junction>& junctions, const std::vector<Impo
             }
         }
         if (hull.empty()) {
-            std::vector<PlanePoint> points;
+            std::vector<Vec2> points;
             bool spent = false;
             for (std::size_t i : inside) {
                 if (!hulls[i]) hulls[i] = borderHull(imported[i], limits, vertices_left);
@@ -191,8 +190,8 @@ void addJunctions(const std::vector<Junction>& junctions, const std::vector<Impo
         inter.inter_ref_link = std::move(incoming);
         inter.inter_type = 1;
         inter.inter_in_shape = 0;
-        for (const PlanePoint& p : hull) inter.inter_coords.emplace_back(p.x, p.y, 0.0);
-        map.intersections.push_back({std::move(inter), junction.id});
+        for (const Vec2& p : hull) inter.inter_coords.emplace_back(p.x, p.y, 0.0);
+        map.inters.push_back({std::move(inter), junction.id});
     }
 }
 

@@ -46,7 +46,7 @@ double laneWidthAt(const Road& road, const LaneSection& section, const LaneSlot&
     return slot.sign * (b.outer - b.inner);
 }
 
-PlanePoint pointAt(const ReferenceLine& line, double s, double t) {
+Vec2 pointAt(const ReferenceLine& line, double s, double t) {
     const Pose p = line.at(s);
     return {p.x - t * std::sin(p.hdg), p.y + t * std::cos(p.hdg)};
 }

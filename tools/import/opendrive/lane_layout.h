@@ -34,7 +34,7 @@ double laneWidthAt(const Road& road, const LaneSection& section, const LaneSlot&
 LaneBorders bordersAt(const Road& road, const LaneSection& section, const LaneSlot& slot, double s);
 
 // The point at lateral offset t from the reference line at s.
-PlanePoint pointAt(const ReferenceLine& line, double s, double t);
+Vec2 pointAt(const ReferenceLine& line, double s, double t);
 
 // Whether traffic on the lane runs along increasing s (right-hand traffic: negative ids;
 // "LHT" roads the other way round; bidirectional lanes along s; 1.8's direction attribute).

@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "driver/thread_count.h"
+#include "egomap/driver/thread_count.h"
 #include "opendrive/feature_records.h"
 #include "opendrive/junction_records.h"
 #include "opendrive/lane_topology.h"

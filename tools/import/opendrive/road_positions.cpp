@@ -56,7 +56,7 @@ double lateralAt(const ImportedRoad& road, double s, const Point& point) {
     return (point.x - p.x) * -std::sin(p.hdg) + (point.y - p.y) * std::cos(p.hdg);
 }
 
-bool segmentsCross(const PlanePoint& p, const PlanePoint& q, const Point& a, const Point& b) {
+bool segmentsCross(const Vec2& p, const Vec2& q, const Point& a, const Point& b) {
     auto side = [](double ox, double oy, double ux, double uy, double vx, double vy) {
         return (ux - ox) * (vy - oy) - (uy - oy) * (vx - ox);
     };
@@ -93,10 +93,10 @@ std::vector<LaneCrossing> lanesCrossing(const ImportedRoad& road, const LaneFilt
                 return out;
             }
             steps_left -= steps;
-            PlanePoint last = centre(from);
+            Vec2 last = centre(from);
             for (std::size_t k = 1; k <= steps; ++k) {
                 const double s = from + span * static_cast<double>(k) / static_cast<double>(steps);
-                const PlanePoint next = centre(s);
+                const Vec2 next = centre(s);
                 // Far from the line, the step cannot cross it.
                 const bool near = std::hypot(next.x - a.x, next.y - a.y) <= length + 2 * kStep;
                 if (near && segmentsCross(last, next, a, b)) {
@@ -150,12 +150,12 @@ std::vector<Point> objectOutline(const ImportedRoad& road, const Object& object)
     const bool outline = object.outline.size() >= 3 || !object.has_size;  // else its rectangle
     if (outline && !object.outline.empty() && !object.outline_local) {
         for (const Corner& c : object.outline) {
-            const PlanePoint p = pointAt(road.line, c.a, c.b);
+            const Vec2 p = pointAt(road.line, c.a, c.b);
             points.emplace_back(p.x, p.y, 0.0);
         }
         return points;
     }
-    const PlanePoint centre = pointAt(road.line, object.s, object.t);
+    const Vec2 centre = pointAt(road.line, object.s, object.t);
     const double heading = road.line.at(object.s).hdg + object.hdg;
     const double cs = std::cos(heading), sn = std::sin(heading);
     auto place = [&](double u, double v) {

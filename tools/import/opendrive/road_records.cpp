@@ -71,7 +71,7 @@ WidthStats widthOver(const Road& road, const LaneSection& section, const LaneSlo
 class LineFrames {
 public:
     explicit LineFrames(const ReferenceLine& line) : line_(line) {}
-    PlanePoint pointAt(double s, double t) {
+    Vec2 pointAt(double s, double t) {
         std::uint64_t key = 0;
         std::memcpy(&key, &s, sizeof key);
         if (frames_.size() >= kMostFrames) frames_.clear();
@@ -191,7 +191,7 @@ std::optional<SampledRoad> sampleRoad(const Road& road, const LaneFilter& filter
     const auto reference = sample(
         [&line](double s) {
             const Pose p = line.at(s);
-            return PlanePoint{p.x, p.y};
+            return Vec2{p.x, p.y};
         },
         0, road.length, line.breaks());
     if (!reference) {

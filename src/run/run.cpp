@@ -7,34 +7,21 @@
 #include <stdexcept>
 #include <string>
 
-#include "driver/command_words.h"
-#include "driver/csv_writer.h"
-#include "driver/ego_annotation.h"
-#include "driver/frame.h"
-#include "driver/lane_export.h"
-#include "driver/objstate_input.h"
-#include "driver/parallel_run.h"
-#include "driver/thread_count.h"
 #include "egomap/cache/fast_lookup.h"
+#include "egomap/driver/command_words.h"
+#include "egomap/driver/thread_count.h"
 #include "egomap/map/records.h"
 #include "egomap/query/frame_lookup.h"
+#include "input/objstate_input.h"
+#include "output/csv_writer.h"
+#include "output/ego_annotation.h"
+#include "output/frame.h"
+#include "output/lane_export.h"
+#include "run/parallel_run.h"
 
 namespace egomap {
 
 namespace {
-
-const std::vector<std::string> kEgoMapColumns = {
-    "simTime", "simFrame", "playerId", "posX", "posY", "posH", "lane_id", "lane_type", "lane_width",
-    "lane_turn", "road_id", "road_fc", "road_type", "road_speed_max", "road_speed_min", "interid",
-    "crossid", "stopline_id", "stopline_type", "stopline_ref_link", "stopline_ref_lane",
-    "stopline_x1", "stopline_y1", "stopline_x2", "stopline_y2", "trafficlight_id",
-    "traffic_light_type", "trafficlight_ref_link", "traffic_head", "traffic_light_x",
-    "traffic_light_y", "sign_id", "sign_type1", "sign_ref_link", "sign_x", "sign_y"};
-
-const std::vector<std::string> kLaneMapColumns = {
-    "simTime", "simFrame", "playerId", "posX", "posY", "posH", "lane_id", "lane_width",
-    "lane_type", "centerLine_x", "centerLine_y", "lane_left_x", "lane_left_y", "lane_right_x",
-    "lane_right_y"};
 
 // Exit status of a run that stopped on bad input or a failed output.
 constexpr int kFailed = 2;
@@ -82,9 +69,10 @@ int runChecked(const RunRequest& request, RunContext& context, FrameLoop frameLo
     ObjStateReader reader(request.dataDir + "/ObjState.csv");
     readObjStateHeader(reader);
 
-    EgoMapWriter egoMap = openTable<EgoMapWriter>(context.egoMap, request.dataDir + "/EgoMap.csv", kEgoMapColumns);
+    EgoMapWriter egoMap =
+        openTable<EgoMapWriter>(context.egoMap, request.dataDir + "/EgoMap.csv", columnNames(kEgoMapColumns));
     LaneMapWriter laneMap =
-        openTable<LaneMapWriter>(context.laneMap, request.dataDir + "/LaneMap.csv", kLaneMapColumns);
+        openTable<LaneMapWriter>(context.laneMap, request.dataDir + "/LaneMap.csv", columnNames(kLaneMapColumns));
 
     frameLoop(reader, egoMap, laneMap);
 
@@ -118,7 +106,9 @@ int runChecked(const RunRequest& request, RunContext& context, MapLookup lookup,
     });
 }
 
-void report(RunContext& context, const std::string& text) { context.messages.write({text, {}, 0}); }
+void report(RunContext& context, const std::string& text) {
+    context.messages.write({message_code::kRunStopped, Severity::error, text, {}, 0});
+}
 
 // The command line: usage and offsets, then the run.
 int runWords(int argc, char** argv, RunContext& context, MapLookup lookup) {

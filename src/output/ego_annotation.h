@@ -4,10 +4,10 @@
 #include <iostream>
 #include <string>
 
-#include "driver/frame.h"
-#include "driver/lane_export.h"
 #include "egomap/map/records.h"
 #include "egomap/query/frame_lookup.h"
+#include "output/frame.h"
+#include "output/lane_export.h"
 
 namespace egomap {
 

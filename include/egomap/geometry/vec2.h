@@ -1,9 +1,10 @@
-// A planar vector in metres, for the importer's geometry.
+// A planar vector in metres: the one point type of the tools' geometry (the importers, the
+// pictures, the synthetic city); the map records keep Point, which carries a heading.
 #pragma once
 
 #include <cmath>
 
-namespace egomap::import::lanelet2 {
+namespace egomap {
 
 struct Vec2 {
     double x = 0;
@@ -19,4 +20,4 @@ inline double cross(Vec2 a, Vec2 b) { return a.x * b.y - a.y * b.x; }
 inline double length(Vec2 a) { return std::hypot(a.x, a.y); }
 inline double distance(Vec2 a, Vec2 b) { return length(a - b); }
 
-}  // namespace egomap::import::lanelet2
+}  // namespace egomap

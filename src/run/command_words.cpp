@@ -1,4 +1,4 @@
-#include "driver/command_words.h"
+#include "egomap/driver/command_words.h"
 
 #include <exception>
 

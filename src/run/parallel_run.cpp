@@ -1,4 +1,4 @@
-#include "driver/parallel_run.h"
+#include "run/parallel_run.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "driver/ego_annotation.h"
-#include "driver/frame_batch.h"
-#include "driver/lane_export.h"
+#include "output/ego_annotation.h"
+#include "output/lane_export.h"
+#include "run/frame_batch.h"
 
 namespace egomap {
 

@@ -6,7 +6,6 @@
 
 #include <vector>
 
-#include "index/sign_index.h"
 #include "egomap/map/records.h"
 
 namespace egomap {
@@ -25,24 +24,19 @@ std::vector<InterInfo> selectIntersections(const std::vector<const InterInfo*>& 
                                            const Point& position, double radius);
 std::vector<CrosswalkInfo> selectCrosswalks(const std::vector<const CrosswalkInfo*>& candidatesInFileOrder,
                                             const Point& position, double radius);
-std::vector<ArrowInfo> selectArrows(const std::vector<const ArrowInfo*>& candidatesInFileOrder,
-                                    const Point& position, double radius);
+std::vector<ArrowInfo> selectArrows(const std::vector<const ArrowInfo*>& candidatesInFileOrder, const Point& position,
+                                    double radius);
 std::vector<StoplineInfo> selectStoplines(const std::vector<const StoplineInfo*>& candidatesInFileOrder,
                                           const Point& position, double radius);
 
 // The touched lights, then std::sort (not stable) by getTrafficlightDistance, nearest first.
 // The same touched lights in the same order always come out in the same order.
-std::vector<TrafficlightInfo> selectTrafficlights(
-    const std::vector<const TrafficlightInfo*>& candidatesInFileOrder, const Point& position, double radius);
+std::vector<TrafficlightInfo> selectTrafficlights(const std::vector<const TrafficlightInfo*>& candidatesInFileOrder,
+                                                  const Point& position, double radius);
 
 // The one polyline within kMatchDistance of least cost weight × |heading mismatch| + distance
 // (kLinkHeadingWeight for links, kLaneHeadingWeight for lanes); the first of equal costs.
 std::vector<RoadInfo> selectLink(const std::vector<const RoadInfo*>& candidatesInFileOrder, const Point& position);
 std::vector<LaneInfo> selectLane(const std::vector<const LaneInfo*>& candidatesInFileOrder, const Point& position);
-
-// The signs within the radius of the ego (centroid, inclusive) and ahead of its heading
-// (strictly less than 90°), nearest first; of equal distances the one the search reports
-// last. The placeholder when none is within the radius; empty when all of those are behind.
-std::vector<SignalInfo> selectSigns(const SignIndex& index, const Point& ego, double radius);
 
 }  // namespace egomap

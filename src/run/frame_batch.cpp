@@ -1,7 +1,7 @@
-#include "driver/frame_batch.h"
+#include "run/frame_batch.h"
 
-#include "driver/ego_annotation.h"
-#include "driver/lane_export.h"
+#include "output/ego_annotation.h"
+#include "output/lane_export.h"
 
 namespace egomap {
 

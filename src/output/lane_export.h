@@ -4,8 +4,8 @@
 #include <iostream>
 #include <string>
 
-#include "driver/frame.h"
 #include "egomap/map/records.h"
+#include "output/frame.h"
 
 namespace egomap {
 

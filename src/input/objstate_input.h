@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/frame.h"
+#include "egomap/driver/objstate.h"
 
 namespace egomap {
 

@@ -1,4 +1,4 @@
-#include "driver/ego_columns.h"
+#include "egomap/driver/ego_columns.h"
 
 namespace egomap {
 

@@ -1,4 +1,4 @@
-#include "driver/pose_lookups.h"
+#include "egomap/driver/pose_lookups.h"
 
 #include <algorithm>
 #include <atomic>

@@ -38,7 +38,7 @@ private:
     std::unique_ptr<Tree> tree_;
     std::vector<std::size_t> everywhere_;  // candidates for every query, ascending
     std::size_t recordCount_ = 0;
-    double longestSegment_ = 0.0;          // over the indexed records
+    double longestSegment_ = 0.0;  // over the indexed records
 };
 
 // The index of a table over one point-list field of its records.
@@ -52,8 +52,8 @@ BoxIndex indexRecords(const std::vector<Record>& records, std::vector<Point> Rec
 
 // The candidates as the selections take them: records in file order.
 template <typename Record>
-void candidateRecords(const BoxIndex& index, const std::vector<Record>& records, const Point& position,
-                      double reach, std::vector<std::size_t>& scratch, std::vector<const Record*>& out) {
+void candidateRecords(const BoxIndex& index, const std::vector<Record>& records, const Point& position, double reach,
+                      std::vector<std::size_t>& scratch, std::vector<const Record*>& out) {
     index.candidates(position, reach, scratch);
     out.clear();
     for (std::size_t i : scratch) out.push_back(&records[i]);

@@ -1,7 +1,8 @@
-#include "driver/objstate_input.h"
+#include "input/objstate_input.h"
 
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <type_traits>
 
@@ -125,5 +126,45 @@ void parseObjStateFields(ObjStateFields& fields, std::size_t i, const char* file
         if (at.field[k] != ObjStateFields::kAbsent) f[k] = base + at.field[k];
     parseFields(f, fileName, at.line, row);
 }
+
+}  // namespace egomap
+
+namespace egomap {
+
+struct ObjStateFile::Reader {
+    explicit Reader(const std::string& path) : csv(path) {}
+    ObjStateReader csv;
+};
+
+namespace {
+
+// Runs body, turning the reader library's errors into ObjStateError with the same message.
+template <typename Body>
+auto translatingErrors(Body body) {
+    try {
+        return body();
+    } catch (const io::error::can_not_open_file& e) {
+        throw ObjStateError(e.what(), e.errno_value);
+    } catch (const io::error::base& e) {
+        throw ObjStateError(e.what(), 0);
+    }
+}
+
+}  // namespace
+
+ObjStateFile::ObjStateFile(const std::string& path)
+    : reader_(translatingErrors([&] { return std::make_unique<Reader>(path); })) {}
+
+ObjStateFile::~ObjStateFile() = default;
+
+void ObjStateFile::readHeader() {
+    translatingErrors([&] { readObjStateHeader(reader_->csv); });
+}
+
+bool ObjStateFile::readRow(ObjStateRow& row) {
+    return translatingErrors([&] { return readObjStateRow(reader_->csv, row); });
+}
+
+std::size_t ObjStateFile::line() const { return reader_->csv.get_file_line(); }
 
 }  // namespace egomap

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <functional>
 
-#include "driver/ego_columns.h"
 #include "egomap/cache/fast_lookup.h"
+#include "egomap/driver/ego_columns.h"
 
 namespace egomap {
 

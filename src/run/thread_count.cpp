@@ -1,4 +1,4 @@
-#include "driver/thread_count.h"
+#include "egomap/driver/thread_count.h"
 
 #include <sched.h>
 

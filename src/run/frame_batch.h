@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/frame.h"
-#include "driver/objstate_input.h"
 #include "egomap/cache/fast_lookup.h"
+#include "input/objstate_input.h"
+#include "output/frame.h"
 
 namespace egomap {
 

@@ -58,8 +58,8 @@ public:
     }
 
 private:
-    std::string text_;                // the cells' characters, one after another
-    std::vector<std::size_t> ends_;   // where each cell ends in text_
+    std::string text_;               // the cells' characters, one after another
+    std::vector<std::size_t> ends_;  // where each cell ends in text_
 };
 
 }  // namespace egomap

@@ -17,10 +17,10 @@
 
 #include <future>
 
-#include "driver/frame.h"
-#include "driver/objstate_input.h"
 #include "egomap/cache/fast_lookup.h"
 #include "egomap/driver/run.h"
+#include "input/objstate_input.h"
+#include "output/frame.h"
 
 namespace egomap {
 

@@ -1,4 +1,4 @@
-#include "driver/lane_export.h"
+#include "output/lane_export.h"
 
 #include <Eigen/Core>
 #include <cmath>
@@ -36,11 +36,14 @@ int appendLaneBoundaries(std::string& rows, const ObjStateRow& row, const LaneIn
         const double h = lane.lane_width / 2;
         const Eigen::Vector2d left = p + h * n;
         const Eigen::Vector2d right = p - h * n;
-        const double centreX = (left.x() + right.x()) / 2;
-        const double centreY = (left.y() + right.y()) / 2;
-        LaneMapWriter::append_row(rows, row.simTime, row.simFrame, row.playerId, row.posX, row.posY, row.posH,
-                                  lane.lane_id, lane.lane_width, lane.lane_type, centreX, centreY, left.x(), left.y(),
-                                  right.x(), right.y());
+        LaneBoundary boundary;
+        boundary.centreX = (left.x() + right.x()) / 2;
+        boundary.centreY = (left.y() + right.y()) / 2;
+        boundary.leftX = left.x();
+        boundary.leftY = left.y();
+        boundary.rightX = right.x();
+        boundary.rightY = right.y();
+        appendRow<kLaneMapColumns>(rows, LaneMapRow{row, lane, boundary});
     }
     return zeroLength;
 }
