@@ -11,8 +11,6 @@ README_MAX_LINES = 220
 
 # A page that another change brings while this one lands; a link to it is checked as soon as
 # the page exists. Take it out of here once the page is in.
-PAGES_TO_COME = {pathlib.PurePosixPath("docs/output-columns.md")}
-
 FENCE = re.compile(r"^\s*(```|~~~)")
 INLINE_CODE = re.compile(r"(`+)(?:(?!\1).)*\1")
 INLINE_LINK = re.compile(r"!?\[[^\]]*\]\(\s*<?([^)\s>]*)>?(?:\s+\"[^\"]*\")?\s*\)")
@@ -77,12 +75,7 @@ def broken_links(source, page):
         file = (page.parent / path).resolve() if path else page
         shown = f"{where}:{number}: {target}"
         if not file.exists():
-            relative = pathlib.PurePosixPath(file.relative_to(source.resolve()).as_posix()) \
-                if file.is_relative_to(source.resolve()) else None
-            if relative in PAGES_TO_COME:
-                print(f"note: {shown} leads to a page still to come")
-            else:
-                yield f"{shown}: no such file"
+            yield f"{shown}: no such file"
             continue
         if not file.is_relative_to(source.resolve()):
             yield f"{shown}: leads out of the sources"
