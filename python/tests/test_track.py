@@ -83,12 +83,17 @@ def test_rows_are_tracked_in_the_order_given_and_keep_their_index(example):
     by_position = m.track(*(shuffled[c].to_numpy() for c in ("posX", "posY", "posH", "simTime")))
     assert by_position.index.equals(pd.RangeIndex(len(shuffled)))
     pd.testing.assert_frame_equal(tracked.reset_index(drop=True), by_position)
-    # A filtered drive, as Series: each row beside its own pose.
+    # A filtered drive given as Series.
     part = poses.iloc[::3]
     found = m.track(part.posX, part.posY, part.posH, part.simTime)
     assert found.index.equals(part.index)
-    joined = pd.concat([part, found], axis=1)
-    assert len(joined) == len(part) and joined.lane_id.notna().all()
+    # Each row is its own pose's: where its lane is the one of the drive in order, so are s and t.
+    in_order = m.track(poses)
+    for frame in (tracked, found):
+        same_lane = frame.lane_id == in_order.lane_id[frame.index]
+        assert same_lane.mean() > 0.5
+        for column in ("s", "t"):
+            np.testing.assert_allclose(frame[column][same_lane], in_order[column][frame.index][same_lane])
 
 
 @pytest.mark.parametrize("change, error, words", [
