@@ -194,6 +194,35 @@ def _poses(x, y, heading):
     return columns[0], columns[1], columns[2], index
 
 
+def _track_poses(x, y, heading, time):
+    """(x, y, heading, time, index) of track's arguments: a DataFrame with posX, posY, posH and
+    simTime, or four columns (arrays, lists or Series with one index)."""
+    if isinstance(x, pd.DataFrame):
+        if y is not None or heading is not None or time is not None:
+            raise TypeError("track takes a DataFrame of poses alone, or x, y, heading and time")
+        absent = [c for c in ("posX", "posY", "posH", "simTime") if c not in x.columns]
+        if absent:
+            raise ValueError(f"the poses have no column {', '.join(absent)} (track reads posX, posY, posH, simTime)")
+        x, y, heading, time = x["posX"], x["posY"], x["posH"], x["simTime"]
+    elif y is None or heading is None or time is None:
+        raise TypeError("track needs x, y, heading and time, or a DataFrame of poses")
+    given = ((x, "x"), (y, "y"), (heading, "heading"), (time, "time"))
+    indexes = [v.index for v, _ in given if isinstance(v, pd.Series)]
+    for other in indexes[1:]:
+        if not other.equals(indexes[0]):
+            raise ValueError("x, y, heading and time are Series with different indexes; track pairs them by index, "
+                             "so give them one index (or pass arrays to pair them by position)")
+    columns = [_pose_numbers(v, n) for v, n in given]
+    lengths = [len(c) for c in columns]
+    if len(set(lengths)) != 1:
+        raise ValueError(f"x, y, heading and time must have the same length, not {', '.join(map(str, lengths[:3]))} "
+                         f"and {lengths[3]}")
+    index = indexes[0] if indexes else pd.RangeIndex(lengths[0])
+    if len(index) != lengths[0]:
+        raise ValueError(f"the Series of {len(index)} poses and the arrays of {lengths[0]} differ in length")
+    return (*columns, index)
+
+
 def _with_missing_values(frame):
     """The frame with pandas' missing values where a feature was not found: nullable integer
     columns (Int64) and NaN in the number columns."""
@@ -320,6 +349,54 @@ class Map:
             frame = _with_missing_values(frame)
         if invalid == "mark":
             frame["valid"] = valid
+        return frame
+
+    def track(self, x, y=None, heading=None, time=None, *, position_noise=None, heading_noise=None,
+              lane_change_cost=None, lag=None):
+        """Tracks one drive on the lane graph as egomap-track tracks a recording: a DataFrame with
+        posX, posY, posH and simTime columns (track(poses), e.g. egomap.read_objstate's rows of
+        one player), or x, y, heading and time (seconds, as simTime) as one-dimensional arrays,
+        lists or Series of numbers of one length.
+
+        Returns a pandas DataFrame with one row per pose, indexed like the input (the Series' or
+        the DataFrame's index; a range for arrays), with the columns of EgoTrack.csv after posH:
+        lane_id, link_id, s, t, heading_error, lane_width, lane_change, against_direction and
+        the id and distance along the driven path of the next stop line, traffic light,
+        intersection and crosswalk (stopline_id, stopline_distance, trafficlight_id,
+        trafficlight_distance, intersection_id, intersection_distance, crosswalk_id,
+        crosswalk_distance). The values are egomap-track's: lane_id and link_id -1 and NaN in
+        s, t, heading_error and lane_width for a pose with no lane within the match distance
+        (where EgoTrack.csv leaves them empty); id -1 and distance -1 for nothing ahead within
+        300 m. The ids and codes are int64 columns, the rest float64, also without rows.
+
+        The poses are one drive, tracked in the order given (tracking weighs each pose against
+        those before and after it): a shuffled frame is tracked shuffled, and its rows come back
+        in that order, each with its own index. Sort by time first for the drive as driven.
+
+        The lane graph is the map folder's hd_lane_graph.csv, completed from the lanes' geometry,
+        or without it inferred from the geometry, as egomap-track does; it is made on the first
+        call and kept, and what making it says comes once as one egomap.MapWarning. The lanes
+        and features are the Map's tables as read. position_noise (metres, 0.5), heading_noise
+        (degrees, 11.5), lane_change_cost (40) and lag (seconds, 10) are egomap-track's
+        options, None for their defaults.
+
+        A pose with a NaN or infinite coordinate, heading or time (or a missing value) is a
+        ValueError naming its position. The tracking runs without the interpreter lock, on one
+        thread (it is one pass over the drive); Ctrl-C stops a long call within 0.2 s with
+        KeyboardInterrupt. Raises ValueError for arrays of other lengths or shapes, that do not
+        hold numbers, or an option that is not a positive number.
+        """
+        xs, ys, hs, ts, index = _track_poses(x, y, heading, time)
+        valid = np.isfinite(xs) & np.isfinite(ys) & np.isfinite(hs) & np.isfinite(ts)
+        if not valid.all():
+            i = int(np.argmin(valid))
+            raise ValueError(f"the pose at position {i} (index {index[i]!r}) is not finite: x={xs[i]}, y={ys[i]}, "
+                             f"heading={hs[i]}, time={ts[i]}")
+        options = {name: None if value is None else float(value) for name, value in (
+            ("position_noise", position_noise), ("heading_noise", heading_noise),
+            ("lane_change_cost", lane_change_cost), ("lag", lag))}
+        frame = self._map._track(xs, ys, hs, ts, options)
+        frame.index = index
         return frame
 
 

@@ -203,6 +203,11 @@ class Map:
                     invalid: Literal["raise", "mark"] = "raise",
                     missing: Literal["run", "na"] = "run") -> pd.DataFrame:
         """One row of EgoMap.csv values per pose (nearest light, trafficlight_count), indexed like the input."""
+    def track(self, x: Union[_Numbers, pd.DataFrame], y: Optional[_Numbers] = None,
+              heading: Optional[_Numbers] = None, time: Optional[_Numbers] = None, *,
+              position_noise: Optional[float] = None, heading_noise: Optional[float] = None,
+              lane_change_cost: Optional[float] = None, lag: Optional[float] = None) -> pd.DataFrame:
+        """One drive tracked in the order given: EgoTrack.csv's columns after posH, indexed like the input."""
 
 def annotate(map: Union[Map, _Path], data_dir: _Path, x_offset: float = 0.0, y_offset: float = 0.0,
              write: bool = True, threads: Optional[SupportsIndex] = None) -> Tuple[pd.DataFrame, pd.DataFrame]:

@@ -5,6 +5,7 @@
 #include "errors.h"
 #include "lookup_many.h"
 #include "records.h"
+#include "track_binding.h"
 
 namespace egomap_python {
 
@@ -174,6 +175,9 @@ where a run writes no row (the link or lane table has no records) the lane or li
 hold -1. The lookups run without the interpreter lock on `threads` threads (default: the
 cores this process may use). Raises ValueError for arrays of other lengths or shapes, or
 that do not hold numbers.)")
+        .def("_track", &trackPoses, py::arg("x"), py::arg("y"), py::arg("heading"), py::arg("time"), py::arg("options"),
+             R"(Tracks the poses in order on the lane graph as egomap-track does (the package's
+Map.track checks and aligns them).)")
         .def("__repr__", &mapRepr);
 }
 

@@ -9,6 +9,10 @@
 
 #include "core.h"
 
+namespace egomap::track {
+struct TrackMap;
+}
+
 namespace egomap_python {
 
 namespace py = pybind11;
@@ -23,6 +27,8 @@ struct MapHandle {
     std::vector<std::string> messages;       // the lines a run prints for the map once, in query order
     std::vector<std::string> arrowMessages;  // the arrow table's, which no run reads
     py::object tables = py::none();          // the DataFrames, made when first asked for
+    // What Map.track takes of the map, the lane graph included, made when first asked for.
+    std::shared_ptr<const egomap::track::TrackMap> trackMap;
 };
 
 // Reads the map folder (raises FileNotFoundError when it is not there) and issues its lines

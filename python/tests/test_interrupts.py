@@ -20,8 +20,10 @@ CHILD = textwrap.dedent("""
     import egomap
     call, map_dir, data_dir = sys.argv[1:]
     m = egomap.Map(map_dir)
+    m.track([0.0], [0.0], [0.0], [0.0])  # the lane graph made, and warned of, before the call
     x = np.resize([-95.0, 10.0, 120.0, -40.0], 1_000_000)
     calls = {"lookup_many": lambda: m.lookup_many(x, x / 20, x / 100, threads=2),
+             "track": lambda: m.track(x, x / 20, x / 100, np.arange(len(x)) * 0.01),
              "annotate": lambda: egomap.annotate(m, data_dir, threads=2)}
     print("calling", len(os.listdir("/proc/self/task")), flush=True)
     try:
@@ -33,7 +35,7 @@ CHILD = textwrap.dedent("""
 """)
 
 
-@pytest.mark.parametrize("call", ["lookup_many", "annotate"])
+@pytest.mark.parametrize("call", ["lookup_many", "track", "annotate"])
 def test_sigint_ends_a_long_call_within_half_a_second(example, tmp_path, call):
     data = write_objstate(tmp_path / "long", [(i * 0.01, i, 1, (-95.0, -50.0, -20.0)[i % 3], -5.25, 0)
                                               for i in range(300_000)])

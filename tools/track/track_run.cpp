@@ -27,22 +27,14 @@ constexpr std::size_t kMostWaitingRows = 100000;
 // Lanes followed along the graph beyond the recording's end, at most.
 constexpr std::size_t kMostLanesAhead = 1000;
 
-struct TrackMap {
-    std::vector<LaneInfo> lanes;
-    std::unordered_map<int, std::size_t> laneById;  // of repeated ids the first
-    MapFeatures features;
-    LaneGraph graph;
-};
+}  // namespace
 
-TrackMap readTrackMap(const std::string& dir, MessageSink& messages) {
+TrackMap trackMapOf(std::vector<LaneInfo> lanes, MapFeatures features, const std::string& dir, MessageSink& messages) {
     TrackMap map;
     const std::string base = dir + "/";
-    map.lanes = readLanesFromCSV(base + kLaneTable, messages);
+    map.lanes = std::move(lanes);
     for (std::size_t i = 0; i < map.lanes.size(); ++i) map.laneById.emplace(map.lanes[i].lane_id, i);
-    map.features.stoplines = readStopLinesFromCSV(base + kStoplineTable, messages);
-    map.features.lights = readTrafficlightsFromCSV(base + kTrafficlightTable, messages);
-    map.features.intersections = readIntersectionsFromCSV(base + kIntersectionTable, messages);
-    map.features.crosswalks = readCrosswalksFromCSV(base + kCrosswalkTable, messages);
+    map.features = std::move(features);
     if (!readLaneGraph(base + kLaneGraphTable, map.graph, messages)) {
         map.graph = inferLaneGraph(map.lanes);
         messages.write({"lane-graph-inferred", Severity::note,
@@ -60,14 +52,27 @@ TrackMap readTrackMap(const std::string& dir, MessageSink& messages) {
     return map;
 }
 
+TrackMap readTrackMap(const std::string& dir, MessageSink& messages) {
+    const std::string base = dir + "/";
+    std::vector<LaneInfo> lanes = readLanesFromCSV(base + kLaneTable, messages);
+    MapFeatures features;
+    features.stoplines = readStopLinesFromCSV(base + kStoplineTable, messages);
+    features.lights = readTrafficlightsFromCSV(base + kTrafficlightTable, messages);
+    features.intersections = readIntersectionsFromCSV(base + kIntersectionTable, messages);
+    features.crosswalks = readCrosswalksFromCSV(base + kCrosswalkTable, messages);
+    return trackMapOf(std::move(lanes), std::move(features), dir, messages);
+}
+
+namespace {
+
 // The rows of decided frames, kept until the path ahead of each is known far enough, then
-// given their distances and written.
+// given their distances and handed on.
 class RowsAhead {
 public:
-    RowsAhead(const TrackMap& map, const LaneFeatures& features, std::string& text)
+    RowsAhead(const TrackMap& map, const LaneFeatures& features, RowSink sink)
         : map_(map),
           features_(features),
-          text_(text),
+          sink_(std::move(sink)),
           intersections_(intersectionAreas(map.features.intersections)),
           crosswalks_(crosswalkAreas(map.features.crosswalks)) {
         for (const LaneInfo& lane : map.lanes) lengths_.push_back(lineLength(lane.lane_coords));
@@ -76,7 +81,7 @@ public:
     void add(TrackRow row, const TrackedFrame& frame) {
         if (frame.lane == TrackedFrame::npos) {
             finishAll();
-            appendTrackRow(text_, row);
+            sink_(row);
             return;
         }
         extendPath(frame, Point(row.posX, row.posY, row.posH));
@@ -162,7 +167,7 @@ private:
         w.row.trafficlight_id = light.id, w.row.trafficlight_distance = light.distance;
         w.row.intersection_id = inter.id, w.row.intersection_distance = inter.distance;
         w.row.crosswalk_id = cross.id, w.row.crosswalk_distance = cross.distance;
-        appendTrackRow(text_, w.row);
+        sink_(w.row);
         // Stretches no waiting row starts on any more are dropped.
         const std::size_t keepFrom = waiting_.empty() ? path_.size() - 1 : waiting_.front().stretch - pathBase_;
         path_.erase(path_.begin(), path_.begin() + static_cast<std::ptrdiff_t>(keepFrom));
@@ -181,7 +186,7 @@ private:
 
     const TrackMap& map_;
     const LaneFeatures& features_;
-    std::string& text_;
+    RowSink sink_;
     AreaLookup intersections_;
     AreaLookup crosswalks_;
     std::vector<double> lengths_;
@@ -246,13 +251,37 @@ private:
 };
 
 void writeTrack(const TrackRequest& request, const TrackMap& map, TrackFile& file) {
-    const LaneFeatures features = featuresOnLanes(map.lanes, map.features);
     file.text() = trackHeaderLine();
-    RowsAhead rows(map, features, file.text());
-    // Frames given to the tracker and not yet decided: it decides them in order.
-    std::deque<TrackRow> waiting;
-    std::size_t lastLane = TrackedFrame::npos;
-    LaneTracker tracker(map.lanes, map.graph, request.options, [&](const TrackedFrame& f) {
+    PoseTracker tracker(map, request.options, [&](const TrackRow& row) {
+        appendTrackRow(file.text(), row);
+        file.drain();
+    });
+    ObjStateFile reader(request.dataDir + "/ObjState.csv");
+    reader.readHeader();
+    ObjStateRow in;
+    while (reader.readRow(in)) {
+        if (in.playerId != 1) continue;
+        TrackRow row;
+        row.simTime = in.simTime;
+        row.simFrame = in.simFrame;
+        row.posX = in.posX + request.xOffset;
+        row.posY = in.posY + request.yOffset;
+        row.posH = in.posH;
+        tracker.add(row);
+    }
+    tracker.finish();
+}
+
+}  // namespace
+
+struct PoseTracker::State {
+    State(const TrackMap& trackMap, const TrackOptions& options, RowSink sink)
+        : map(trackMap),
+          features(featuresOnLanes(trackMap.lanes, trackMap.features)),
+          rows(trackMap, features, std::move(sink)),
+          tracker(trackMap.lanes, trackMap.graph, options, [this](const TrackedFrame& f) { decided(f); }) {}
+
+    void decided(const TrackedFrame& f) {
         TrackRow row = waiting.front();
         waiting.pop_front();
         if (f.lane != TrackedFrame::npos) {
@@ -269,28 +298,31 @@ void writeTrack(const TrackRequest& request, const TrackMap& map, TrackFile& fil
         }
         lastLane = f.lane;
         rows.add(row, f);
-        file.drain();
-    });
-
-    ObjStateFile reader(request.dataDir + "/ObjState.csv");
-    reader.readHeader();
-    ObjStateRow in;
-    while (reader.readRow(in)) {
-        if (in.playerId != 1) continue;
-        TrackRow row;
-        row.simTime = in.simTime;
-        row.simFrame = in.simFrame;
-        row.posX = in.posX + request.xOffset;
-        row.posY = in.posY + request.yOffset;
-        row.posH = in.posH;
-        waiting.push_back(row);
-        tracker.add(Point(row.posX, row.posY, row.posH), row.simTime);
     }
-    tracker.finish();
-    rows.finishAll();
+
+    const TrackMap& map;
+    const LaneFeatures features;
+    RowsAhead rows;
+    // Frames given to the tracker and not yet decided: it decides them in order.
+    std::deque<TrackRow> waiting;
+    std::size_t lastLane = TrackedFrame::npos;
+    LaneTracker tracker;
+};
+
+PoseTracker::PoseTracker(const TrackMap& map, const TrackOptions& options, RowSink sink)
+    : state_(std::make_unique<State>(map, options, std::move(sink))) {}
+
+PoseTracker::~PoseTracker() = default;
+
+void PoseTracker::add(const TrackRow& pose) {
+    state_->waiting.push_back(pose);
+    state_->tracker.add(Point(pose.posX, pose.posY, pose.posH), pose.simTime);
 }
 
-}  // namespace
+void PoseTracker::finish() {
+    state_->tracker.finish();
+    state_->rows.finishAll();
+}
 
 int runTrack(const TrackRequest& request, MessageSink& messages) {
     try {
