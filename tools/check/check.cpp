@@ -162,16 +162,16 @@ void offsetFindings(bool noLinks, bool noLanes, const Recording& rec, const Offs
     }
     if (o.share >= kGoodShare) {
         if (!o.suggested) return;
-        out.push_back({rec.path, 0, Severity::error, "offsets-shifted",
-                       percent(o.share) + " of the " + rows + " lie within 10 m of a lane after the offsets " +
-                           offsetsText(o.xOffset, o.yOffset) + ", but only " + percent(o.centred) +
-                           " within 2 m of a lane centre running their way; with the offsets " +
-                           offsetsText(o.suggestedX, o.suggestedY) + " instead, " + percent(o.suggestedCentred) +
-                           " would be: the offsets look off by " +
-                           offsetsText(o.xOffset - o.suggestedX, o.yOffset - o.suggestedY) + " m" +
-                           (o.alongUncertain ? " (the drive runs one way, so the shift along it is uncertain)" : "") +
-                           ambiguityText(o),
-                       ""});
+        out.emplace_back(rec.path, 0, Severity::error, "offsets-shifted",
+                         percent(o.share) + " of the " + rows + " lie within 10 m of a lane after the offsets " +
+                             offsetsText(o.xOffset, o.yOffset) + ", but only " + percent(o.centred) +
+                             " within 2 m of a lane centre running their way; with the offsets " +
+                             offsetsText(o.suggestedX, o.suggestedY) + " instead, " + percent(o.suggestedCentred) +
+                             " would be: the offsets look off by " +
+                             offsetsText(o.xOffset - o.suggestedX, o.yOffset - o.suggestedY) + " m" +
+                             (o.alongUncertain ? " (the drive runs one way, so the shift along it is uncertain)" : "") +
+                             ambiguityText(o),
+                         "");
         return;
     }
     std::string message = o.matched == 0 ? "no ego row lies within 10 m of a lane after the offsets " +

@@ -103,20 +103,20 @@ std::vector<Finding> importLeftoverFindings(const std::string& mapDir) {
     for (const std::string& entry : entriesOf(parent.string())) {
         const std::optional<long> pid = egomap::import::stagingFolderPid(entry, name);
         if (!pid) continue;
-        out.push_back({(parent / entry).string(), 0, Severity::warning, "import-leftover",
-                       "a folder left by an interrupted egomap-import (" + whetherRuns(*pid) +
-                           "): the map folder holds its old map or its new one, whole; the next import of it "
-                           "clears this",
-                       ""});
+        out.emplace_back((parent / entry).string(), 0, Severity::warning, "import-leftover",
+                         "a folder left by an interrupted egomap-import (" + whetherRuns(*pid) +
+                             "): the map folder holds its old map or its new one, whole; the next import of it "
+                             "clears this",
+                         "");
     }
     for (const std::string& entry : entriesOf(mapDir)) {
         const std::optional<long> pid = egomap::import::oldTemporaryPid(entry);
         if (!pid) continue;
-        out.push_back({mapDir + "/" + entry, 0, Severity::warning, "import-leftover",
-                       "a temporary table left by an interrupted egomap-import of an earlier version (" +
-                           whetherRuns(*pid) +
-                           "): the tables beside it may come from two imports; import the map again",
-                       ""});
+        out.emplace_back(mapDir + "/" + entry, 0, Severity::warning, "import-leftover",
+                         "a temporary table left by an interrupted egomap-import of an earlier version (" +
+                             whetherRuns(*pid) +
+                             "): the tables beside it may come from two imports; import the map again",
+                         "");
     }
     return out;
 }

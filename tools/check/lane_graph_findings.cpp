@@ -33,13 +33,13 @@ struct ReaderFindings : MessageSink {
     std::vector<Finding> findings;
     void write(const Message& message) override {
         const bool header = message.code == track::kLaneGraphBadHeader;
-        findings.push_back({message.file, message.line, Severity::warning,
-                            header ? "lane-graph-bad-header" : "lane-graph-bad-row",
-                            header ? "the header lacks lane_id, relation or other_lane_id: egomap-track ignores the "
-                                     "table and infers the graph from the lanes' geometry"
-                                   : "the row is not a lane id, a relation (next, left, right, opposite) and a lane "
-                                     "id: egomap-track leaves it out",
-                            ""});
+        findings.emplace_back(message.file, message.line, Severity::warning,
+                              header ? "lane-graph-bad-header" : "lane-graph-bad-row",
+                              header ? "the header lacks lane_id, relation or other_lane_id: egomap-track ignores the "
+                                       "table and infers the graph from the lanes' geometry"
+                                     : "the row is not a lane id, a relation (next, left, right, opposite) and a lane "
+                                       "id: egomap-track leaves it out",
+                              "");
     }
 };
 
@@ -52,10 +52,10 @@ void unknownLanes(const std::vector<track::LaneGraphRow>& rows, const std::unord
                                                                     std::to_string(row.other) + " that the map does"
                                     : !laneKnown ? "lane_id " + std::to_string(row.lane) + " that the map does"
                                                  : "other_lane_id " + std::to_string(row.other) + " that the map does";
-        out.push_back({path, row.line, Severity::warning, "lane-graph-unknown-lane",
-                       "the " + std::string(track::relationName(row.relation)) + " relation names " + missing +
-                           " not have; egomap-track cannot follow it",
-                       ""});
+        out.emplace_back(path, row.line, Severity::warning, "lane-graph-unknown-lane",
+                         "the " + std::string(track::relationName(row.relation)) + " relation names " + missing +
+                             " not have; egomap-track cannot follow it",
+                         "");
     }
 }
 
@@ -104,8 +104,8 @@ void lanesEndingInAGap(const CheckedMap& map, const track::LaneGraph& graph, std
         const std::string message = "lane " + std::to_string(lane.lane_id) + " has no next lane, but lane " +
                                     std::to_string(ahead) + where +
                                     ", running its way: a gap in the map? egomap-track's route ends there";
-        out.push_back({table.path, i < table.recordLines.size() ? table.recordLines[i] : 0, Severity::warning,
-                       "lane-ends-in-gap", message, ""});
+        out.emplace_back(table.path, i < table.recordLines.size() ? table.recordLines[i] : 0, Severity::warning,
+                         "lane-ends-in-gap", message, "");
     }
 }
 
