@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/whole_run.h"
@@ -86,7 +86,8 @@ int main(int argc, char** argv) {
     std::printf("%s city: %lld ego frames\n", preset.c_str(), frames);
     std::printf("program                 time      frames/s   peak memory\n");
     const auto row = [&](const char* name, const bench::Child& c) {
-        std::printf("%-20s  %7.3f s  %10.0f  %8.1f MB\n", name, c.seconds, frames / c.seconds, c.peakKiB * 1024.0 / 1e6);
+        std::printf("%-20s  %7.3f s  %10.0f  %8.1f MB\n", name, c.seconds, frames / c.seconds,
+                    c.peakKiB * 1024.0 / 1e6);
     };
     row("egomap, 1 thread", runOne);
     row("egomap, all threads", runAll);

@@ -55,7 +55,8 @@ bool foldersOnPath(const std::string& folder, std::vector<std::string>& out) {
 constexpr unsigned kFolderEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MODIFY | IN_ATTRIB |
                                    IN_CLOSE_WRITE | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_DONT_FOLLOW;
 constexpr unsigned kPathEvents = IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_DONT_FOLLOW;
-constexpr unsigned kTableEvents = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_DELETE_SELF | IN_MOVE_SELF | IN_DONT_FOLLOW;
+constexpr unsigned kTableEvents =
+    IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_DELETE_SELF | IN_MOVE_SELF | IN_DONT_FOLLOW;
 
 }  // namespace
 
@@ -156,9 +157,9 @@ bool TableWatch::mayHaveChanged() {
             const inotify_event* e = reinterpret_cast<const inotify_event*>(buffer + at);
             at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
             // Of the entries of the folder only the tables count (the outputs may live there too).
-            const bool otherEntry = e->wd == folderWatches_.front() && e->len > 0 &&
-                                    std::find(tableNames_.begin(), tableNames_.end(), std::string(e->name)) ==
-                                        tableNames_.end();
+            const bool otherEntry =
+                e->wd == folderWatches_.front() && e->len > 0 &&
+                std::find(tableNames_.begin(), tableNames_.end(), std::string(e->name)) == tableNames_.end();
             if (!otherEntry) changed = true;
         }
     }

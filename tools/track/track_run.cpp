@@ -37,13 +37,15 @@ TrackMap trackMapOf(std::vector<LaneInfo> lanes, MapFeatures features, const std
     map.features = std::move(features);
     if (!readLaneGraph(base + kLaneGraphTable, map.graph, messages)) {
         map.graph = inferLaneGraph(map.lanes);
-        messages.write({"lane-graph-inferred", Severity::note,
+        messages.write({"lane-graph-inferred",
+                        Severity::note,
                         std::string("egomap-track: ") + kLaneGraphTable + " not found: inferred " +
                             std::to_string(map.graph.relations) + " relations from the lanes' geometry",
                         {},
                         0});
     } else if (const std::size_t added = completeLaneGraph(map.graph, inferLaneGraph(map.lanes)); added > 0) {
-        messages.write({"lane-graph-completed", Severity::note,
+        messages.write({"lane-graph-completed",
+                        Severity::note,
                         std::string("egomap-track: ") + kLaneGraphTable + ": " + std::to_string(added) +
                             " relations more inferred from the lanes' geometry, for lanes the table gives none of",
                         {},

@@ -16,8 +16,8 @@
 #include <unordered_map>
 
 #include "compact_ids.h"
-#include "egomap/map/table_readers.h"
 #include "egomap/map/csv_text.h"
+#include "egomap/map/table_readers.h"
 #include "map_writer.h"
 #include "table_layout.h"
 
@@ -451,8 +451,7 @@ void mendCsvMap(const std::string& in_dir, ImportReport& report, RecordSink& sin
     const auto at = [](Table t) { return static_cast<std::size_t>(t); };
     readInto(in_dir, Table::link, &readRoadsFromCSV, map.links, rows[at(Table::link)], report);
     readInto(in_dir, Table::lane, &readLanesFromCSV, map.lanes, rows[at(Table::lane)], report);
-    readInto(in_dir, Table::intersection, &readIntersectionsFromCSV, map.inters, rows[at(Table::intersection)],
-             report);
+    readInto(in_dir, Table::intersection, &readIntersectionsFromCSV, map.inters, rows[at(Table::intersection)], report);
     readInto(in_dir, Table::crosswalk, &readCrosswalksFromCSV, map.crosswalks, rows[at(Table::crosswalk)], report);
     readInto(in_dir, Table::stopline, &readStopLinesFromCSV, map.stoplines, rows[at(Table::stopline)], report);
     readInto(in_dir, Table::trafficlight, &readTrafficlightsFromCSV, map.trafficlights, rows[at(Table::trafficlight)],
