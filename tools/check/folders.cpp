@@ -51,15 +51,6 @@ std::string probeFailure(const std::string& dataDir, const char*& code) {
     return std::strerror(error);
 }
 
-std::vector<std::string> entriesOf(const std::string& folder) {
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-        names.push_back(it->path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 std::string whetherRuns(long pid) {
     const bool runs = ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
     return "process " + std::to_string(pid) + (runs ? ", still running" : ", no longer running");
@@ -100,7 +91,7 @@ std::vector<Finding> importLeftoverFindings(const std::string& mapDir) {
     const fs::path named = folder.has_filename() ? folder : folder.parent_path();
     const std::string name = named.filename().string();
     const fs::path parent = named.has_parent_path() ? named.parent_path() : fs::path(".");
-    for (const std::string& entry : entriesOf(parent.string())) {
+    for (const std::string& entry : egomap::import::entriesOf(parent.string())) {
         const std::optional<long> pid = egomap::import::stagingFolderPid(entry, name);
         if (!pid) continue;
         out.emplace_back((parent / entry).string(), 0, Severity::warning, "import-leftover",
@@ -109,7 +100,7 @@ std::vector<Finding> importLeftoverFindings(const std::string& mapDir) {
                              "clears this",
                          "");
     }
-    for (const std::string& entry : entriesOf(mapDir)) {
+    for (const std::string& entry : egomap::import::entriesOf(mapDir)) {
         const std::optional<long> pid = egomap::import::oldTemporaryPid(entry);
         if (!pid) continue;
         out.emplace_back(mapDir + "/" + entry, 0, Severity::warning, "import-leftover",

@@ -51,16 +51,6 @@ std::optional<long> lockHolder(const std::string& lock_path) {
     return processIdIn(digits);
 }
 
-// Names of the entries of a folder (none when it cannot be read).
-std::vector<std::string> entriesOf(const std::string& folder) {
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-        names.push_back(it->path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // Clears a leftover new-map folder: its other files back into the map folder, its map files
 // removed. Returns what stays in it, empty when it is gone.
 std::string clearLeftover(const std::string& leftover, const MapPlace& place) {

@@ -6,10 +6,24 @@
 // so that egomap-check shares the rule without the importer's library.
 #pragma once
 
+#include <algorithm>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <vector>
 
 namespace egomap::import {
+
+// Names of the entries of a folder, sorted (none when it cannot be read).
+inline std::vector<std::string> entriesOf(const std::string& folder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        names.push_back(it->path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 inline std::string stagingPrefix(const std::string& map_name) { return "." + map_name + ".egomap-import-"; }
 
