@@ -1,8 +1,8 @@
 // Hostile input and failing outputs, run through the built binary: whatever the files hold,
 // the run ends with a clear message and a status that tells the truth, inputs stay as they
 // were, and memory does not grow with the length of the recording.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "egomap/driver/run.h"
 #include "e2e/small_map.h"
+#include "egomap/driver/run.h"
 #include "support/test_support.h"
 
 namespace egomap {
@@ -106,6 +106,23 @@ TEST(Faults, OutputsThatCannotBeWritten) {
     }
 }
 
+// A file that fills up while a long run writes it stops the run on one thread and on several,
+// where another thread than the run's own writes the files.
+TEST(Faults, AFileThatFillsUpPartWayStopsTheRunOnAnyThreads) {
+    std::string rows = kHeader + "\n";
+    for (int i = 0; i < 20000; ++i) rows += "0." + std::to_string(i) + "," + std::to_string(i) + ",1,10,0.5,0,0,0,0\n";
+    for (const char* threads : {"1", "3"}) {
+        Folders r(rows);
+        ASSERT_EQ(::symlink("/dev/full", r.file("EgoMap.csv").c_str()), 0);
+        test::RunSettings settings;
+        settings.environment = {{"EGOMAP_THREADS", threads}};
+        auto result = runEgomap({r.map(), r.data(), "0", "0"}, settings);
+        EXPECT_EQ(result.status, 2) << threads << " threads";
+        EXPECT_NE(result.err.find("Unable to write file: " + r.data() + "/EgoMap.csv\n"), std::string::npos)
+            << threads << " threads: " << result.err.substr(0, 300);
+    }
+}
+
 // Frame lines that cannot be written fail the run as a lost output file does; a closed
 // standard stream never lets frame lines or messages into an output table.
 TEST(Faults, StandardStreamsThatCannotBeWritten) {
@@ -138,15 +155,16 @@ TEST(Faults, HostileBytesInTheRecording) {
         const char* name;
         std::string content;
         int status;
-        std::string err;  // expected on standard error (@ is the ObjState.csv path), or empty
+        std::string err;   // expected on standard error (@ is the ObjState.csv path), or empty
         const char* posX;  // the posX cells of the EgoMap rows, when given
     } cases[] = {
         {"NUL in a number", kHeader + "\n0,1,1,1" + std::string(1, '\0') + "0,0,0,0,0,0\n", 2,
          "Too few columns in line 2 in file \"@\".\n", nullptr},
-        {"NUL and invalid UTF-8 in an ignored column", kHeader + ",note\n0,1,2,1,2,3,0,0,0,\xff\xfe" +
-                                                           std::string(1, '\0') + "\xc3\n", 0, "", nullptr},
+        {"NUL and invalid UTF-8 in an ignored column",
+         kHeader + ",note\n0,1,2,1,2,3,0,0,0,\xff\xfe" + std::string(1, '\0') + "\xc3\n", 0, "", nullptr},
         {"invalid UTF-8 as a number", kHeader + "\n0,1,1,\xff\xfe,0,0,0,0,0\n", 2,
-         "The integer \"\xff\xfe\" contains an invalid digit in column \"posX\" in file \"@\" in line \"2\".\n", nullptr},
+         "The integer \"\xff\xfe\" contains an invalid digit in column \"posX\" in file \"@\" in line \"2\".\n",
+         nullptr},
         {"lone quote as a number", kHeader + "\n0,1,1,\",0,0,0,0,0\n", 2,
          "The integer \"\"\" contains an invalid digit in column \"posX\" in file \"@\" in line \"2\".\n", nullptr},
         {"lone quote in an ignored column", kHeader + ",\"\n0,1,2,1,2,3,0,0,0,\"\n", 0, "", nullptr},
@@ -156,13 +174,12 @@ TEST(Faults, HostileBytesInTheRecording) {
         // The reader library's decimal reader negates the exponent; the smallest int has no
         // negation, and its loop would never end.
         {"an exponent of the smallest int", kHeader + "\n0,1,1,1e-2147483648,0.5,0,0,0,0\n", 0, "", "0.000000"},
-        {"an exponent below the smallest int, then letters", kHeader + "\n0,1,1,-7e-99999999999x,0.5,0,0,0,0\n", 0,
-         "", "0.000000"},
+        {"an exponent below the smallest int, then letters", kHeader + "\n0,1,1,-7e-99999999999x,0.5,0,0,0,0\n", 0, "",
+         "0.000000"},
         {"an exponent of the smallest int, then a letter", kHeader + "\n0,1,1,1e-2147483648x,0.5,0,0,0,0\n", 2,
          "The integer \"1e-2147483648x\" contains an invalid digit in column \"posX\" in file \"@\" in line \"2\".\n",
          nullptr},
-        {"an exponent one above the smallest int", kHeader + "\n0,1,1,.5e-2147483647,0.5,0,0,0,0\n", 0, "",
-         "0.000000"},
+        {"an exponent one above the smallest int", kHeader + "\n0,1,1,.5e-2147483647,0.5,0,0,0,0\n", 0, "", "0.000000"},
     };
     for (const auto& k : cases) {
         Folders r(k.content);
@@ -229,21 +246,26 @@ TEST(Faults, HostileMapTables) {
     // One traffic light, its lane list padded with a million empty elements.
     const std::string light =
         "trafficlight_id,trafficlight_ref_link,trafficlight_ref_lane,trafficlight_type,trafficlight_head,"
-        "trafficlight_coords\n3,10,\"[101" + million + "]\",4,\"[1,2]\",\"[[80, 6], [81, 6], [81, 7], [80, 7]]\"\n";
+        "trafficlight_coords\n3,10,\"[101" +
+        million + "]\",4,\"[1,2]\",\"[[80, 6], [81, 6], [81, 7], [80, 7]]\"\n";
     std::string invalidRefs;
     for (int i = 1; i < 1000000; ++i) invalidRefs += "Invalid ref value: \n";  // the empty elements
     // Link 10 drawn with a million vertices: a line longer than 2^24 - 1 characters.
     const std::string link =
         "link_id,link_fc,link_type,link_speed_max,link_speed_min,link_direction,link_lanenum,link_coords\n"
         "10,2,1,60.5,20,1,2," +
-        pointList(1000000, [](size_t i) { return static_cast<double>(i) * 1.0000000000001e-4; },
-                  [](size_t i) { return static_cast<double>(i % 2) * 1e-9; }) + "\n";
+        pointList(
+            1000000, [](size_t i) { return static_cast<double>(i) * 1.0000000000001e-4; },
+            [](size_t i) { return static_cast<double>(i % 2) * 1e-9; }) +
+        "\n";
     ASSERT_GT(link.size(), size_t{1} << 24);
     // A crosswalk ringing the ego with a million vertices.
     const std::string crosswalk =
         "cross_id,cross_coords\n8," +
-        pointList(1000000, [](size_t i) { return 10 + 0.9 * std::cos(static_cast<double>(i) * 6.283185307e-6); },
-                  [](size_t i) { return 0.5 + 0.9 * std::sin(static_cast<double>(i) * 6.283185307e-6); }) + "\n";
+        pointList(
+            1000000, [](size_t i) { return 10 + 0.9 * std::cos(static_cast<double>(i) * 6.283185307e-6); },
+            [](size_t i) { return 0.5 + 0.9 * std::sin(static_cast<double>(i) * 6.283185307e-6); }) +
+        "\n";
     const std::string laneLine = "101,100.0,1,3.5,\xff\xfe,10,60,20,\"[[0, 0.5]]\"";
     struct {
         const char* name;
@@ -293,11 +315,11 @@ TEST(Faults, MissingMapFolder) {
     const auto result = runEgomap({map, f.data(), "0", "0"});
     std::string frame;
     const std::pair<const char*, const char*> tables[] = {
-        {"道路", "hd_link.csv"},          {"车道", "hd_lane.csv"},        {"路口", "hd_intersections.csv"},
+        {"道路", "hd_link.csv"},           {"车道", "hd_lane.csv"},       {"路口", "hd_intersections.csv"},
         {"人行横道", "hd_crosswalks.csv"}, {"停止线", "hd_stopline.csv"}, {"交通信号灯", "hd_trafficlight.csv"},
         {"交通标牌", "hd_sign.csv"}};
-    const char* const none[] = {"没有读取到道路信息。",   "没有读取到车道信息。",     "没有读取到路口信息。",
-                                "没有读取到人行横道信息。", "没有读取到车道停止线信息。", "没有读取到交通信号灯信息。",
+    const char* const none[] = {"没有读取到道路信息。",      "没有读取到车道信息。",       "没有读取到路口信息。",
+                                "没有读取到人行横道信息。",  "没有读取到车道停止线信息。", "没有读取到交通信号灯信息。",
                                 "没有读取到交通标识牌信息。"};
     for (size_t i = 0; i < 7; ++i)
         frame += std::string("无法打开") + tables[i].first + "信息csv文件: " + map + "/" + tables[i].second + "\n" +
