@@ -178,20 +178,31 @@ def _poses(x, y, heading):
         x, y, heading = x["posX"], x["posY"], x["posH"]
     elif y is None or heading is None:
         raise TypeError("lookup_many needs x, y and heading, or a DataFrame of poses")
-    indexes = [v.index for v in (x, y, heading) if isinstance(v, pd.Series)]
+    return _paired(((x, "x"), (y, "y"), (heading, "heading")), "lookup_many")
+
+
+def _listed(words):
+    """'a, b and c' of the words."""
+    return ", ".join(words[:-1]) + " and " + words[-1]
+
+
+def _paired(given, caller):
+    """(*columns, index) of (value, name) pairs: numbers of one length, paired by the index their
+    Series share (a range for arrays); Series with different indexes are an error."""
+    names = _listed([n for _, n in given])
+    indexes = [v.index for v, _ in given if isinstance(v, pd.Series)]
     for other in indexes[1:]:
         if not other.equals(indexes[0]):
-            raise ValueError("x, y and heading are Series with different indexes; lookup_many pairs them by "
-                             "index, so give them one index (or pass arrays to pair them by position)")
-    columns = [_pose_numbers(v, n) for v, n in ((x, "x"), (y, "y"), (heading, "heading"))]
+            raise ValueError(f"{names} are Series with different indexes; {caller} pairs them by index, "
+                             "so give them one index (or pass arrays to pair them by position)")
+    columns = [_pose_numbers(v, n) for v, n in given]
     lengths = [len(c) for c in columns]
     if len(set(lengths)) != 1:
-        raise ValueError(f"x, y and heading must have the same length, not {lengths[0]}, {lengths[1]} and "
-                         f"{lengths[2]}")
+        raise ValueError(f"{names} must have the same length, not {_listed([str(n) for n in lengths])}")
     index = indexes[0] if indexes else pd.RangeIndex(lengths[0])
     if len(index) != lengths[0]:
         raise ValueError(f"the Series of {len(index)} poses and the arrays of {lengths[0]} differ in length")
-    return columns[0], columns[1], columns[2], index
+    return (*columns, index)
 
 
 def _track_poses(x, y, heading, time):
@@ -206,21 +217,7 @@ def _track_poses(x, y, heading, time):
         x, y, heading, time = x["posX"], x["posY"], x["posH"], x["simTime"]
     elif y is None or heading is None or time is None:
         raise TypeError("track needs x, y, heading and time, or a DataFrame of poses")
-    given = ((x, "x"), (y, "y"), (heading, "heading"), (time, "time"))
-    indexes = [v.index for v, _ in given if isinstance(v, pd.Series)]
-    for other in indexes[1:]:
-        if not other.equals(indexes[0]):
-            raise ValueError("x, y, heading and time are Series with different indexes; track pairs them by index, "
-                             "so give them one index (or pass arrays to pair them by position)")
-    columns = [_pose_numbers(v, n) for v, n in given]
-    lengths = [len(c) for c in columns]
-    if len(set(lengths)) != 1:
-        raise ValueError(f"x, y, heading and time must have the same length, not {', '.join(map(str, lengths[:3]))} "
-                         f"and {lengths[3]}")
-    index = indexes[0] if indexes else pd.RangeIndex(lengths[0])
-    if len(index) != lengths[0]:
-        raise ValueError(f"the Series of {len(index)} poses and the arrays of {lengths[0]} differ in length")
-    return (*columns, index)
+    return _paired(((x, "x"), (y, "y"), (heading, "heading"), (time, "time")), "track")
 
 
 def _with_missing_values(frame):

@@ -3,8 +3,6 @@
 #pragma once
 
 #include <array>
-#include <charconv>
-#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <ostream>
@@ -13,6 +11,8 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+#include "egomap/driver/cell_text.h"
 
 namespace egomap {
 
@@ -57,25 +57,6 @@ private:
     std::ostream* out_ = &file_;
     bool closed_ = false;
 };
-
-// Appends the text form of one value: an integer in decimal, a double as "%f".
-inline void appendValue(std::string& line, long long value) {
-    char buf[32];
-    auto res = std::to_chars(buf, buf + sizeof buf, value);
-    line.append(buf, static_cast<std::size_t>(res.ptr - buf));
-}
-
-inline void appendValue(std::string& line, double value) {
-    // 309 integer digits at most, a sign, a point and six decimals.
-    char buf[400];
-#if defined(__cpp_lib_to_chars) || (defined(__GLIBCXX__) && __GNUC__ >= 11)
-    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 6);
-    line.append(buf, static_cast<std::size_t>(res.ptr - buf));
-#else
-    int n = std::snprintf(buf, sizeof buf, "%f", value);
-    line.append(buf, static_cast<std::size_t>(n));
-#endif
-}
 
 template <unsigned N>
 class CSVWriter {

@@ -57,6 +57,16 @@ bool entersArea(const std::vector<Point>& line, const std::vector<Point>& area, 
     return true;
 }
 
+// The box of a list of points that has one at least.
+BoundingBox boxOf(const std::vector<Point>& points) {
+    BoundingBox box{points[0].x, points[0].x, points[0].y, points[0].y};
+    for (const Point& p : points) {
+        box.minX = std::min(box.minX, p.x), box.maxX = std::max(box.maxX, p.x);
+        box.minY = std::min(box.minY, p.y), box.maxY = std::max(box.maxY, p.y);
+    }
+    return box;
+}
+
 void sortByS(std::vector<std::vector<LaneFeature>>& perLane) {
     for (auto& list : perLane)
         std::stable_sort(list.begin(), list.end(),
@@ -83,10 +93,8 @@ LaneFeatures featuresOnLanes(const std::vector<LaneInfo>& lanes, const MapFeatur
     const auto lanesNear = [&](const std::vector<Point>& points) -> const std::vector<std::size_t>& {
         near.clear();
         if (points.empty()) return near;
-        double x0 = points[0].x, x1 = x0, y0 = points[0].y, y1 = y0;
-        for (const Point& p : points) {
-            x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
-        }
+        const BoundingBox box = boxOf(points);
+        const double x0 = box.minX, x1 = box.maxX, y0 = box.minY, y1 = box.maxY;
         const double reach = 0.5 * std::hypot(x1 - x0, y1 - y0);
         if (!std::isfinite(reach)) return near;
         index.near(0.5 * (x0 + x1), 0.5 * (y0 + y1), reach, near);
@@ -131,10 +139,8 @@ AreaLookup::AreaLookup(std::vector<int> ids, std::vector<std::vector<Point>> out
     for (std::size_t i = 0; i < outlines_.size(); ++i) {
         const std::vector<Point>& area = outlines_[i];
         if (area.size() < 3) continue;
-        double x0 = area[0].x, x1 = x0, y0 = area[0].y, y1 = y0;
-        for (const Point& p : area) {
-            x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
-        }
+        const BoundingBox box = boxOf(area);
+        const double x0 = box.minX, x1 = box.maxX, y0 = box.minY, y1 = box.maxY;
         const double cx0 = std::floor(x0 / cell_), cx1 = std::floor(x1 / cell_);
         const double cy0 = std::floor(y0 / cell_), cy1 = std::floor(y1 / cell_);
         if (!((cx1 - cx0 + 1) * (cy1 - cy0 + 1) <= 4096) || std::fabs(cx0) > 1e15 || std::fabs(cy0) > 1e15) {

@@ -1,21 +1,13 @@
 #include "track_columns.h"
 
-#include <charconv>
+#include "egomap/driver/cell_text.h"
 
 namespace egomap::track {
 
 namespace {
 
-// As egomap writes its numbers: integers in decimal, doubles as printf's "%f".
-void number(std::string& line, double v) {
-    char buffer[400];  // 309 integer digits at most, a sign, a point and six decimals
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, 6).ptr;
-    line.append(buffer, end);
-}
-void number(std::string& line, int v) {
-    char buffer[16];
-    line.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, v).ptr);
-}
+void number(std::string& line, double v) { appendValue(line, v); }
+void number(std::string& line, int v) { appendValue(line, static_cast<long long>(v)); }
 // A lane's geometry column: empty when the frame has no lane.
 void onLane(std::string& line, const TrackRow& r, double v) {
     if (r.onLane) number(line, v);
