@@ -5,60 +5,29 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "errors.h"
 #include "interrupts.h"
 #include "records.h"
+#include "track_columns.h"
 #include "track_run.h"
 
 namespace egomap_python {
 
 namespace {
 
+using egomap::track::TrackCellKind;
+using egomap::track::TrackColumn;
 using egomap::track::TrackRow;
 
-// A column of the frame: its EgoTrack.csv name and how to take its value (an integer or a double).
-struct Column {
-    const char* name;
-    std::int64_t (*integer)(const TrackRow&);
-    double (*real)(const TrackRow&);
-};
-
-#define EGOMAP_INT(name, expr)                                                  \
-    Column {                                                                    \
-        name, [](const TrackRow& r) -> std::int64_t { return (expr); }, nullptr \
-    }
-#define EGOMAP_REAL(name, expr)                                           \
-    Column {                                                              \
-        name, nullptr, [](const TrackRow& r) -> double { return (expr); } \
-    }
-// A lane's geometry: NaN where EgoTrack.csv leaves the column empty.
-#define EGOMAP_ON_LANE(name, field) EGOMAP_REAL(name, r.onLane ? r.field : std::nan(""))
-
-// EgoTrack.csv's columns after posH, in its order.
-const Column kColumns[] = {
-    EGOMAP_INT("lane_id", r.lane_id),
-    EGOMAP_INT("link_id", r.link_id),
-    EGOMAP_ON_LANE("s", s),
-    EGOMAP_ON_LANE("t", t),
-    EGOMAP_ON_LANE("heading_error", heading_error),
-    EGOMAP_ON_LANE("lane_width", lane_width),
-    EGOMAP_INT("lane_change", r.lane_change),
-    EGOMAP_INT("against_direction", r.against_direction),
-    EGOMAP_INT("stopline_id", r.stopline_id),
-    EGOMAP_REAL("stopline_distance", r.stopline_distance),
-    EGOMAP_INT("trafficlight_id", r.trafficlight_id),
-    EGOMAP_REAL("trafficlight_distance", r.trafficlight_distance),
-    EGOMAP_INT("intersection_id", r.intersection_id),
-    EGOMAP_REAL("intersection_distance", r.intersection_distance),
-    EGOMAP_INT("crosswalk_id", r.crosswalk_id),
-    EGOMAP_REAL("crosswalk_distance", r.crosswalk_distance),
-};
-constexpr std::size_t kColumnCount = sizeof kColumns / sizeof kColumns[0];
-
-#undef EGOMAP_ON_LANE
-#undef EGOMAP_INT
-#undef EGOMAP_REAL
+// EgoTrack.csv's columns after posH, in its order: those the frame gives.
+std::vector<const TrackColumn*> frameColumns() {
+    std::vector<const TrackColumn*> columns;
+    for (std::size_t c = 0; c < egomap::track::kTrackColumnCount; ++c)
+        if (!egomap::track::kTrackColumns[c].ofPose) columns.push_back(&egomap::track::kTrackColumns[c]);
+    return columns;
+}
 
 using Doubles = py::array_t<double, py::array::c_style | py::array::forcecast>;
 
@@ -125,17 +94,18 @@ py::object trackPoses(MapHandle& handle, const py::object& xs, const py::object&
     const std::shared_ptr<const egomap::track::TrackMap> map = trackMapOf(handle);
 
     py::dict columns;
-    void* data[kColumnCount];
-    for (std::size_t c = 0; c < kColumnCount; ++c) {
+    const std::vector<const TrackColumn*> frame = frameColumns();
+    std::vector<void*> data;
+    for (const TrackColumn* column : frame) {
         const auto size = static_cast<py::ssize_t>(n);
-        if (kColumns[c].integer != nullptr) {
+        if (column->kind == TrackCellKind::integer) {
             py::array_t<std::int64_t> a(size);
-            data[c] = a.mutable_data();
-            columns[kColumns[c].name] = a;
+            data.push_back(a.mutable_data());
+            columns[column->name] = a;
         } else {
             py::array_t<double> a(size);
-            data[c] = a.mutable_data();
-            columns[kColumns[c].name] = a;
+            data.push_back(a.mutable_data());
+            columns[column->name] = a;
         }
     }
     bool interrupted = false;
@@ -144,11 +114,14 @@ py::object trackPoses(MapHandle& handle, const py::object& xs, const py::object&
         InterruptCheck check;
         std::size_t written = 0;
         egomap::track::PoseTracker tracker(*map, options, [&](const TrackRow& row) {
-            for (std::size_t c = 0; c < kColumnCount; ++c) {
-                if (kColumns[c].integer != nullptr) {
-                    static_cast<std::int64_t*>(data[c])[written] = kColumns[c].integer(row);
+            for (std::size_t c = 0; c < frame.size(); ++c) {
+                const TrackColumn& column = *frame[c];
+                if (column.kind == TrackCellKind::integer) {
+                    static_cast<std::int64_t*>(data[c])[written] = column.integer(row);
                 } else {
-                    static_cast<double*>(data[c])[written] = kColumns[c].real(row);
+                    // A lane's geometry is NaN where EgoTrack.csv leaves its cell empty.
+                    const bool empty = column.kind == TrackCellKind::laneDecimal && !row.onLane;
+                    static_cast<double*>(data[c])[written] = empty ? std::nan("") : column.decimal(row);
                 }
             }
             ++written;

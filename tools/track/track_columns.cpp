@@ -4,42 +4,46 @@
 
 namespace egomap::track {
 
-namespace {
+using Kind = TrackCellKind;
 
-void number(std::string& line, double v) { appendValue(line, v); }
-void number(std::string& line, int v) { appendValue(line, static_cast<long long>(v)); }
-// A lane's geometry column: empty when the frame has no lane.
-void onLane(std::string& line, const TrackRow& r, double v) {
-    if (r.onLane) number(line, v);
-}
-
-}  // namespace
+#define EGOMAP_INT(name, field)                                                                     \
+    {                                                                                               \
+        name, Kind::integer, false, [](const TrackRow& r) -> long long { return r.field; }, nullptr \
+    }
+#define EGOMAP_DEC(name, kind, pose, field)                                            \
+    {                                                                                  \
+        name, kind, pose, nullptr, [](const TrackRow& r) -> double { return r.field; } \
+    }
 
 // clang-format off
 const TrackColumn kTrackColumns[] = {
-    {"simTime", [](std::string& l, const TrackRow& r) { number(l, r.simTime); }},
-    {"simFrame", [](std::string& l, const TrackRow& r) { number(l, r.simFrame); }},
-    {"posX", [](std::string& l, const TrackRow& r) { number(l, r.posX); }},
-    {"posY", [](std::string& l, const TrackRow& r) { number(l, r.posY); }},
-    {"posH", [](std::string& l, const TrackRow& r) { number(l, r.posH); }},
-    {"lane_id", [](std::string& l, const TrackRow& r) { number(l, r.lane_id); }},
-    {"link_id", [](std::string& l, const TrackRow& r) { number(l, r.link_id); }},
-    {"s", [](std::string& l, const TrackRow& r) { onLane(l, r, r.s); }},
-    {"t", [](std::string& l, const TrackRow& r) { onLane(l, r, r.t); }},
-    {"heading_error", [](std::string& l, const TrackRow& r) { onLane(l, r, r.heading_error); }},
-    {"lane_width", [](std::string& l, const TrackRow& r) { onLane(l, r, r.lane_width); }},
-    {"lane_change", [](std::string& l, const TrackRow& r) { number(l, r.lane_change); }},
-    {"against_direction", [](std::string& l, const TrackRow& r) { number(l, r.against_direction); }},
-    {"stopline_id", [](std::string& l, const TrackRow& r) { number(l, r.stopline_id); }},
-    {"stopline_distance", [](std::string& l, const TrackRow& r) { number(l, r.stopline_distance); }},
-    {"trafficlight_id", [](std::string& l, const TrackRow& r) { number(l, r.trafficlight_id); }},
-    {"trafficlight_distance", [](std::string& l, const TrackRow& r) { number(l, r.trafficlight_distance); }},
-    {"intersection_id", [](std::string& l, const TrackRow& r) { number(l, r.intersection_id); }},
-    {"intersection_distance", [](std::string& l, const TrackRow& r) { number(l, r.intersection_distance); }},
-    {"crosswalk_id", [](std::string& l, const TrackRow& r) { number(l, r.crosswalk_id); }},
-    {"crosswalk_distance", [](std::string& l, const TrackRow& r) { number(l, r.crosswalk_distance); }},
+    EGOMAP_DEC("simTime", Kind::decimal, true, simTime),
+    EGOMAP_DEC("simFrame", Kind::decimal, true, simFrame),
+    EGOMAP_DEC("posX", Kind::decimal, true, posX),
+    EGOMAP_DEC("posY", Kind::decimal, true, posY),
+    EGOMAP_DEC("posH", Kind::decimal, true, posH),
+    EGOMAP_INT("lane_id", lane_id),
+    EGOMAP_INT("link_id", link_id),
+    EGOMAP_DEC("s", Kind::laneDecimal, false, s),
+    EGOMAP_DEC("t", Kind::laneDecimal, false, t),
+    EGOMAP_DEC("heading_error", Kind::laneDecimal, false, heading_error),
+    EGOMAP_DEC("lane_width", Kind::laneDecimal, false, lane_width),
+    EGOMAP_INT("lane_change", lane_change),
+    EGOMAP_INT("against_direction", against_direction),
+    EGOMAP_INT("stopline_id", stopline_id),
+    EGOMAP_DEC("stopline_distance", Kind::decimal, false, stopline_distance),
+    EGOMAP_INT("trafficlight_id", trafficlight_id),
+    EGOMAP_DEC("trafficlight_distance", Kind::decimal, false, trafficlight_distance),
+    EGOMAP_INT("intersection_id", intersection_id),
+    EGOMAP_DEC("intersection_distance", Kind::decimal, false, intersection_distance),
+    EGOMAP_INT("crosswalk_id", crosswalk_id),
+    EGOMAP_DEC("crosswalk_distance", Kind::decimal, false, crosswalk_distance),
 };
 // clang-format on
+
+#undef EGOMAP_INT
+#undef EGOMAP_DEC
+
 const std::size_t kTrackColumnCount = sizeof kTrackColumns / sizeof kTrackColumns[0];
 static_assert(sizeof kTrackColumns / sizeof kTrackColumns[0] == 21, "EgoTrack.csv has 21 columns");
 
@@ -55,7 +59,12 @@ std::string trackHeaderLine() {
 void appendTrackRow(std::string& text, const TrackRow& row) {
     for (std::size_t i = 0; i < kTrackColumnCount; ++i) {
         if (i > 0) text += ',';
-        kTrackColumns[i].append(text, row);
+        const TrackColumn& c = kTrackColumns[i];
+        if (c.kind == TrackCellKind::integer) {
+            appendValue(text, c.integer(row));
+        } else if (c.kind == TrackCellKind::decimal || row.onLane) {
+            appendValue(text, c.decimal(row));
+        }
     }
     text += '\n';
 }

@@ -17,9 +17,16 @@ struct TrackRow {
     double stopline_distance = -1, trafficlight_distance = -1, intersection_distance = -1, crosswalk_distance = -1;
 };
 
+// How a column's value is written: an integer, a decimal, or a decimal of the lane's
+// geometry, which a frame without a lane leaves empty (NaN in a frame).
+enum class TrackCellKind { integer, decimal, laneDecimal };
+
 struct TrackColumn {
     const char* name;
-    void (*append)(std::string& line, const TrackRow& row);
+    TrackCellKind kind;
+    bool ofPose;                                // one of the recording's row (simTime to posH)
+    long long (*integer)(const TrackRow& row);  // for integer columns
+    double (*decimal)(const TrackRow& row);     // for the others
 };
 
 extern const TrackColumn kTrackColumns[];
