@@ -23,11 +23,11 @@
 #include <thread>
 #include <vector>
 
-#include "driver/ego_annotation.h"
-#include "driver/frame_batch.h"
-#include "driver/lane_export.h"
-#include "driver/objstate_input.h"
 #include "egomap/cache/fast_lookup.h"
+#include "input/objstate_input.h"
+#include "output/ego_annotation.h"
+#include "output/lane_export.h"
+#include "run/frame_batch.h"
 #include "support/whole_run.h"
 
 using namespace egomap;
