@@ -134,6 +134,12 @@ void sendKeptMessages(const LoadedMap& map, MessageSink& sink) {
     map.forEach([&sink](const auto& table) { sink.writeAll(table->messages); });
 }
 
+bool hasKeptMessages(const LoadedMap& map) {
+    bool any = false;
+    map.forEach([&any](const auto& table) { any = any || !table->messages.empty(); });
+    return any;
+}
+
 FrameLookups lookUpLoaded(const LoadedMap& map, const Point& ego, LookupScratch& scratch, MessageSink& sink) {
     // The rules write nothing: all of a frame's messages are the kept ones, in query order.
     sendKeptMessages(map, sink);

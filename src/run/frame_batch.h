@@ -22,6 +22,7 @@ namespace egomap {
 struct MapGeneration {
     std::shared_ptr<const LoadedMap> map;
     std::uint64_t number = 0;
+    bool keepsMessages = false;  // its tables send messages at every frame
 };
 
 // What one ego frame writes, as formatted ahead of its turn.

@@ -323,13 +323,14 @@ public:
 
     // Writes the batch's lines and messages, and decides what it writes to the files.
     void write(const FrameBatch& batch, FileWrites& files);
+    // Writes and flushes the lines not written yet: those of the frames before what threw.
+    void writeLines();
 
     // The tables brought up to date as the sequential loop does on every ego frame; a table
     // read again starts a new generation, which the batches taken from now on use.
     const MapGeneration& tablesNow();
 
 private:
-    void writeLines();
     void writeFormatted(const FrameBatch& batch, const EgoFrameText& frame, std::size_t laneMapStart,
                         std::size_t egoMapStart, FileWrites& files);
     void writeLookedUpNow(const ObjStateRow& row, const LoadedMap& map, FileWrites& files);
@@ -351,11 +352,14 @@ void InOrderWriter::write(const FrameBatch& batch, FileWrites& files) {
         lineStart = batch.frameLineEnds[i];
         if (batch.rows[i].playerId != 1) continue;
         const EgoFrameText& frame = batch.egoFrames[ego++];
-        // The frame's turn: the lines before it and its own are out, and it sees the
-        // tables as they are now.
-        writeLines();
+        // The frame's turn: the lines before it and its own are out (or, flushed by batch,
+        // before its messages), and it sees the tables as they are now.
+        if (!context_.flushByBatch) writeLines();
         const MapGeneration& tables = tablesNow();
-        sendKeptMessages(*tables.map, context_.messages);
+        if (tables.keepsMessages) {
+            writeLines();
+            sendKeptMessages(*tables.map, context_.messages);
+        }
         if (batch.generation == tables.number)
             writeFormatted(batch, frame, laneMapStart, egoMapStart, files);
         else
@@ -376,7 +380,8 @@ void InOrderWriter::writeLines() {
 const MapGeneration& InOrderWriter::tablesNow() {
     std::shared_ptr<const LoadedMap> now = fast_.current();
     if (now != tables_.map) {
-        tables_ = MapGeneration{std::move(now), tables_.number + 1};
+        const bool keepsMessages = hasKeptMessages(*now);
+        tables_ = MapGeneration{std::move(now), tables_.number + 1, keepsMessages};
         pipeline_.publish(tables_);
     }
     return tables_;
@@ -430,6 +435,7 @@ void runFramesInParallel(ObjStateReader& reader, const RunRequest& request, Fast
             try {
                 writer.write(*turn.batch, *turn.files);
             } catch (...) {
+                writer.writeLines();
                 pipeline.written();  // the rows of the frames written before what threw
                 throw;
             }

@@ -181,6 +181,9 @@ int runEgomap(int argc, char** argv, RunContext& context, MapLookup lookup) {
 
 int runEgomap(int argc, char** argv, MapLookup lookup) {
     RunContext context{std::cout, standardErrorSink()};
+    // Standard output goes to a file, a pipe or a terminal: whoever reads it reads it while
+    // the run goes on, never in step with it.
+    context.flushByBatch = true;
     return runEgomap(argc, argv, context, lookup);
 }
 

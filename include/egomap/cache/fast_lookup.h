@@ -44,6 +44,9 @@ LoadedTables loadedTables(const LoadedMap& map);
 // the loaded map sends.
 void sendKeptMessages(const LoadedMap& map, MessageSink& sink);
 
+// Whether sendKeptMessages sends anything for these tables.
+bool hasKeptMessages(const LoadedMap& map);
+
 // What lookUpFrame(map, ego, sink) returns for the tables as loaded, sending the kept
 // messages of each table to the sink in query order.
 FrameLookups lookUpLoaded(const LoadedMap& map, const Point& ego, LookupScratch& scratch,

@@ -23,6 +23,11 @@ struct RunContext {
     // the run then leaves untouched; none: the files.
     std::ostream* egoMap = nullptr;
     std::ostream* laneMap = nullptr;
+    // On threads, `out` is flushed before each ego frame looks at the tables, so that whoever
+    // reads it may change a table in step with the frames. True: once for each batch of rows
+    // instead, for a stream nothing answers in step (the process's standard output); the
+    // bytes and their order with the messages stay the same. One thread flushes every line.
+    bool flushByBatch = false;
 };
 
 // What the four command-line words give.
