@@ -1,15 +1,17 @@
 // The stages of the parallel run, each on its own:
 //   egomap_stages_bench [work folder] [preset] [an earlier egomap binary]
 //
-// On a synthetic city, in this process: reading the recording (lines split into fields),
-// parsing the fields, looking the ego frames up, formatting the frame lines and rows, the
-// allocation of the batches, writing the two streams (frame lines, flushed at every ego
-// frame as the run does), checking the tables at every ego frame, and writing the two files.
-// Each stage runs alone, over 1, 4, 8 and 15 threads where the run spreads it over its pool,
-// on one thread where the run gives it a thread of its own. Then whole runs of egomap at
-// those thread counts (and of an earlier egomap binary, when given as a third argument)
-// against the single-thread I/O floor, measured in the same run. The thread that needs the
-// most time caps the run: it is named.
+// On a synthetic city, in this process: opening and reading the recording (through the
+// reader library row by row, as the last release's run read it, and cut into lines as the
+// run reads it now), splitting and parsing the lines, looking the ego frames up, formatting
+// the frame lines and rows, the allocation of the batches, writing the two streams (frame
+// lines flushed at every ego frame, and once a batch), checking the tables at every ego
+// frame, and writing the two files. Each stage runs alone, over 1, 4, 8 and 15 threads where
+// the run spreads it over its pool, on one thread where the run gives it a thread of its
+// own; "then" and "now" place the stages as the last release's run did and as it does now.
+// Then whole runs of egomap at those thread counts (and of an earlier egomap binary, when
+// given as a third argument) against the single-thread I/O floor, measured in the same run.
+// The thread that needs the most time caps the run: it is named.
 #include <sched.h>
 
 #include <algorithm>
@@ -36,7 +38,7 @@ namespace {
 
 // Where the parallel run does each stage: on the run's own thread before and after the
 // frames, on a thread of its own, or spread over its pool.
-enum class Home { outside, tables, reader, pool, writer, fileWriter };
+enum class Home { outside, tables, reader, pool, writer, fileWriter, none };
 const char* homeName(Home h) {
     switch (h) {
         case Home::outside:
@@ -51,13 +53,15 @@ const char* homeName(Home h) {
             return "writer";
         case Home::fileWriter:
             return "file writer";
+        case Home::none:
+            return "not done";
     }
     return "";
 }
 
 struct Stage {
     const char* name;
-    Home then, now;  // before the pool parsed and a thread wrote the files; now
+    Home then, now;  // in the last release's run; now
     std::function<void(unsigned threads)> run;
     std::vector<double> seconds;    // per thread count
     std::function<void()> prepare;  // before each measurement, not measured
@@ -67,7 +71,7 @@ struct Stage {
 // after the other; the tables reader overlaps the opening; the busiest thread of the frames
 // comes after both.
 double criticalPath(const std::vector<Stage>& stages, Home Stage::*home, std::size_t at, Home* busiest) {
-    double on[6] = {};
+    double on[7] = {};
     for (const Stage& s : stages) on[static_cast<int>(s.*home)] += s.seconds[at];
     double loop = 0;
     for (Home h : {Home::reader, Home::pool, Home::writer, Home::fileWriter}) {
@@ -158,24 +162,26 @@ int main(int argc, char** argv) {
         }
     }
 
-    // The inputs of the stages, prepared once: the fields, the rows, the tables, the bytes.
-    ObjStateFields fields;
-    std::string fileName;
+    // The inputs of the stages, prepared once: the lines, the rows, the tables, the bytes.
+    ObjStateLines lines;
+    ObjStateColumns columns;
     {
-        ObjStateReader reader(recording);
-        readObjStateHeader(reader);
-        fileName = reader.get_truncated_file_name();
-        while (readObjStateFields(reader, fields)) {
+        ObjStateLineReader reader(recording);
+        columns = reader.columns();
+        while (reader.readLine(lines)) {
         }
     }
-    std::vector<ObjStateRow> rows(fields.rows.size());
+    std::vector<ObjStateRow> rows(lines.lines.size());
     std::vector<std::size_t> egoRows;  // of rows
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        parseObjStateFields(fields, i, fileName.c_str(), rows[i]);
-        if (rows[i].playerId != 1) continue;
-        rows[i].posX += city.offsetX;
-        rows[i].posY += city.offsetY;
-        egoRows.push_back(i);
+    {
+        ObjStateLines split = lines;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            parseObjStateLine(split, i, columns, rows[i]);
+            if (rows[i].playerId != 1) continue;
+            rows[i].posX += city.offsetX;
+            rows[i].posY += city.offsetY;
+            egoRows.push_back(i);
+        }
     }
     FastMapLookup fast(mapPathsIn(city.map));
     const std::shared_ptr<const LoadedMap> map = fast.current();
@@ -233,13 +239,19 @@ int main(int argc, char** argv) {
     const std::size_t piece = std::max<std::size_t>(1, egoMapText.size() / std::max<std::size_t>(1, egoCount));
 
     std::vector<Stage> stages{
-        {"open the recording (the reader reads 32 MB at once)",
+        {"open the recording through the reader library (it reads 32 MB at once)",
          Home::outside,
-         Home::outside,
+         Home::none,
          [&](unsigned) {
              ObjStateReader reader(recording);
              readObjStateHeader(reader);
          },
+         {},
+         {}},
+        {"open the recording (the library reads the header alone)",
+         Home::none,
+         Home::outside,
+         [&](unsigned) { ObjStateLineReader reader(recording); },
          {},
          {}},
         {"open the two files (emptying the last run's)",
@@ -258,26 +270,43 @@ int main(int argc, char** argv) {
              ego.close();
              lanes.close();
          }},
-        {"read the tables", Home::writer, Home::tables, [&](unsigned) { loadMap(mapPathsIn(city.map)); }, {}, {}},
-        {"read the recording (lines into fields)",
+        {"read the tables", Home::tables, Home::tables, [&](unsigned) { loadMap(mapPathsIn(city.map)); }, {}, {}},
+        {"read the recording through the library, row by row (lines split into fields)",
          Home::reader,
-         Home::reader,
+         Home::none,
          [&](unsigned) {
              ObjStateReader reader(recording);
              readObjStateHeader(reader);
-             ObjStateFields read;
-             while (readObjStateFields(reader, read)) {
+             char* f[9] = {};
+             std::string copied;
+             while (reader.read_row(f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8])) copied.assign(f[0], 8);
+         },
+         {},
+         {}},
+        {"cut the recording into lines",
+         Home::none,
+         Home::reader,
+         [&](unsigned) {
+             ObjStateLineReader reader(recording);
+             ObjStateLines read;
+             while (reader.readLine(read)) {
              }
          },
          {},
          {}},
-        {"parse the fields",
-         Home::reader,
+        {"split the lines and parse the fields",
+         Home::pool,
          Home::pool,
          [&](unsigned threads) {
              spread(threads, rows.size(), [&](std::size_t first, std::size_t end) {
+                 ObjStateLines mine;  // lines split in place: a copy of this part
+                 const std::size_t from = lines.lines[first].start;
+                 const std::size_t to = end < lines.lines.size() ? lines.lines[end].start : lines.text.size();
+                 mine.text.assign(lines.text, from, to - from);
+                 for (std::size_t i = first; i < end; ++i)
+                     mine.lines.push_back({lines.lines[i].start - from, lines.lines[i].number});
                  ObjStateRow row;
-                 for (std::size_t i = first; i < end; ++i) parseObjStateFields(fields, i, fileName.c_str(), row);
+                 for (std::size_t i = 0; i < mine.lines.size(); ++i) parseObjStateLine(mine, i, columns, row);
              });
          },
          {},
@@ -306,15 +335,34 @@ int main(int argc, char** argv) {
          },
          {},
          {}},
-        {"write the streams (flushed at every ego frame)",
+        {"write the streams, flushed at every ego frame",
          Home::writer,
+         Home::none,
+         [&](unsigned) {
+             std::ofstream out(streamFile, std::ios::binary);
+             for (const std::string& text : linesUpTo) {
+                 out.write(text.data(), static_cast<std::streamsize>(text.size()));
+                 out.flush();
+             }
+         },
+         {},
+         {}},
+        {"write the streams, flushed once a batch of rows",
+         Home::none,
          Home::writer,
          [&](unsigned) {
              std::ofstream out(streamFile, std::ios::binary);
-             for (const std::string& lines : linesUpTo) {
-                 out.write(lines.data(), static_cast<std::streamsize>(lines.size()));
-                 out.flush();
+             constexpr long kBatchRows = 512;  // the run's batches, but for the first few
+             long rowsUnflushed = 0;
+             for (const std::string& text : linesUpTo) {
+                 out.write(text.data(), static_cast<std::streamsize>(text.size()));
+                 rowsUnflushed += std::count(text.begin(), text.end(), '\n');
+                 if (rowsUnflushed >= kBatchRows) {
+                     out.flush();
+                     rowsUnflushed = 0;
+                 }
              }
+             out.flush();
          },
          {},
          {}},
@@ -327,7 +375,7 @@ int main(int argc, char** argv) {
          {},
          {}},
         {"write the two files",
-         Home::writer,
+         Home::fileWriter,
          Home::fileWriter,
          [&](unsigned) {
              LineWriter ego(egoFile), lanes(laneFile);
@@ -340,12 +388,12 @@ int main(int argc, char** argv) {
          {},
          {}},
     };
-    const std::size_t kLookups = 5, kFormatted = 6, kFresh = 7;  // measured one upon the other
+    const std::size_t kLookups = 7, kFormatted = 8, kFresh = 9;  // measured one upon the other
 
     // Best of three, each stage at every thread count where the run spreads it.
     for (Stage& s : stages) {
         for (unsigned t : counts) {
-            const unsigned threads = s.now == Home::pool ? t : 1;
+            const unsigned threads = s.now == Home::pool || s.then == Home::pool ? t : 1;
             double best = 1e300;
             for (int round = 0; round < 3; ++round) {
                 if (s.prepare) s.prepare();

@@ -1,5 +1,7 @@
 #include "input/objstate_input.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <memory>
@@ -96,35 +98,159 @@ bool readObjStateRow(ObjStateReader& reader, ObjStateRow& row) {
     return true;
 }
 
-bool readObjStateFields(ObjStateReader& reader, ObjStateFields& fields) {
-    char* f[9] = {};
-    if (!reader.read_row(f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8])) return false;
-    // The fields lie in the reader's line, each ended by '\0': the stretch from the first to
-    // the end of the last is copied at once.
-    const char* first = nullptr;
-    const char* last = nullptr;
-    for (const char* field : f) {
-        if (field == nullptr) continue;
-        if (first == nullptr || field < first) first = field;
-        if (last == nullptr || field > last) last = field;
+namespace {
+
+// The reader library's block: a line must be shorter, and it reads the first two at once.
+constexpr std::size_t kLibraryBlock = std::size_t{1} << 24;
+constexpr std::size_t kReadSize = std::size_t{1} << 20;
+
+using TrimPolicy = io::trim_chars<' ', '\t'>;
+using QuotePolicy = io::no_quote_escape<','>;
+static_assert(std::is_same_v<ObjStateReader, io::CSVReader<9, TrimPolicy, QuotePolicy>>);
+
+// What the library reads of the file: the bytes up to the end of the header line (or, with
+// no line end in its first read, that read); the bytes read beyond it are kept for the
+// lines, the header's for its columns.
+class HeaderBytes final : public io::ByteSourceBase {
+public:
+    HeaderBytes(std::FILE* file, std::string& beyond, std::string& header)
+        : file_(file), beyond_(beyond), header_(header) {}
+
+    int read(char* buffer, int size) override {
+        if (served_) return 0;
+        served_ = true;
+        std::size_t got = 0;
+        const auto wanted = static_cast<std::size_t>(size);
+        while (got < wanted) {
+            const std::size_t piece = std::min(wanted - got, kReadSize);
+            const std::size_t n = std::fread(buffer + got, 1, piece, file_);
+            if (n == 0) break;
+            if (const void* end = std::memchr(buffer + got, '\n', n)) {
+                const auto through = static_cast<std::size_t>(static_cast<const char*>(end) - buffer) + 1;
+                beyond_.assign(buffer + through, got + n - through);
+                header_.assign(buffer, through);
+                return static_cast<int>(through);
+            }
+            got += n;
+        }
+        header_.assign(buffer, got);
+        return static_cast<int>(got);
     }
-    ObjStateFields::Row row;
-    row.start = fields.text.size();
-    row.line = reader.get_file_line();
-    for (unsigned i = 0; i < 9; ++i)
-        row.field[i] = f[i] == nullptr ? ObjStateFields::kAbsent : static_cast<std::uint32_t>(f[i] - first);
-    if (first != nullptr) fields.text.append(first, static_cast<std::size_t>(last - first) + std::strlen(last) + 1);
-    fields.rows.push_back(row);
-    return true;
+
+private:
+    std::FILE* file_;
+    std::string& beyond_;
+    std::string& header_;
+    bool served_ = false;
+};
+
+const std::string kColumnNames[9] = {"simTime", "simFrame", "playerId", "posX",  "posY",
+                                     "posH",    "speedX",   "speedY",   "speedH"};
+
+// The header's column order, as the library found it when it read the header.
+std::vector<int> columnOrder(std::string header) {
+    const std::size_t begin = header.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    std::size_t end = header.find('\n', begin);
+    if (end == std::string::npos) end = header.size();
+    if (end > begin && header[end - 1] == '\r') --end;
+    header.resize(end);
+    std::vector<int> order;
+    io::detail::parse_header_line<9, TrimPolicy, QuotePolicy>(&header[begin], order, kColumnNames,
+                                                              io::ignore_extra_column);
+    return order;
 }
 
-void parseObjStateFields(ObjStateFields& fields, std::size_t i, const char* fileName, ObjStateRow& row) {
-    const ObjStateFields::Row& at = fields.rows[i];
-    char* base = fields.text.data() + at.start;
+}  // namespace
+
+ObjStateLineReader::ObjStateLineReader(const std::string& path) {
+    // Opened as the library opens it, with its error when it cannot be.
+    file_ = std::fopen(path.c_str(), "rb");
+    if (file_ == nullptr) {
+        const int error = errno;
+        io::error::can_not_open_file e;
+        e.set_errno(error);
+        e.set_file_name(path.c_str());
+        throw e;
+    }
+    std::setvbuf(file_, nullptr, _IONBF, 0);
+    try {
+        std::string header;
+        header_ = std::make_unique<ObjStateReader>(path, std::make_unique<HeaderBytes>(file_, buffer_, header));
+        readObjStateHeader(*header_);
+        columns_.fileName = header_->get_truncated_file_name();
+        columns_.order = columnOrder(std::move(header));
+        end_ = buffer_.size();
+    } catch (...) {
+        header_.reset();
+        std::fclose(file_);
+        throw;
+    }
+}
+
+ObjStateLineReader::~ObjStateLineReader() {
+    header_.reset();
+    std::fclose(file_);
+}
+
+void ObjStateLineReader::readMore() {
+    // What is left of the buffer, a part of a line, moves to its front.
+    buffer_.erase(0, begin_);
+    end_ -= begin_;
+    begin_ = 0;
+    if (buffer_.size() < end_ + kReadSize) buffer_.resize(end_ + kReadSize);
+    const std::size_t n = std::fread(&buffer_[end_], 1, buffer_.size() - end_, file_);
+    end_ += n;
+    ended_ = n == 0;
+}
+
+bool ObjStateLineReader::readLine(ObjStateLines& lines) {
+    for (;;) {
+        const char* begin = buffer_.data() + begin_;
+        const std::size_t available = end_ - begin_;
+        const void* newline = std::memchr(begin, '\n', available);
+        std::size_t length = available;
+        if (newline != nullptr) {
+            length = static_cast<std::size_t>(static_cast<const char*>(newline) - begin);
+        } else if (available < kLibraryBlock && !ended_) {
+            readMore();
+            continue;
+        } else if (available == 0) {
+            return false;
+        }
+        // The library cuts at most a block at a time: a line of a block or more is refused.
+        if (length + 1 > kLibraryBlock) {
+            io::error::line_length_limit_exceeded e;
+            e.set_file_name(columns_.fileName.c_str());
+            e.set_file_line(static_cast<int>(lineNumber_ + 1));
+            throw e;
+        }
+        ++lineNumber_;
+        const std::size_t start = lines.text.size();
+        lines.text.append(begin, length);
+        lines.text.push_back('\0');
+        if (length > 0 && lines.text[start + length - 1] == '\r') lines.text[start + length - 1] = '\0';
+        lines.lines.push_back({start, lineNumber_});
+        begin_ += newline != nullptr ? length + 1 : length;
+        return true;
+    }
+}
+
+void parseObjStateLine(ObjStateLines& lines, std::size_t i, const ObjStateColumns& columns, ObjStateRow& row) {
+    const ObjStateLines::Line& at = lines.lines[i];
     char* f[9] = {};
-    for (unsigned k = 0; k < 9; ++k)
-        if (at.field[k] != ObjStateFields::kAbsent) f[k] = base + at.field[k];
-    parseFields(f, fileName, at.line, row);
+    // The errors of splitting completed as read_row completes them.
+    try {
+        try {
+            io::detail::parse_line<TrimPolicy, QuotePolicy>(&lines.text[at.start], f, columns.order);
+        } catch (io::error::with_file_name& e) {
+            e.set_file_name(columns.fileName.c_str());
+            throw;
+        }
+    } catch (io::error::with_file_line& e) {
+        e.set_file_line(static_cast<int>(at.number));
+        throw;
+    }
+    parseFields(f, columns.fileName.c_str(), at.number, row);
 }
 
 }  // namespace egomap

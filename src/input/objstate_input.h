@@ -12,6 +12,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,26 +35,55 @@ void readObjStateHeader(ObjStateReader& reader);
 // to zero alike.
 bool readObjStateRow(ObjStateReader& reader, ObjStateRow& row);
 
-// Rows split into their nine fields by the reader and not parsed yet, so that the parsing,
-// the larger part of the reading, may run on any thread.
-struct ObjStateFields {
-    static constexpr std::uint32_t kAbsent = 0xFFFFFFFF;  // the header did not name the column
-    struct Row {
-        std::size_t start = 0;        // in text of the row's fields, each ended by '\0'
-        std::uint32_t field[9] = {};  // offsets from start, or kAbsent
-        unsigned line = 0;            // of the input, as the reader counts lines
+// The lines of ObjState.csv after its header, as the reader library cuts them and not split
+// into fields yet, so that splitting and parsing, most of the reading, may run on any thread.
+struct ObjStateLines {
+    struct Line {
+        std::size_t start = 0;  // in text; the line ends at its first '\0'
+        unsigned number = 0;    // of the input, as the reader counts lines
     };
     std::string text;
-    std::vector<Row> rows;
+    std::vector<Line> lines;
 };
 
-// readObjStateRow in two steps: the line read and split here, its fields appended to
-// `fields`; errors of the line and its columns are the library's.
-bool readObjStateFields(ObjStateReader& reader, ObjStateFields& fields);
+// How the header placed the nine columns, for splitting lines as the library does, and the
+// library's name of the file for the messages.
+struct ObjStateColumns {
+    std::string fileName;
+    std::vector<int> order;  // for each column of a line, which of the nine it is, or -1
+};
 
-// The second step: row i of `fields` parsed into `row` as readObjStateRow parses it, with its
-// errors and messages; fileName is the reader's get_truncated_file_name(). Rewrites the
-// fields' text in place.
-void parseObjStateFields(ObjStateFields& fields, std::size_t i, const char* fileName, ObjStateRow& row);
+// ObjState.csv opened and its header read through the reader library, with its errors and
+// messages; the lines after it are then cut as the library cuts them (at each '\n', a '\r'
+// before it dropped, a line of the library's block length or longer refused), in larger
+// reads than the library's.
+class ObjStateLineReader {
+public:
+    explicit ObjStateLineReader(const std::string& path);
+    ~ObjStateLineReader();
+    ObjStateLineReader(const ObjStateLineReader&) = delete;
+    ObjStateLineReader& operator=(const ObjStateLineReader&) = delete;
+
+    const ObjStateColumns& columns() const { return columns_; }
+
+    // Appends the next line to `lines`; false at the end of the input. A line too long for
+    // the library is the library's error, thrown with nothing appended.
+    bool readLine(ObjStateLines& lines);
+
+private:
+    void readMore();
+
+    std::FILE* file_ = nullptr;
+    std::unique_ptr<ObjStateReader> header_;  // before file_ is closed: its reading may use it
+    ObjStateColumns columns_;
+    std::string buffer_;  // read from the file, not cut into lines yet: [begin_, end_)
+    std::size_t begin_ = 0, end_ = 0;
+    bool ended_ = false;
+    unsigned lineNumber_ = 1;  // the header's
+};
+
+// Line i of `lines` split into its fields and parsed into `row` as readObjStateRow splits and
+// parses a line, with its errors and messages. Rewrites the line's text in place.
+void parseObjStateLine(ObjStateLines& lines, std::size_t i, const ObjStateColumns& columns, ObjStateRow& row);
 
 }  // namespace egomap

@@ -26,8 +26,8 @@ std::streamsize BatchFormatter::Appender::xsputn(const char* s, std::streamsize 
 }
 
 void FrameBatch::clear() {
-    fields.text.clear();
-    fields.rows.clear();
+    lines.text.clear();
+    lines.lines.clear();
     endOfInput = false;
     readError = nullptr;
     rows.clear();
@@ -42,14 +42,14 @@ void FrameBatch::clear() {
 
 namespace {
 
-// The rows of the batch from its fields, as the sequential loop reads them: a row that does
-// not parse ends the batch, and its error is the first the batch holds.
+// The rows of the batch from its lines, as the sequential loop reads them: a row that does
+// not split or parse ends the batch, and its error is the first the batch holds.
 void parseRows(FrameBatch& batch) {
-    batch.rows.resize(batch.fields.rows.size());
+    batch.rows.resize(batch.lines.lines.size());
     for (std::size_t i = 0; i < batch.rows.size(); ++i) {
         ObjStateRow& row = batch.rows[i];
         try {
-            parseObjStateFields(batch.fields, i, batch.fileName, row);
+            parseObjStateLine(batch.lines, i, *batch.columns, row);
         } catch (...) {
             batch.rows.resize(i);
             batch.readError = std::current_exception();

@@ -40,16 +40,16 @@ struct EgoFrameText {
 };
 
 struct FrameBatch {
-    // As read: the rows split into fields, the reader's name of the file for the parser's
-    // messages, the offsets of the ego.
-    ObjStateFields fields;
-    const char* fileName = "";
+    // As read: the lines of the rows, how to split them (and the file's name for the
+    // messages), the offsets of the ego.
+    ObjStateLines lines;
+    const ObjStateColumns* columns = nullptr;
     double xOffset = 0, yOffset = 0;
     bool endOfInput = false;       // nothing follows these rows
     std::exception_ptr readError;  // what stopped the reading after these rows, if anything
 
-    // As parsed, by the formatter: the rows up to the first that does not parse (whose error
-    // becomes readError), ego rows with posX and posY shifted.
+    // As parsed, by the formatter: the rows up to the first that does not split or parse
+    // (whose error becomes readError), ego rows with posX and posY shifted.
     std::vector<ObjStateRow> rows;
     bool parsed = false;
 
@@ -74,7 +74,7 @@ public:
     BatchFormatter(const BatchFormatter&) = delete;
     BatchFormatter& operator=(const BatchFormatter&) = delete;
 
-    // Parses the batch's fields when not done yet, then fills the formatted part of the batch
+    // Parses the batch's lines when not done yet, then fills the formatted part of the batch
     // from its rows; ego frames are looked up in map.map unless no table was read yet.
     void format(FrameBatch& batch, const MapGeneration& map);
 

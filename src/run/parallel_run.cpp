@@ -58,7 +58,7 @@ struct FileWrites {
 // streams in order and decides what goes to the files, then to the file writer.
 class BatchPipeline {
 public:
-    BatchPipeline(ObjStateReader& reader, const RunRequest& request, const std::ostream& out, EgoMapWriter& egoMap,
+    BatchPipeline(ObjStateLineReader& reader, const RunRequest& request, const std::ostream& out, EgoMapWriter& egoMap,
                   LaneMapWriter& laneMap, unsigned threads);
     ~BatchPipeline();
     BatchPipeline(const BatchPipeline&) = delete;
@@ -90,7 +90,7 @@ private:
         bool failed = false;  // formatting threw: the writer formats the batch again
     };
 
-    void readAhead(ObjStateReader& reader, double xOffset, double yOffset);
+    void readAhead(ObjStateLineReader& reader, double xOffset, double yOffset);
     void formatAhead(BatchFormatter& formatter);
     void writeFiles(EgoMapWriter& egoMap, LaneMapWriter& laneMap);
     Slot* firstQueued();  // with mutex_ held
@@ -117,7 +117,7 @@ private:
     std::vector<std::thread> threads_;
 };
 
-BatchPipeline::BatchPipeline(ObjStateReader& reader, const RunRequest& request, const std::ostream& out,
+BatchPipeline::BatchPipeline(ObjStateLineReader& reader, const RunRequest& request, const std::ostream& out,
                              EgoMapWriter& egoMap, LaneMapWriter& laneMap, unsigned threads)
     : capacity_(kBatchesPerThread * threads) {
     threads_.emplace_back([this, &reader, &request] { readAhead(reader, request.xOffset, request.yOffset); });
@@ -155,19 +155,19 @@ void BatchPipeline::stop() {
     threads_.clear();
 }
 
-void BatchPipeline::readAhead(ObjStateReader& reader, double xOffset, double yOffset) {
+void BatchPipeline::readAhead(ObjStateLineReader& reader, double xOffset, double yOffset) {
     std::size_t rows = kFirstBatchRows;
     for (bool ended = false; !ended;) {
         std::unique_ptr<Slot> slot = reusedSlot();
         FrameBatch& batch = slot->batch;
-        batch.fileName = reader.get_truncated_file_name();
+        batch.columns = &reader.columns();
         batch.xOffset = xOffset;
         batch.yOffset = yOffset;
         try {
-            batch.fields.rows.reserve(rows);
-            while (batch.fields.rows.size() < rows && readObjStateFields(reader, batch.fields)) {
+            batch.lines.lines.reserve(rows);
+            while (batch.lines.lines.size() < rows && reader.readLine(batch.lines)) {
             }
-            batch.endOfInput = batch.fields.rows.size() < rows;
+            batch.endOfInput = batch.lines.lines.size() < rows;
         } catch (...) {
             // Thrown again by the writer after the rows before it.
             batch.readError = std::current_exception();
@@ -323,8 +323,11 @@ public:
 
     // Writes the batch's lines and messages, and decides what it writes to the files.
     void write(const FrameBatch& batch, FileWrites& files);
-    // Writes and flushes the lines not written yet: those of the frames before what threw.
+    // Writes and flushes the lines not written yet.
     void writeLines();
+    // The same for the lines of the frames before what threw, which stays what stopped the
+    // run: nothing when the stream is what threw.
+    void writeLinesBeforeError() noexcept;
 
     // The tables brought up to date as the sequential loop does on every ego frame; a table
     // read again starts a new generation, which the batches taken from now on use.
@@ -368,6 +371,15 @@ void InOrderWriter::write(const FrameBatch& batch, FileWrites& files) {
         egoMapStart = frame.egoMapEnd;
     }
     writeLines();
+}
+
+void InOrderWriter::writeLinesBeforeError() noexcept {
+    if (!context_.out.good()) return;
+    try {
+        writeLines();
+    } catch (...) {
+        // What stopped the run is thrown on.
+    }
 }
 
 void InOrderWriter::writeLines() {
@@ -420,8 +432,8 @@ std::future<void> readTablesAhead(FastMapLookup& fast) {
     }
 }
 
-void runFramesInParallel(ObjStateReader& reader, const RunRequest& request, FastMapLookup& fast, RunContext& context,
-                         EgoMapWriter& egoMap, LaneMapWriter& laneMap, unsigned threads,
+void runFramesInParallel(ObjStateLineReader& reader, const RunRequest& request, FastMapLookup& fast,
+                         RunContext& context, EgoMapWriter& egoMap, LaneMapWriter& laneMap, unsigned threads,
                          std::future<void>& tablesAhead) {
     BatchFormatter own(context.out);
     BatchPipeline pipeline(reader, request, context.out, egoMap, laneMap, threads);
@@ -435,7 +447,7 @@ void runFramesInParallel(ObjStateReader& reader, const RunRequest& request, Fast
             try {
                 writer.write(*turn.batch, *turn.files);
             } catch (...) {
-                writer.writeLines();
+                writer.writeLinesBeforeError();
                 pipeline.written();  // the rows of the frames written before what threw
                 throw;
             }

@@ -1,7 +1,7 @@
 // The frame loop of the fast path on a pool of threads, with the bytes of the sequential loop.
 //
-// One thread reads the recording ahead, in batches of rows split into their fields; the pool
-// parses the batches, looks them up and formats them (frame lines, EgoMap rows, the lane rows
+// One thread reads the recording ahead, in batches of lines; the pool splits and parses the
+// batches, looks them up and formats them (frame lines, EgoMap rows, the lane rows
 // each frame would export); the run's own thread writes the two streams strictly in input
 // order: every frame line and message where the sequential loop writes it, flushed before
 // each ego frame looks at the tables; it decides which rows go to the files, and one more
@@ -28,8 +28,8 @@ namespace egomap {
 // (at least 2) for the lookups, the run's own among them. A reader error stops it after
 // the output of every row before the bad one and is thrown again here. `tablesAhead`, when
 // valid, is the read of readTablesAhead: the reading of the recording starts before it ends.
-void runFramesInParallel(ObjStateReader& reader, const RunRequest& request, FastMapLookup& fast, RunContext& context,
-                         EgoMapWriter& egoMap, LaneMapWriter& laneMap, unsigned threads,
+void runFramesInParallel(ObjStateLineReader& reader, const RunRequest& request, FastMapLookup& fast,
+                         RunContext& context, EgoMapWriter& egoMap, LaneMapWriter& laneMap, unsigned threads,
                          std::future<void>& tablesAhead);
 
 // Brings the tables up to date (fast.current()) on a thread of its own, so that they are read

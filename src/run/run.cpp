@@ -58,16 +58,28 @@ void runFramesInOrder(ObjStateReader& reader, const RunRequest& request, RunCont
     }
 }
 
-// The run itself: the input and both outputs opened, frameLoop(reader, egoMap, laneMap), the
-// outputs closed; input and output errors are thrown.
-template <typename FrameLoop>
+// ObjState.csv opened and its header read, for the frame loop on this thread...
+struct RowByRow {
+    explicit RowByRow(const std::string& path) : reader(path) { readObjStateHeader(reader); }
+    ObjStateReader reader;
+};
+
+// ...and for the loop on threads, which cuts the lines itself.
+struct LineByLine {
+    explicit LineByLine(const std::string& path) : reader(path) {}
+    ObjStateLineReader reader;
+};
+
+// The run itself: the input opened as Input, then both outputs, frameLoop(reader, egoMap,
+// laneMap), the outputs closed; input and output errors are thrown.
+template <typename Input, typename FrameLoop>
 int runChecked(const RunRequest& request, RunContext& context, FrameLoop frameLoop) {
     // Frame lines that never reached the output stream are a failure too (a full disk, a
     // closed descriptor); a stream that was already failing is not this run's doing.
     const bool outWasGood = context.out.good();
 
-    ObjStateReader reader(request.dataDir + "/ObjState.csv");
-    readObjStateHeader(reader);
+    Input input(request.dataDir + "/ObjState.csv");
+    auto& reader = input.reader;
 
     EgoMapWriter egoMap =
         openTable<EgoMapWriter>(context.egoMap, request.dataDir + "/EgoMap.csv", columnNames(kEgoMapColumns));
@@ -93,17 +105,19 @@ int runChecked(const RunRequest& request, RunContext& context, MapLookup lookup,
         // On threads the tables are read while the recording and the outputs are opened.
         FastMapLookup fast(map, shared);
         std::future<void> tables = readTablesAhead(fast);
-        return runChecked(request, context, [&](ObjStateReader& reader, EgoMapWriter& egoMap, LaneMapWriter& laneMap) {
-            runFramesInParallel(reader, request, fast, context, egoMap, laneMap, threads, tables);
-        });
+        return runChecked<LineByLine>(
+            request, context, [&](ObjStateLineReader& reader, EgoMapWriter& egoMap, LaneMapWriter& laneMap) {
+                runFramesInParallel(reader, request, fast, context, egoMap, laneMap, threads, tables);
+            });
     }
-    return runChecked(request, context, [&](ObjStateReader& reader, EgoMapWriter& egoMap, LaneMapWriter& laneMap) {
-        FastMapLookup fast(map, shared);
-        runFramesInOrder(reader, request, context, egoMap, laneMap, [&](const Point& ego) {
-            return lookup == MapLookup::fast ? fast.lookUp(ego, context.messages)
-                                             : lookUpFrame(map, ego, context.messages);
-        });
-    });
+    return runChecked<RowByRow>(request, context,
+                                [&](ObjStateReader& reader, EgoMapWriter& egoMap, LaneMapWriter& laneMap) {
+                                    FastMapLookup fast(map, shared);
+                                    runFramesInOrder(reader, request, context, egoMap, laneMap, [&](const Point& ego) {
+                                        return lookup == MapLookup::fast ? fast.lookUp(ego, context.messages)
+                                                                         : lookUpFrame(map, ego, context.messages);
+                                    });
+                                });
 }
 
 void report(RunContext& context, const std::string& text) {
@@ -159,11 +173,12 @@ int runRecording(const RunRequest& request, RunContext& context, SharedMapTables
 
 int runRecording(const RunRequest& request, RunContext& context, const LoadedMap& map) {
     try {
-        return runChecked(request, context, [&](ObjStateReader& reader, EgoMapWriter& egoMap, LaneMapWriter& laneMap) {
-            LookupScratch scratch;
-            runFramesInOrder(reader, request, context, egoMap, laneMap,
-                             [&](const Point& ego) { return lookUpLoaded(map, ego, scratch, context.messages); });
-        });
+        return runChecked<RowByRow>(
+            request, context, [&](ObjStateReader& reader, EgoMapWriter& egoMap, LaneMapWriter& laneMap) {
+                LookupScratch scratch;
+                runFramesInOrder(reader, request, context, egoMap, laneMap,
+                                 [&](const Point& ego) { return lookUpLoaded(map, ego, scratch, context.messages); });
+            });
     } catch (const std::exception& e) {
         report(context, e.what());
         return kFailed;
