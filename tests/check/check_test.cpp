@@ -116,6 +116,20 @@ TEST(Check, BrokenMapReportsEachProblemOnceWithItsLineAndCode) {
     EXPECT_FALSE(report.tables[7].present);
 }
 
+// Findings on one line come in the order they are found: the reader's first, then the map's
+// own checks in theirs.
+TEST(Check, FindingsOfOneLineKeepTheReadersFirst) {
+    TempDir dir;
+    const std::string map =
+        writeMap(dir, "map", kCleanMap,
+                 {{"hd_stopline.csv",
+                   "stopline_id,stopline_ref_link,stopline_ref_lane,stopline_color,stopline_type,stopline_coords\n"
+                   "5,77,\"[555,x]\",1,2,\"[[33, -1], [33, 5]]\"\n"}});
+    const CheckReport report = check(map);
+    const std::string at = map + "/hd_stopline.csv:2 ";
+    EXPECT_EQ(listed(report), at + "invalid-ref\n" + at + "unknown-link\n" + at + "unknown-lane\n");
+}
+
 TEST(Check, CleanExampleMapAndDriveFindNothing) {
     const CheckReport report = check(EGOMAP_SOURCE_DIR "/examples/map", EGOMAP_SOURCE_DIR "/examples/data", "0", "0");
     EXPECT_EQ(listed(report), "");
@@ -672,6 +686,7 @@ TEST(Check, ADataFolderTheRunCannotWriteIntoIsAnError) {
         ASSERT_NE(f, nullptr) << listed(report);
         EXPECT_EQ(f->severity, Severity::error);
         EXPECT_EQ(f->file, data + c.file);
+        EXPECT_EQ(f->line, 0u);  // a folder or a file as a whole: no line
         EXPECT_NE(f->text.find(c.reason), std::string::npos) << f->text;
         EXPECT_EQ(check::exitStatus(report), 3);
     }

@@ -144,6 +144,14 @@ std::vector<HostileCase> cases() {
          xodrDocument(xodrStraightRoad("1") +
                       "<junction id=\"5\"><connection id=\"0\" incomingRoad=\"1\" connectingRoad=\"99\"/></junction>"),
          Outcome::imported, "junction 5: names road 99, which was not imported", 2},
+        {"WidthRecordsOutOfOrder",
+         xodrDocument(xodrStraightRoad("1") +
+                      xodrRoad("2", 100, xodrLine(0, 0, 0, 0, 100),
+                               xodrSection("",
+                                           "<lane id=\"-1\" type=\"driving\">"
+                                           "<width sOffset=\"50\" a=\"3\" b=\"0\" c=\"0\" d=\"0\"/>"
+                                           "<width sOffset=\"0\" a=\"4\" b=\"0\" c=\"0\" d=\"0\"/></lane>"))),
+         Outcome::imported, "skipped road 2: lane -1 has width or border records out of order", 2},
         {"SignalBeyondRoad",
          xodrDocument(xodrStraightRoad(
              "1", "<signals><signal id=\"s1\" s=\"250\" t=\"-3\" dynamic=\"no\" type=\"206\"/></signals>")),

@@ -192,6 +192,25 @@ TEST(OpenDriveApproaches, ObjectCodes) {
     EXPECT_FALSE(odr::isStopLineMark(stencil));
 }
 
+// trafficlight_type from a dynamic signal's type code (the German catalogue's 1000xxx lights)
+// or, for other codes, its type and name.
+TEST(OpenDriveApproaches, LightCodes) {
+    struct Case {
+        const char* type;
+        const char* name;
+        int code;
+    };
+    for (const Case& c : {Case{"1000001", "", 1}, Case{"1000011", "", 1}, Case{"1000002", "", 2},
+                          Case{"1000007", "", 3}, Case{"1000013", "", 3}, Case{"1234567", "", 0}, Case{"10001", "", 0},
+                          Case{"10000010", "", 0}, Case{"1000", "", 0}, Case{"-1", "trafficLight", 1},
+                          Case{"-1", "pedestrian light", 2}, Case{"-1", "bike", 3}, Case{"", "", 0}}) {
+        odr::Signal signal;
+        signal.type = c.type;
+        signal.name = c.name;
+        EXPECT_EQ(odr::trafficLightType(signal), c.code) << c.type << " " << c.name;
+    }
+}
+
 // The group column: written only when some record has one, quoted as source ids are, its row
 // found past a line break inside a quoted source id.
 TEST(OpenDriveApproaches, GroupsAreAFourthColumnOfTheIdMap) {

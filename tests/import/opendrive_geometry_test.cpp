@@ -10,6 +10,7 @@
 
 #include "import/xodr_fixtures.h"
 #include "opendrive/opendrive_import.h"
+#include "opendrive/plan_view.h"
 #include "support/test_support.h"
 
 namespace egomap::test {
@@ -281,6 +282,63 @@ TEST_P(LaneCentre, FollowsTheExactCurveInDrivingDirection) {
 
 INSTANTIATE_TEST_SUITE_P(ClosedForms, LaneCentre, ::testing::ValuesIn(cases()),
                          [](const auto& info) { return info.param.name; });
+
+// The u where the parabola v = k u² has run the arc length s from u = 0 (by bisection).
+double parabolaU(double k, double s) {
+    double lo = 0, hi = s;
+    for (int i = 0; i < 200; ++i) (parabolaLength(k, (lo + hi) / 2) < s ? lo : hi) = (lo + hi) / 2;
+    return (lo + hi) / 2;
+}
+
+// A point at s along a poly3 or paramPoly3 lies at arc length s from the geometry's start,
+// however the curve's parameter runs: a straight line drawn with u = 100 p² (over p in [0, 1]
+// or, as arcLength, u = p² / 100 over [0, 100]), and the parabola v = 0.005 u² of the closed
+// forms above as a poly3 and as a paramPoly3.
+TEST(ReferenceLine, CubicGeometriesArePlacedByArcLength) {
+    using egomap::import::odr::Cubic;
+    using egomap::import::odr::Geometry;
+    using egomap::import::odr::GeometryKind;
+    const double k = 0.005, parabola_length = parabolaLength(k, 60);
+    auto cubicGeometry = [](GeometryKind kind, double length, Cubic pu, Cubic pv, bool normalized) {
+        Geometry g;
+        g.kind = kind;
+        g.length = length;
+        if (kind == GeometryKind::poly3) g.v = pv;
+        g.pu = pu;
+        g.pv = pv;
+        g.normalized = normalized;
+        return g;
+    };
+    auto straight = [](double s) { return Vec2{s, 0}; };
+    auto parabolaAt = [k](double s) {
+        const double u = parabolaU(k, s);
+        return Vec2{u, k * u * u};
+    };
+    struct Case {
+        const char* name;
+        Geometry g;
+        std::function<Vec2(double)> exact;
+    };
+    // Cubics as {start, a, b, c, d}.
+    const Case cases[] = {
+        {"QuadraticLineNormalized", cubicGeometry(GeometryKind::paramPoly3, 100, {0, 0, 0, 100, 0}, {}, true),
+         straight},
+        {"QuadraticLineArcLength", cubicGeometry(GeometryKind::paramPoly3, 100, {0, 0, 0, 0.01, 0}, {}, false),
+         straight},
+        {"ParabolaPoly3", cubicGeometry(GeometryKind::poly3, parabola_length, {}, {0, 0, 0, k, 0}, true), parabolaAt},
+        {"ParabolaParamPoly3",
+         cubicGeometry(GeometryKind::paramPoly3, parabola_length, {0, 0, 60, 0, 0}, {0, 0, 0, k * 3600, 0}, true),
+         parabolaAt},
+    };
+    for (const Case& c : cases) {
+        for (const double s : {0.3, 1.0, 10.0, 37.5, c.g.length - 0.3}) {
+            const egomap::import::odr::Pose p = egomap::import::odr::poseOnGeometry(c.g, s);
+            const Vec2 e = c.exact(s);
+            EXPECT_NEAR(p.x, e.x, 1e-6) << c.name << " at s " << s;
+            EXPECT_NEAR(p.y, e.y, 1e-6) << c.name << " at s " << s;
+        }
+    }
+}
 
 // Straight stretches get few vertices, tight curves many: the sampling adapts.
 TEST(LaneCentreSampling, AdaptsToCurvature) {

@@ -99,17 +99,23 @@ TEST(OpenDriveRecords, FeaturesReferToTheirRoadsAndLanes) {
 }
 
 // A stop-line road mark with a size is its own middle line, turned by the road's heading and
-// its own: 3.5 m wide and 0.3 m long, so the line runs across the mark's heading.
+// its own: along the longer of its length (the mark's heading) and its width (across it).
+// 3.5 m wide and 0.3 m long runs across the mark's heading; 0.8 m long and no width, along it.
 TEST(OpenDriveRecords, StopLineRoadMarkTurnsWithTheRoadAndItsOwnHeading) {
-    for (const auto& [roadHdg, markHdg] : {std::pair{0.0, 0.0}, {0.0, 0.2}, {0.5, -0.3}}) {
-        SCOPED_TRACE(std::to_string(roadHdg) + " " + std::to_string(markHdg));
+    struct Case {
+        double roadHdg, markHdg, length, width;
+    };
+    for (const Case& c : {Case{0.0, 0.0, 0.3, 3.5}, Case{0.0, 0.2, 0.3, 3.5}, Case{0.5, -0.3, 0.3, 3.5},
+                          Case{0.5, M_PI / 2 - 0.2, 0.8, 0}}) {
+        SCOPED_TRACE(std::to_string(c.roadHdg) + " " + std::to_string(c.markHdg) + " " + std::to_string(c.length));
         TempDir dir;
         const std::string mark =
             "<objects><object id=\"m\" type=\"roadMark\" name=\"stop\" s=\"50\" t=\"-1.75\" "
             "zOffset=\"0\" hdg=\"" +
-            std::to_string(markHdg) + "\" length=\"0.3\" width=\"3.5\"/></objects>";
+            std::to_string(c.markHdg) + "\" length=\"" + std::to_string(c.length) + "\" width=\"" +
+            std::to_string(c.width) + "\"/></objects>";
         const std::string input =
-            dir.write("road.xodr", xodrDocument(xodrRoad("1", 100, xodrLine(0, 0, 0, roadHdg, 100),
+            dir.write("road.xodr", xodrDocument(xodrRoad("1", 100, xodrLine(0, 0, 0, c.roadHdg, 100),
                                                          xodrSection(xodrLane(1, 3.5), xodrLane(-1, 3.5)), mark)));
         std::ostringstream messages;
         ImportReport report(messages);
@@ -117,13 +123,55 @@ TEST(OpenDriveRecords, StopLineRoadMarkTurnsWithTheRoadAndItsOwnHeading) {
         const StoplineInfo& stop = bySource(map.stoplines, "1/m");
         ASSERT_EQ(stop.stopline_coords.size(), 2u);
         // The mark's centre, 50 m along the road and 1.75 m to its right.
-        const double cx = 50 * std::cos(roadHdg) + 1.75 * std::sin(roadHdg);
-        const double cy = 50 * std::sin(roadHdg) - 1.75 * std::cos(roadHdg);
-        const double across = roadHdg + markHdg + M_PI / 2;
+        const double cx = 50 * std::cos(c.roadHdg) + 1.75 * std::sin(c.roadHdg);
+        const double cy = 50 * std::sin(c.roadHdg) - 1.75 * std::cos(c.roadHdg);
+        const bool across = c.width > c.length;
+        const double direction = c.roadHdg + c.markHdg + (across ? M_PI / 2 : 0);
+        const double half = (across ? c.width : c.length) / 2;
         for (int end : {0, 1}) {
-            const double side = end == 0 ? -1.75 : 1.75;
-            EXPECT_NEAR(stop.stopline_coords[static_cast<std::size_t>(end)].x, cx + side * std::cos(across), 1e-9);
-            EXPECT_NEAR(stop.stopline_coords[static_cast<std::size_t>(end)].y, cy + side * std::sin(across), 1e-9);
+            const double side = end == 0 ? -half : half;
+            EXPECT_NEAR(stop.stopline_coords[static_cast<std::size_t>(end)].x, cx + side * std::cos(direction), 1e-6);
+            EXPECT_NEAR(stop.stopline_coords[static_cast<std::size_t>(end)].y, cy + side * std::sin(direction), 1e-6);
+        }
+    }
+}
+
+// A crosswalk is its outline when that has three corners or more, else the rectangle of its
+// length and width (said so when it gave an outline), else nothing.
+TEST(OpenDriveRecords, CrosswalkIsItsOutlineOrItsRectangle) {
+    const std::string triangle =
+        "<outline><cornerLocal u=\"0\" v=\"0\"/><cornerLocal u=\"2\" v=\"0\"/><cornerLocal u=\"0\" v=\"3\"/>"
+        "</outline>";
+    const std::string two = "<outline><cornerLocal u=\"0\" v=\"0\"/><cornerLocal u=\"2\" v=\"0\"/></outline>";
+    struct Case {
+        std::string name, attributes, outline;
+        std::size_t corners;  // 0: no crosswalk
+        std::string message;  // what the import says of it; empty: nothing
+    };
+    for (const Case& c :
+         {Case{"Triangle", "", triangle, 3, ""}, Case{"TriangleAndSize", " length=\"4\" width=\"6\"", triangle, 3, ""},
+          Case{"TwoCornersAndSize", " length=\"4\" width=\"6\"", two, 4,
+               "object 1/c: its outline has fewer than three corners; its length and width are used"},
+          Case{"TwoCornersOnly", "", two, 0,
+               "skipped object 1/c: a crosswalk with neither an outline nor a length and width"}}) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string object = "<objects><object id=\"c\" type=\"crosswalk\" s=\"50\" t=\"0\"" + c.attributes +
+                                   ">" + c.outline + "</object></objects>";
+        std::ostringstream messages;
+        ImportReport report(messages);
+        const ImportedMap map =
+            importOpenDrive(dir.write("c.xodr", xodrDocument(xodrStraightRoad("1", object))), {}, report);
+        if (c.corners == 0) {
+            EXPECT_TRUE(map.crosswalks.empty());
+        } else {
+            ASSERT_EQ(map.crosswalks.size(), 1u);
+            EXPECT_EQ(map.crosswalks[0].record.cross_coords.size(), c.corners);
+        }
+        if (c.message.empty()) {
+            EXPECT_EQ(messages.str().find("object 1/c"), std::string::npos) << messages.str();
+        } else {
+            EXPECT_NE(messages.str().find(c.message), std::string::npos) << messages.str();
         }
     }
 }

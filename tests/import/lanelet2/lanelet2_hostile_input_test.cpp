@@ -16,12 +16,12 @@ std::string roadWith(const std::string& more) {
     return text.insert(text.rfind("</osm>"), more);
 }
 
-// The good road with one node's local_x replaced.
-std::string nodeX(const std::string& value) {
+// The good road with one node's local_x replaced (node 1000 is the file's first node, 1001
+// comes after a good one).
+std::string nodeX(const std::string& value, const std::string& node = "1000") {
     std::string text = twoLaneRoad(false);
-    const std::string from = "<node id=\"1000\" lat=\"0\" lon=\"0\"><tag k=\"local_x\" v=\"0\"/>";
-    return text.replace(text.find(from), from.size(),
-                        "<node id=\"1000\" lat=\"0\" lon=\"0\"><tag k=\"local_x\" v=\"" + value + "\"/>");
+    const std::size_t from = text.find("v=\"", text.find("<node id=\"" + node + "\""));
+    return text.replace(from + 3, text.find('"', from + 3) - from - 3, value);
 }
 
 std::string withAttribute(std::string text, const std::string& element, const std::string& attribute) {
@@ -121,6 +121,11 @@ std::vector<HostileCase> cases() {
         {"CoordinateOutOfRange", nodeX("1e400"), Outcome::imported, "skipped node 1000: local_x \"1e400\"", 1},
         {"CoordinateHexadecimal", nodeX("0x10"), Outcome::imported, "skipped node 1000: local_x \"0x10\"", 1},
         {"CoordinateEmpty", nodeX(""), Outcome::imported, "skipped node 1000: local_x \"\"", 1},
+        // Nothing of the node before stands in for what a node lacks.
+        {"CoordinateNaNAfterAGoodNode", nodeX("nan", "1001"), Outcome::imported,
+         "skipped node 1001: local_x \"nan\" is not a usable coordinate", 1},
+        {"NodeWithoutLocalCoordinates", roadWith("<node id=\"5000\" lat=\"0\" lon=\"0\"/>\n"), Outcome::imported,
+         "skipped node 5000: no local_x/local_y, while other nodes of the map have them", 2},
         {"LatitudeOutOfRange", geoLaneletFrom(91), Outcome::imported,
          "skipped node 1: lat \"91\" is not a usable coordinate", 0},
         {"LatitudeJustBeyondThePole", geoLaneletFrom(90.3), Outcome::imported, "skipped node 1: lat \"90.29999", 0},

@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "egomap/geometry/planar.h"
 #include "egomap/query/queries.h"
 #include "import/lanelet2/osm_fixtures.h"
 #include "map_writer.h"
@@ -326,6 +327,33 @@ TEST(Lanelet2Intersections, AForkIsNoneAndTwoTJunctionsAreTwo) {
         EXPECT_GE(high, x0 + 10) << "area " << k;
         EXPECT_LT(k == 0 ? high : 50 - low, 25) << "area " << k;
     }
+}
+
+// A side road from the south (x 0..3.5) that only turns right, merging into an eastbound road
+// (y -3.5..0, cut at x = -10): no centre lines cross, but the turn runs into the road's lane
+// coming from another road, which makes a junction.
+TEST(Lanelet2Intersections, ASideRoadMergingInIsOne) {
+    OsmMap osm;
+    SharedNodes nodes{osm, {}, 1};
+    int way = 1000, lanelet = 100;
+    const auto lane = [&](const std::vector<std::pair<double, double>>& left,
+                          const std::vector<std::pair<double, double>>& right) {
+        nodes.way(std::to_string(way), left);
+        nodes.way(std::to_string(way + 1), right);
+        osm.lanelet(std::to_string(lanelet++), std::to_string(way), std::to_string(way + 1));
+        way += 2;
+    };
+    lane({{-50, 0}, {-10, 0}}, {{-50, -3.5}, {-10, -3.5}});
+    lane({{-10, 0}, {50, 0}}, {{-10, -3.5}, {50, -3.5}});
+    lane({{0, -50}, {0, -10}}, {{3.5, -50}, {3.5, -10}});
+    lane(quarter(10, -10, 10, kPi, kPi / 2), quarter(10, -10, 6.5, kPi, kPi / 2));
+
+    const Imported imported = importOsm(osm.text());
+    EXPECT_EQ(imported.faults, 0u) << imported.messages;
+    ASSERT_EQ(imported.map.inters.size(), 1u);
+    const InterInfo& inter = imported.map.inters[0].record;
+    EXPECT_EQ(inter.inter_ref_link.size(), 2u);                                      // both roads lead into it
+    EXPECT_TRUE(egomap::isPointInPolygon(Point(10, -1.75, 0), inter.inter_coords));  // where the turn ends
 }
 
 }  // namespace
