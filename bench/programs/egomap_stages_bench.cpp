@@ -168,7 +168,7 @@ int main(int argc, char** argv) {
     {
         ObjStateLineReader reader(recording);
         columns = reader.columns();
-        while (reader.readLine(lines)) {
+        while (reader.readLines(lines, 512) == 512) {
         }
     }
     std::vector<ObjStateRow> rows(lines.lines.size());
@@ -288,8 +288,11 @@ int main(int argc, char** argv) {
          Home::reader,
          [&](unsigned) {
              ObjStateLineReader reader(recording);
-             ObjStateLines read;
-             while (reader.readLine(read)) {
+             ObjStateLines read;  // batch by batch, its memory used again as the run does
+             for (bool more = true; more;) {
+                 read.text.clear();
+                 read.lines.clear();
+                 more = reader.readLines(read, 512) == 512;
              }
          },
          {},

@@ -1,8 +1,12 @@
 #include "egomap/cache/fast_lookup.h"
 
+#include <functional>
+#include <future>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <utility>
+#include <vector>
 
 #include "cache/loaded_map.h"
 #include "cache/table_watch.h"
@@ -74,32 +78,65 @@ struct Refreshed {
     }
 };
 
-// Brings every table of the map up to date, in query order.
+// Brings every table of the map up to date, in query order; or, `onThreads`, all at once,
+// each on a thread of its own, every file told to the watch first, in query order.
 // Polylines (links, lanes) have no closing segment; polygons (areas, stop lines, lights) do.
 Refreshed refreshAll(LoadedMap& tables, const MapPaths& map, TableWatch* watch, bool changed,
-                     SharedMapTables* shared = nullptr) {
+                     SharedMapTables* shared = nullptr, bool onThreads = false) {
     using Slots = SharedMapTables::Slots;
+    const std::function<TableRefresh(TableWatch*)> refresh[] = {
+        [&](TableWatch* w) {
+            return refreshTable(tables.links, map.link, readRoadsFromCSV, kNoLinksRead,
+                                boxIndexOver(&RoadInfo::link_coords, false), w, changed, slotOf(shared, &Slots::links));
+        },
+        [&](TableWatch* w) {
+            return refreshTable(tables.lanes, map.lane, readLanesFromCSV, kNoLanesRead,
+                                boxIndexOver(&LaneInfo::lane_coords, false), w, changed, slotOf(shared, &Slots::lanes));
+        },
+        [&](TableWatch* w) {
+            return refreshTable(tables.inters, map.inters, readIntersectionsFromCSV, kNoIntersectionsRead,
+                                boxIndexOver(&InterInfo::inter_coords, true), w, changed,
+                                slotOf(shared, &Slots::inters));
+        },
+        [&](TableWatch* w) {
+            return refreshTable(tables.crosswalks, map.crosswalks, readCrosswalksFromCSV, kNoCrosswalksRead,
+                                boxIndexOver(&CrosswalkInfo::cross_coords, true), w, changed,
+                                slotOf(shared, &Slots::crosswalks));
+        },
+        [&](TableWatch* w) {
+            return refreshTable(tables.stoplines, map.stopline, readStopLinesFromCSV, kNoStoplinesRead,
+                                boxIndexOver(&StoplineInfo::stopline_coords, true), w, changed,
+                                slotOf(shared, &Slots::stoplines));
+        },
+        [&](TableWatch* w) {
+            return refreshTable(tables.trafficlights, map.trafficlight, readTrafficlightsFromCSV, kNoTrafficlightsRead,
+                                boxIndexOver(&TrafficlightInfo::trafficlight_coords, true), w, changed,
+                                slotOf(shared, &Slots::trafficlights));
+        },
+        [&](TableWatch* w) {
+            return refreshTable(tables.signs, map.sign, readSignalsFromCSV, kNoSignsRead, signIndex(), w, changed,
+                                slotOf(shared, &Slots::signs));
+        },
+    };
     Refreshed refreshed;
-    refreshed +=
-        refreshTable(tables.links, map.link, readRoadsFromCSV, kNoLinksRead,
-                     boxIndexOver(&RoadInfo::link_coords, false), watch, changed, slotOf(shared, &Slots::links));
-    refreshed +=
-        refreshTable(tables.lanes, map.lane, readLanesFromCSV, kNoLanesRead,
-                     boxIndexOver(&LaneInfo::lane_coords, false), watch, changed, slotOf(shared, &Slots::lanes));
-    refreshed +=
-        refreshTable(tables.inters, map.inters, readIntersectionsFromCSV, kNoIntersectionsRead,
-                     boxIndexOver(&InterInfo::inter_coords, true), watch, changed, slotOf(shared, &Slots::inters));
-    refreshed += refreshTable(tables.crosswalks, map.crosswalks, readCrosswalksFromCSV, kNoCrosswalksRead,
-                              boxIndexOver(&CrosswalkInfo::cross_coords, true), watch, changed,
-                              slotOf(shared, &Slots::crosswalks));
-    refreshed += refreshTable(tables.stoplines, map.stopline, readStopLinesFromCSV, kNoStoplinesRead,
-                              boxIndexOver(&StoplineInfo::stopline_coords, true), watch, changed,
-                              slotOf(shared, &Slots::stoplines));
-    refreshed += refreshTable(tables.trafficlights, map.trafficlight, readTrafficlightsFromCSV, kNoTrafficlightsRead,
-                              boxIndexOver(&TrafficlightInfo::trafficlight_coords, true), watch, changed,
-                              slotOf(shared, &Slots::trafficlights));
-    refreshed += refreshTable(tables.signs, map.sign, readSignalsFromCSV, kNoSignsRead, signIndex(), watch, changed,
-                              slotOf(shared, &Slots::signs));
+    if (!onThreads) {
+        for (const auto& table : refresh) refreshed += table(watch);
+        return refreshed;
+    }
+    if (watch != nullptr) {
+        for (const std::string* path :
+             {&map.link, &map.lane, &map.inters, &map.crosswalks, &map.stopline, &map.trafficlight, &map.sign})
+            watch->watchTable(*path);
+    }
+    std::vector<std::future<TableRefresh>> reads;
+    for (const auto& table : refresh) {
+        try {
+            reads.push_back(std::async(std::launch::async, table, nullptr));
+        } catch (const std::system_error&) {
+            reads.push_back(std::async(std::launch::deferred, table, nullptr));  // read by get() below
+        }
+    }
+    for (std::future<TableRefresh>& read : reads) refreshed += read.get();
     return refreshed;
 }
 
@@ -172,8 +209,8 @@ struct FastMapLookup::State {
     LookupScratch scratch;
 
     // Returns whether a table changed.
-    bool refresh() {
-        const Refreshed refreshed = refreshAll(tables, map, &watch, watch.mayHaveChanged(), shared);
+    bool refresh(bool onThreads = false) {
+        const Refreshed refreshed = refreshAll(tables, map, &watch, watch.mayHaveChanged(), shared, onThreads);
         tableReads += refreshed.reads;
         return refreshed.changed;
     }
@@ -190,6 +227,13 @@ FrameLookups FastMapLookup::lookUp(const Point& ego, MessageSink& sink) {
 
 std::shared_ptr<const LoadedMap> FastMapLookup::current() {
     if (state_->refresh() || !state_->snapshot) state_->snapshot = std::make_shared<const LoadedMap>(state_->tables);
+    return state_->snapshot;
+}
+
+std::shared_ptr<const LoadedMap> FastMapLookup::currentReadOnThreads() {
+    if (state_->snapshot) return current();
+    state_->refresh(true);
+    state_->snapshot = std::make_shared<const LoadedMap>(state_->tables);
     return state_->snapshot;
 }
 

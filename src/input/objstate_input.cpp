@@ -194,13 +194,45 @@ ObjStateLineReader::~ObjStateLineReader() {
 
 void ObjStateLineReader::readMore() {
     // What is left of the buffer, a part of a line, moves to its front.
-    buffer_.erase(0, begin_);
+    if (begin_ > 0) std::memmove(&buffer_[0], buffer_.data() + begin_, end_ - begin_);
     end_ -= begin_;
     begin_ = 0;
     if (buffer_.size() < end_ + kReadSize) buffer_.resize(end_ + kReadSize);
     const std::size_t n = std::fread(&buffer_[end_], 1, buffer_.size() - end_, file_);
     end_ += n;
     ended_ = n == 0;
+}
+
+std::size_t ObjStateLineReader::readLines(ObjStateLines& lines, std::size_t count) {
+    std::size_t read = 0;
+    while (read < count) {
+        // The whole lines in the buffer, up to count, copied at once.
+        const char* const from = buffer_.data() + begin_;
+        const char* const end = buffer_.data() + end_;
+        const char* at = from;
+        const std::size_t textStart = lines.text.size(), first = lines.lines.size();
+        for (; read < count; ++read) {
+            const auto* newline = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)));
+            if (newline == nullptr || static_cast<std::size_t>(newline - at) + 1 > kLibraryBlock) break;
+            lines.lines.push_back({textStart + static_cast<std::size_t>(at - from), ++lineNumber_});
+            at = newline + 1;
+        }
+        if (at == from) {
+            // No whole line there: read more, or the last line, the end or a line too long.
+            if (!readLine(lines)) break;
+            ++read;
+            continue;
+        }
+        lines.text.append(from, static_cast<std::size_t>(at - from));
+        begin_ += static_cast<std::size_t>(at - from);
+        // Each line ends at its line end, and a '\r' before it goes too.
+        for (std::size_t i = first; i < lines.lines.size(); ++i) {
+            const std::size_t lineEnd = (i + 1 < lines.lines.size() ? lines.lines[i + 1].start : lines.text.size()) - 1;
+            lines.text[lineEnd] = '\0';
+            if (lineEnd > lines.lines[i].start && lines.text[lineEnd - 1] == '\r') lines.text[lineEnd - 1] = '\0';
+        }
+    }
+    return read;
 }
 
 bool ObjStateLineReader::readLine(ObjStateLines& lines) {

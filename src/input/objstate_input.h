@@ -66,11 +66,14 @@ public:
 
     const ObjStateColumns& columns() const { return columns_; }
 
-    // Appends the next line to `lines`; false at the end of the input. A line too long for
-    // the library is the library's error, thrown with nothing appended.
-    bool readLine(ObjStateLines& lines);
+    // Appends the next `count` lines to `lines`, fewer at the end of the input; returns how
+    // many. A line too long for the library is the library's error, thrown after the lines
+    // before it were appended.
+    std::size_t readLines(ObjStateLines& lines, std::size_t count);
 
 private:
+    // One line appended; false at the end of the input.
+    bool readLine(ObjStateLines& lines);
     void readMore();
 
     std::FILE* file_ = nullptr;

@@ -165,9 +165,7 @@ void BatchPipeline::readAhead(ObjStateLineReader& reader, double xOffset, double
         batch.yOffset = yOffset;
         try {
             batch.lines.lines.reserve(rows);
-            while (batch.lines.lines.size() < rows && reader.readLine(batch.lines)) {
-            }
-            batch.endOfInput = batch.lines.lines.size() < rows;
+            batch.endOfInput = reader.readLines(batch.lines, rows) < rows;
         } catch (...) {
             // Thrown again by the writer after the rows before it.
             batch.readError = std::current_exception();
@@ -426,7 +424,7 @@ void InOrderWriter::writeLookedUpNow(const ObjStateRow& row, const LoadedMap& ma
 
 std::future<void> readTablesAhead(FastMapLookup& fast) {
     try {
-        return std::async(std::launch::async, [&fast] { fast.current(); });
+        return std::async(std::launch::async, [&fast] { fast.currentReadOnThreads(); });
     } catch (const std::system_error&) {
         return {};
     }

@@ -41,15 +41,27 @@ Reading rowByRow(const std::string& path) {
     return r;
 }
 
-Reading lineByLine(const std::string& path) {
+// The lines read `perRead` at a time, each read's split and parsed before the next.
+Reading lineByLine(const std::string& path, std::size_t perRead) {
     Reading r;
     try {
         ObjStateLineReader reader(path);
-        ObjStateLines lines;
-        for (std::size_t i = 0; reader.readLine(lines); ++i) {
-            ObjStateRow row;
-            parseObjStateLine(lines, i, reader.columns(), row);
-            r.rows.push_back(row);
+        for (;;) {
+            // A line the reader refuses comes after the lines before it, as the run takes them.
+            ObjStateLines lines;
+            std::exception_ptr refused;
+            try {
+                reader.readLines(lines, perRead);
+            } catch (...) {
+                refused = std::current_exception();
+            }
+            for (std::size_t i = 0; i < lines.lines.size(); ++i) {
+                ObjStateRow row;
+                parseObjStateLine(lines, i, reader.columns(), row);
+                r.rows.push_back(row);
+            }
+            if (refused) std::rethrow_exception(refused);
+            if (lines.lines.size() < perRead) break;
         }
     } catch (...) {
         r.error = errorText(std::current_exception());
@@ -108,15 +120,19 @@ TEST(ObjStateLines, ReadTheRowsAndErrorsOfTheLibrary) {
     test::TempDir dir;
     for (const Case& k : cases) {
         const std::string path = dir.write(std::string(k.name) + "/ObjState.csv", k.text);
-        const Reading want = rowByRow(path), got = lineByLine(path);
-        EXPECT_EQ(got.error, want.error) << k.name;
-        ASSERT_EQ(got.rows.size(), want.rows.size()) << k.name;
-        for (std::size_t i = 0; i < want.rows.size(); ++i)
-            EXPECT_TRUE(sameBits(got.rows[i], want.rows[i])) << k.name << ", row " << i;
+        const Reading want = rowByRow(path);
+        for (std::size_t perRead : {1, 7, 512}) {
+            const Reading got = lineByLine(path, perRead);
+            const std::string what = std::string(k.name) + ", " + std::to_string(perRead) + " lines a read";
+            EXPECT_EQ(got.error, want.error) << what;
+            ASSERT_EQ(got.rows.size(), want.rows.size()) << what;
+            for (std::size_t i = 0; i < want.rows.size(); ++i)
+                EXPECT_TRUE(sameBits(got.rows[i], want.rows[i])) << what << ", row " << i;
+        }
     }
     // A file that is not there, and a folder in place of the file.
     for (const std::string& path : {dir.file("none/ObjState.csv"), dir.path()}) {
-        const Reading want = rowByRow(path), got = lineByLine(path);
+        const Reading want = rowByRow(path), got = lineByLine(path, 512);
         EXPECT_FALSE(want.error.empty()) << path;
         EXPECT_EQ(got.error, want.error) << path;
     }
