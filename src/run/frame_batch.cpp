@@ -1,11 +1,30 @@
 #include "run/frame_batch.h"
 
+#include <charconv>
+#include <locale>
+
 #include "output/ego_annotation.h"
 #include "output/lane_export.h"
 
 namespace egomap {
 
-BatchFormatter::BatchFormatter(const std::ostream& out) : lines_(&appender_) {
+void appendFrameLine(std::string& text, double simFrame) {
+    char number[32];  // "%.6g" takes 13 characters at most: -1.23457e+308
+    const std::to_chars_result end =
+        std::to_chars(number, number + sizeof number, simFrame, std::chars_format::general, 6);
+    text += "simFrame";
+    text.append(number, end.ptr);
+    text += '\n';
+}
+
+bool writesDefaultNumbers(const std::ostream& out) {
+    const std::ios::fmtflags shaping =
+        std::ios::floatfield | std::ios::showpos | std::ios::showpoint | std::ios::uppercase;
+    return (out.flags() & shaping) == 0 && out.precision() == 6 && out.getloc() == std::locale::classic();
+}
+
+BatchFormatter::BatchFormatter(const std::ostream& out)
+    : lines_(&appender_), defaultNumbers_(writesDefaultNumbers(out)) {
     lines_.copyfmt(out);
     // What fails while formatting (a throwing locale, no memory) is thrown, never a batch with
     // lines missing: a helper's batch is then formatted again on the run's own thread, where it
@@ -80,7 +99,11 @@ void BatchFormatter::format(FrameBatch& batch, const MapGeneration& map) {
     bool anyWritten = false;
     int previousLane = 0;
     for (const ObjStateRow& row : batch.rows) {
-        lines_ << "simFrame" << row.simFrame << '\n';
+        // The stream's own formatting, unless to_chars gives the same text.
+        if (defaultNumbers_)
+            appendFrameLine(batch.frameLines, row.simFrame);
+        else
+            lines_ << "simFrame" << row.simFrame << '\n';
         batch.frameLineEnds.push_back(batch.frameLines.size());
         if (row.playerId != 1) continue;
         EgoFrameText frame;

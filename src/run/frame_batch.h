@@ -66,6 +66,13 @@ struct FrameBatch {
     void clear();
 };
 
+// Appends the frame line of a simFrame as a stream in its default number format and the
+// classic locale writes it: "simFrame", the value as printf's "%.6g", a line end.
+void appendFrameLine(std::string& text, double simFrame);
+
+// Whether `out` writes numbers in that format.
+bool writesDefaultNumbers(const std::ostream& out);
+
 // Looks up and formats batches; each thread has its own.
 class BatchFormatter {
 public:
@@ -91,6 +98,7 @@ private:
 
     Appender appender_;
     std::ostream lines_;
+    bool defaultNumbers_ = false;  // lines_ writes numbers as printf's "%.6g"
     LookupScratch scratch_;
 };
 
