@@ -10,9 +10,9 @@
 
 #include "cache/loaded_map.h"
 #include "cache/table_watch.h"
-#include "egomap/map/table_readers.h"
 #include "egomap/query/rules.h"
 #include "egomap/query/selections.h"
+#include "map/table_reading.h"
 #include "query/placeholders.h"
 #include "query/sign_selection.h"
 
@@ -78,48 +78,57 @@ struct Refreshed {
     }
 };
 
-// Brings every table of the map up to date, in query order; or, `onThreads`, all at once,
-// each on a thread of its own, every file told to the watch first, in query order.
+// The reader of a table, its rows on up to `threads` threads.
+template <class Record>
+auto readerOf(unsigned threads) {
+    return [threads](const std::string& path, MessageSink& sink) {
+        return readTableOnThreads<Record>(path, sink, threads);
+    };
+}
+
+// Brings every table of the map up to date, in query order; or, on more than one thread, all
+// at once, each on a thread of its own (every file told to the watch first, in query order),
+// the rows of a large one on up to `threads` threads.
 // Polylines (links, lanes) have no closing segment; polygons (areas, stop lines, lights) do.
 Refreshed refreshAll(LoadedMap& tables, const MapPaths& map, TableWatch* watch, bool changed,
-                     SharedMapTables* shared = nullptr, bool onThreads = false) {
+                     SharedMapTables* shared = nullptr, unsigned threads = 1) {
     using Slots = SharedMapTables::Slots;
     const std::function<TableRefresh(TableWatch*)> refresh[] = {
         [&](TableWatch* w) {
-            return refreshTable(tables.links, map.link, readRoadsFromCSV, kNoLinksRead,
+            return refreshTable(tables.links, map.link, readerOf<RoadInfo>(threads), kNoLinksRead,
                                 boxIndexOver(&RoadInfo::link_coords, false), w, changed, slotOf(shared, &Slots::links));
         },
         [&](TableWatch* w) {
-            return refreshTable(tables.lanes, map.lane, readLanesFromCSV, kNoLanesRead,
+            return refreshTable(tables.lanes, map.lane, readerOf<LaneInfo>(threads), kNoLanesRead,
                                 boxIndexOver(&LaneInfo::lane_coords, false), w, changed, slotOf(shared, &Slots::lanes));
         },
         [&](TableWatch* w) {
-            return refreshTable(tables.inters, map.inters, readIntersectionsFromCSV, kNoIntersectionsRead,
+            return refreshTable(tables.inters, map.inters, readerOf<InterInfo>(threads), kNoIntersectionsRead,
                                 boxIndexOver(&InterInfo::inter_coords, true), w, changed,
                                 slotOf(shared, &Slots::inters));
         },
         [&](TableWatch* w) {
-            return refreshTable(tables.crosswalks, map.crosswalks, readCrosswalksFromCSV, kNoCrosswalksRead,
+            return refreshTable(tables.crosswalks, map.crosswalks, readerOf<CrosswalkInfo>(threads), kNoCrosswalksRead,
                                 boxIndexOver(&CrosswalkInfo::cross_coords, true), w, changed,
                                 slotOf(shared, &Slots::crosswalks));
         },
         [&](TableWatch* w) {
-            return refreshTable(tables.stoplines, map.stopline, readStopLinesFromCSV, kNoStoplinesRead,
+            return refreshTable(tables.stoplines, map.stopline, readerOf<StoplineInfo>(threads), kNoStoplinesRead,
                                 boxIndexOver(&StoplineInfo::stopline_coords, true), w, changed,
                                 slotOf(shared, &Slots::stoplines));
         },
         [&](TableWatch* w) {
-            return refreshTable(tables.trafficlights, map.trafficlight, readTrafficlightsFromCSV, kNoTrafficlightsRead,
-                                boxIndexOver(&TrafficlightInfo::trafficlight_coords, true), w, changed,
-                                slotOf(shared, &Slots::trafficlights));
+            return refreshTable(tables.trafficlights, map.trafficlight, readerOf<TrafficlightInfo>(threads),
+                                kNoTrafficlightsRead, boxIndexOver(&TrafficlightInfo::trafficlight_coords, true), w,
+                                changed, slotOf(shared, &Slots::trafficlights));
         },
         [&](TableWatch* w) {
-            return refreshTable(tables.signs, map.sign, readSignalsFromCSV, kNoSignsRead, signIndex(), w, changed,
-                                slotOf(shared, &Slots::signs));
+            return refreshTable(tables.signs, map.sign, readerOf<SignalInfo>(threads), kNoSignsRead, signIndex(), w,
+                                changed, slotOf(shared, &Slots::signs));
         },
     };
     Refreshed refreshed;
-    if (!onThreads) {
+    if (threads <= 1) {
         for (const auto& table : refresh) refreshed += table(watch);
         return refreshed;
     }
@@ -209,8 +218,8 @@ struct FastMapLookup::State {
     LookupScratch scratch;
 
     // Returns whether a table changed.
-    bool refresh(bool onThreads = false) {
-        const Refreshed refreshed = refreshAll(tables, map, &watch, watch.mayHaveChanged(), shared, onThreads);
+    bool refresh(unsigned threads = 1) {
+        const Refreshed refreshed = refreshAll(tables, map, &watch, watch.mayHaveChanged(), shared, threads);
         tableReads += refreshed.reads;
         return refreshed.changed;
     }
@@ -230,9 +239,9 @@ std::shared_ptr<const LoadedMap> FastMapLookup::current() {
     return state_->snapshot;
 }
 
-std::shared_ptr<const LoadedMap> FastMapLookup::currentReadOnThreads() {
+std::shared_ptr<const LoadedMap> FastMapLookup::currentReadOnThreads(unsigned threads) {
     if (state_->snapshot) return current();
-    state_->refresh(true);
+    state_->refresh(threads);
     state_->snapshot = std::make_shared<const LoadedMap>(state_->tables);
     return state_->snapshot;
 }

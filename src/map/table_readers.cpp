@@ -1,8 +1,12 @@
 // The eight map table readers: one common reader driven by a description of each table.
 #include "egomap/map/table_readers.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <iterator>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <tuple>
 #include <type_traits>
 #include <vector>
@@ -13,6 +17,7 @@
 #include "egomap/map/schema.h"
 #include "egomap/map/table_names.h"
 #include "map/reader_texts.h"
+#include "map/table_reading.h"
 
 namespace egomap {
 
@@ -63,10 +68,71 @@ Failure convertRow(const RowCells& cells, const std::size_t (&positions)[N], Rec
     return failure;
 }
 
-// The common reader: the table's columns (egomap/map/schema.h) looked up in the header in
-// their order, then each row converted in that order.
+// Messages kept in order, for a piece of a table read on a thread of its own.
+struct KeptMessages final : MessageSink {
+    void write(const Message& message) override { messages.push_back(message); }
+    std::vector<Message> messages;
+};
+
 template <class Record>
-std::vector<Record> readTable(const std::string& path, MessageSink& sink) {
+struct RowsRead {
+    std::size_t firstLine = 0;  // of the piece's first line, counting the header as 1
+    std::vector<Record> records;
+    KeptMessages messages;
+};
+
+// A table's rows this small are read on one thread: threads would cost more than they save.
+constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
+
+// `text` cut into at most `threads` pieces of whole lines (each but the last ends after a
+// line feed) of about the same size and at least kPieceBytes, in order.
+std::vector<std::string_view> wholeLinePieces(std::string_view text, unsigned threads) {
+    const std::size_t count = std::max<std::size_t>(1, std::min<std::size_t>(threads, text.size() / kPieceBytes));
+    std::vector<std::string_view> pieces;
+    std::size_t begin = 0;
+    for (std::size_t i = 1; i < count && begin < text.size(); ++i) {
+        std::size_t end = text.find('\n', std::max(begin, text.size() * i / count));
+        end = end == std::string_view::npos ? text.size() : end + 1;
+        pieces.push_back(text.substr(begin, end - begin));
+        begin = end;
+    }
+    pieces.push_back(text.substr(begin));
+    return pieces;
+}
+
+// The rows of one piece of a table, its first line numbered firstLine + 1 in the file.
+template <class Record, std::size_t N>
+void readRows(std::string_view text, std::size_t firstLine, const std::string& path, const std::size_t (&positions)[N],
+              std::size_t lastPosition, std::vector<Record>& records, MessageSink& sink) {
+    LineCursor lines(text);
+    std::string_view line;
+    RowCells cells;
+    while (lines.next(line)) {
+        const std::size_t lineNumber = firstLine + lines.lineNumber();
+        cells.split(line);
+        if (cells.size() <= lastPosition) {
+            sink.write({message_code::kRowTooShort, Severity::error,
+                        std::string(reader_text::kRowTooShort) + std::string(line), path, lineNumber});
+            continue;
+        }
+        Record record;
+        const RowSource source{sink, path, lineNumber};
+        const Failure failure = convertRow(cells, positions, record, source);
+        if (failure != Failure::none) {
+            sink.write({message_code::kParseError, Severity::error,
+                        std::string(reader_text::kParseError) + std::string(line) +
+                            std::string(reader_text::kParseErrorDetail) + describe(failure),
+                        path, lineNumber});
+            continue;
+        }
+        records.push_back(std::move(record));
+    }
+}
+
+// The common reader: the table's columns (egomap/map/schema.h) looked up in the header in
+// their order, then each row converted in that order, the rows on up to `threads` threads.
+template <class Record>
+std::vector<Record> readTable(const std::string& path, MessageSink& sink, unsigned threads) {
     constexpr std::size_t N = kColumnCount<Record>;
     constexpr auto kNames = columnNamesOf<Record>();
     const char* const word = Schema<Record>::word;
@@ -104,25 +170,41 @@ std::vector<Record> readTable(const std::string& path, MessageSink& sink) {
         if (found > lastPosition) lastPosition = found;
     }
 
-    RowCells cells;
-    while (lines.next(line)) {
-        cells.split(line);
-        if (cells.size() <= lastPosition) {
-            sink.write({message_code::kRowTooShort, Severity::error,
-                        std::string(reader_text::kRowTooShort) + std::string(line), path, lines.lineNumber()});
-            continue;
+    // The rows after the header, in pieces of whole lines on up to `threads` threads, each
+    // piece's records and messages kept apart and joined in file order.
+    const std::string_view rows = std::string_view(content).substr(lines.consumed());
+    const std::vector<std::string_view> pieces = wholeLinePieces(rows, threads);
+    std::vector<RowsRead<Record>> read(pieces.size());
+    std::size_t firstLine = 1;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        read[i].firstLine = firstLine;
+        firstLine += static_cast<std::size_t>(std::count(pieces[i].begin(), pieces[i].end(), '\n'));
+    }
+    auto readPiece = [&](std::size_t i) {
+        readRows(pieces[i], read[i].firstLine, path, positions, lastPosition, read[i].records, read[i].messages);
+    };
+    std::vector<std::thread> helpers;
+    std::size_t inlineFrom = 1;
+    for (std::size_t i = 1; i < pieces.size(); ++i, ++inlineFrom) {
+        try {
+            helpers.emplace_back(readPiece, i);
+        } catch (const std::system_error&) {
+            break;  // the rest on this thread
         }
-        Record record;
-        const RowSource source{sink, path, lines.lineNumber()};
-        const Failure failure = convertRow(cells, positions, record, source);
-        if (failure != Failure::none) {
-            sink.write({message_code::kParseError, Severity::error,
-                        std::string(reader_text::kParseError) + std::string(line) +
-                            std::string(reader_text::kParseErrorDetail) + describe(failure),
-                        path, lines.lineNumber()});
-            continue;
-        }
-        records.push_back(std::move(record));
+    }
+    readPiece(0);
+    for (std::size_t i = inlineFrom; i < pieces.size(); ++i) readPiece(i);
+    for (std::thread& helper : helpers) helper.join();
+    if (read.size() == 1) {
+        for (const Message& message : read[0].messages.messages) sink.write(message);
+        return std::move(read[0].records);
+    }
+    std::size_t total = 0;
+    for (const RowsRead<Record>& piece : read) total += piece.records.size();
+    records.reserve(total);
+    for (RowsRead<Record>& piece : read) {
+        for (const Message& message : piece.messages.messages) sink.write(message);
+        std::move(piece.records.begin(), piece.records.end(), std::back_inserter(records));
     }
     return records;
 }
@@ -130,28 +212,42 @@ std::vector<Record> readTable(const std::string& path, MessageSink& sink) {
 }  // namespace
 
 std::vector<InterInfo> readIntersectionsFromCSV(const std::string& path, MessageSink& sink) {
-    return readTable<InterInfo>(path, sink);
+    return readTable<InterInfo>(path, sink, 1);
 }
 std::vector<CrosswalkInfo> readCrosswalksFromCSV(const std::string& path, MessageSink& sink) {
-    return readTable<CrosswalkInfo>(path, sink);
+    return readTable<CrosswalkInfo>(path, sink, 1);
 }
 std::vector<TrafficlightInfo> readTrafficlightsFromCSV(const std::string& path, MessageSink& sink) {
-    return readTable<TrafficlightInfo>(path, sink);
+    return readTable<TrafficlightInfo>(path, sink, 1);
 }
 std::vector<RoadInfo> readRoadsFromCSV(const std::string& path, MessageSink& sink) {
-    return readTable<RoadInfo>(path, sink);
+    return readTable<RoadInfo>(path, sink, 1);
 }
 std::vector<LaneInfo> readLanesFromCSV(const std::string& path, MessageSink& sink) {
-    return readTable<LaneInfo>(path, sink);
+    return readTable<LaneInfo>(path, sink, 1);
 }
 std::vector<SignalInfo> readSignalsFromCSV(const std::string& path, MessageSink& sink) {
-    return readTable<SignalInfo>(path, sink);
+    return readTable<SignalInfo>(path, sink, 1);
 }
 std::vector<StoplineInfo> readStopLinesFromCSV(const std::string& path, MessageSink& sink) {
-    return readTable<StoplineInfo>(path, sink);
+    return readTable<StoplineInfo>(path, sink, 1);
 }
 std::vector<ArrowInfo> readArrowsFromCSV(const std::string& path, MessageSink& sink) {
-    return readTable<ArrowInfo>(path, sink);
+    return readTable<ArrowInfo>(path, sink, 1);
 }
+
+template <class Record>
+std::vector<Record> readTableOnThreads(const std::string& path, MessageSink& sink, unsigned threads) {
+    return readTable<Record>(path, sink, threads);
+}
+
+template std::vector<InterInfo> readTableOnThreads(const std::string&, MessageSink&, unsigned);
+template std::vector<CrosswalkInfo> readTableOnThreads(const std::string&, MessageSink&, unsigned);
+template std::vector<TrafficlightInfo> readTableOnThreads(const std::string&, MessageSink&, unsigned);
+template std::vector<RoadInfo> readTableOnThreads(const std::string&, MessageSink&, unsigned);
+template std::vector<LaneInfo> readTableOnThreads(const std::string&, MessageSink&, unsigned);
+template std::vector<SignalInfo> readTableOnThreads(const std::string&, MessageSink&, unsigned);
+template std::vector<StoplineInfo> readTableOnThreads(const std::string&, MessageSink&, unsigned);
+template std::vector<ArrowInfo> readTableOnThreads(const std::string&, MessageSink&, unsigned);
 
 }  // namespace egomap

@@ -422,9 +422,9 @@ void InOrderWriter::writeLookedUpNow(const ObjStateRow& row, const LoadedMap& ma
 
 }  // namespace
 
-std::future<void> readTablesAhead(FastMapLookup& fast) {
+std::future<void> readTablesAhead(FastMapLookup& fast, unsigned threads) {
     try {
-        return std::async(std::launch::async, [&fast] { fast.currentReadOnThreads(); });
+        return std::async(std::launch::async, [&fast, threads] { fast.currentReadOnThreads(threads); });
     } catch (const std::system_error&) {
         return {};
     }

@@ -33,9 +33,10 @@ void runFramesInParallel(ObjStateLineReader& reader, const RunRequest& request, 
                          std::future<void>& tablesAhead);
 
 // Brings the tables up to date (fast.current()) on a thread of its own, so that they are read
-// while the recording and the outputs are opened; nothing is written, the messages are kept
-// for the frames. Wait for it before anything else uses `fast`. No future when no thread
-// could be started: the run then reads the tables itself.
-std::future<void> readTablesAhead(FastMapLookup& fast);
+// while the recording and the outputs are opened, all at once and the rows of large ones on
+// up to `threads` threads; nothing is written, the messages are kept for the frames. Wait for
+// it before anything else uses `fast`. No future when no thread could be started: the run
+// then reads the tables itself.
+std::future<void> readTablesAhead(FastMapLookup& fast, unsigned threads);
 
 }  // namespace egomap

@@ -104,7 +104,7 @@ int runChecked(const RunRequest& request, RunContext& context, MapLookup lookup,
     if (lookup == MapLookup::fast && threads > 1) {
         // On threads the tables are read while the recording and the outputs are opened.
         FastMapLookup fast(map, shared);
-        std::future<void> tables = readTablesAhead(fast);
+        std::future<void> tables = readTablesAhead(fast, threads);
         return runChecked<LineByLine>(
             request, context, [&](ObjStateLineReader& reader, EgoMapWriter& egoMap, LaneMapWriter& laneMap) {
                 runFramesInParallel(reader, request, fast, context, egoMap, laneMap, threads, tables);

@@ -1,11 +1,13 @@
 // The eight map table readers: records, row checks and the exact messages they write.
+#include "egomap/map/table_readers.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <functional>
 #include <iostream>
 
-#include "egomap/map/table_readers.h"
+#include "map/table_reading.h"
 #include "support/test_support.h"
 
 namespace egomap {
@@ -189,7 +191,9 @@ TEST(TableReaders, HeaderNamesAreCleanedOfQuotesAndBlanksAndMatchedExactly) {
         {"cross_id,cross_coords\t\n1,\"[[1,2]]\"\n", 0, "人行横道信息csv文件中未找到列名为 cross_coords 的列。\n"},
         // A carriage return stays on the last name; a byte-order mark on the first.
         {"cross_id,cross_coords\r\n1,\"[[1,2]]\"\r\n", 0, "人行横道信息csv文件中未找到列名为 cross_coords 的列。\n"},
-        {"\xEF\xBB\xBF" "cross_id,cross_coords\n1,\"[[1,2]]\"\n", 0, "人行横道信息csv文件中未找到列名为 cross_id 的列。\n"},
+        {"\xEF\xBB\xBF"
+         "cross_id,cross_coords\n1,\"[[1,2]]\"\n",
+         0, "人行横道信息csv文件中未找到列名为 cross_id 的列。\n"},
         {"cross_coords,cross_id,note\r\n\"[[1,2]]\",1\r\n2\r\n", 1, "字段数量不足，跳过行: 2\r\n"},
     };
     for (const Case& c : cases) {
@@ -204,8 +208,9 @@ TEST(TableReaders, HeaderNamesAreCleanedOfQuotesAndBlanksAndMatchedExactly) {
 }
 
 TEST(TableReaders, OnlyTheFirstMissingColumnIsReported) {
-    auto lanes = readText(readLanesFromCSV, "lane_id,lane_length,lane_type,lane_turn,lane_ref_link,lane_speed_max,"
-                                            "lane_speed_min\n1,2,3,5,6,7,8\n");
+    auto lanes = readText(readLanesFromCSV,
+                          "lane_id,lane_length,lane_type,lane_turn,lane_ref_link,lane_speed_max,"
+                          "lane_speed_min\n1,2,3,5,6,7,8\n");
     EXPECT_TRUE(lanes.records.empty());
     EXPECT_EQ(lanes.err, "车道信息csv文件中未找到列名为 lane_width 的列。\n");
     auto arrows = readText(readArrowsFromCSV, "arrow_id,arrow_ref_lane,arrow_direction\n1,2,3\n");
@@ -223,11 +228,11 @@ TEST(TableReaders, RowsAreSplitAtCommasOutsideQuotes) {
     const std::string header = "cross_id,cross_coords\n";
     const Case cases[] = {
         {"5,\"[[1,2],[3,4]]\"", {5}, {{1, 2, 0}, {3, 4, 0}}, ""},
-        {"5,[[1,2],[3,4]]", {5}, {{0, 0, 0}}, ""},             // unquoted: the cell is "[[1"
-        {"5,\"[[1,2]]\",", {5}, {{1, 2, 0}}, ""},                // trailing comma: one more, empty, cell
-        {"5,\"[[1,2]]\",x,y,z", {5}, {{1, 2, 0}}, ""},           // cells beyond the header are ignored
-        {"\"5\",\"[[1,\"\"2]]\"", {5}, {{1, 2, 0}}, ""},         // two quotes in a row switch twice
-        {"5,", {5}, {}, ""},                                     // an empty list cell is an empty list
+        {"5,[[1,2],[3,4]]", {5}, {{0, 0, 0}}, ""},        // unquoted: the cell is "[[1"
+        {"5,\"[[1,2]]\",", {5}, {{1, 2, 0}}, ""},         // trailing comma: one more, empty, cell
+        {"5,\"[[1,2]]\",x,y,z", {5}, {{1, 2, 0}}, ""},    // cells beyond the header are ignored
+        {"\"5\",\"[[1,\"\"2]]\"", {5}, {{1, 2, 0}}, ""},  // two quotes in a row switch twice
+        {"5,", {5}, {}, ""},                              // an empty list cell is an empty list
         {"5", {}, {}, "字段数量不足，跳过行: 5\n"},
         {"", {}, {}, "字段数量不足，跳过行: \n"},
         {"\"5,[[1,2]]\"", {}, {}, "字段数量不足，跳过行: \"5,[[1,2]]\"\n"},  // a comma inside quotes
@@ -291,14 +296,10 @@ TEST(TableReaders, LaneNumbersUseTheIntegerAndDecimalConversions) {
         const char* failure;
     };
     const Case cases[] = {
-        {"1,10,0,3.5,0,0,1e2,0,", true, 3.5, 1, ""},
-        {"1,10,0, 0x1p2 ,0,0,60,0,", true, 4, 60, ""},
-        {"1,10,0,3.5m,0,0,+60,0,", true, 3.5, 60, ""},
-        {"1,10,0,abc,0,0,60,0,", false, 0, 0, "stod"},
-        {"1,10,0,1e999,0,0,60,0,", false, 0, 0, "stod"},
-        {"1,10,0,1e-999,0,0,60,0,", false, 0, 0, "stod"},
-        {"1,10,0,3.5,0,0,.5,0,", false, 0, 0, "stoi"},
-        {"1,10,0,3.5,0,0,2147483648,0,", false, 0, 0, "stoi"},
+        {"1,10,0,3.5,0,0,1e2,0,", true, 3.5, 1, ""},     {"1,10,0, 0x1p2 ,0,0,60,0,", true, 4, 60, ""},
+        {"1,10,0,3.5m,0,0,+60,0,", true, 3.5, 60, ""},   {"1,10,0,abc,0,0,60,0,", false, 0, 0, "stod"},
+        {"1,10,0,1e999,0,0,60,0,", false, 0, 0, "stod"}, {"1,10,0,1e-999,0,0,60,0,", false, 0, 0, "stod"},
+        {"1,10,0,3.5,0,0,.5,0,", false, 0, 0, "stoi"},   {"1,10,0,3.5,0,0,2147483648,0,", false, 0, 0, "stoi"},
         {"1,,0,abc,0,0,60,0,", false, 0, 0, "stod"},  // the length fails first, also "stod"
         {"x,10,0,abc,0,0,60,0,", false, 0, 0, "stoi"},
     };
@@ -322,11 +323,20 @@ TEST(TableReaders, LinkSpeedsAreDecimalsTruncatedTowardZero) {
         int value;
     };
     const Case cases[] = {
-        {"1e2", true, 100},          {".5", true, 0},         {"-7.9", true, -7},
-        {"60km/h", true, 60},        {"0x10", true, 16},      {"2147483647.9", true, 2147483647},
-        {"-2147483648.9", true, -2147483647 - 1},             {"2147483648", false, 0},
-        {"-2147483649", false, 0},   {"inf", false, 0},       {"-infinity", false, 0},
-        {"nan", false, 0},           {"1e999", false, 0},     {"", false, 0},
+        {"1e2", true, 100},
+        {".5", true, 0},
+        {"-7.9", true, -7},
+        {"60km/h", true, 60},
+        {"0x10", true, 16},
+        {"2147483647.9", true, 2147483647},
+        {"-2147483648.9", true, -2147483647 - 1},
+        {"2147483648", false, 0},
+        {"-2147483649", false, 0},
+        {"inf", false, 0},
+        {"-infinity", false, 0},
+        {"nan", false, 0},
+        {"1e999", false, 0},
+        {"", false, 0},
         {"fast", false, 0},
     };
     for (const Case& c : cases) {
@@ -340,6 +350,58 @@ TEST(TableReaders, LinkSpeedsAreDecimalsTruncatedTowardZero) {
             EXPECT_EQ(r.records[0].link_speed_max, c.value) << c.speed;
         } else {
             EXPECT_EQ(r.err, "解析错误，跳过行: " + row.substr(0, row.size() - 1) + "\n错误信息: stod\n") << c.speed;
+        }
+    }
+}
+
+}  // namespace egomap
+
+namespace egomap {
+
+namespace {
+
+struct KeptSink final : MessageSink {
+    void write(const Message& message) override { messages.push_back(message); }
+    std::vector<Message> messages;
+};
+
+}  // namespace
+
+// A large table read with its rows over threads: the records and the messages, in their
+// order and with their lines, of one thread; the pieces meet inside odd rows too.
+TEST(TableReaders, RowsOverThreadsAreThoseOfOneThread) {
+    const std::string good = "7,90,1,3.5,1,1001,50,0,\"[[-100, -1.75], [-90, -1.75], [-80, -1.75]]\"\n";
+    const std::string odd[] = {
+        "8,90,1,x,1,1001,50,0,\"[[0, 0]]\"\n",              // a number that is not one
+        "9,90\n",                                           // too short
+        "10,90,1,3.5,1,\"[1, a, 2]\",50,0,\"[[0, 0]]\"\n",  // a reference list with an element that is none
+        "11,90,1,3.5,1,1001,50,0,\"[[1, 2]]\"\r\n",         // a carriage return before the line feed
+        "\n",                                               // an empty line
+    };
+    std::string text =
+        "lane_id,lane_length,lane_type,lane_width,lane_turn,lane_ref_link,lane_speed_max,lane_speed_min,"
+        "lane_coords\n";
+    for (int i = 0; text.size() < (std::size_t{7} << 20); ++i) text += i % 97 == 0 ? odd[(i / 97) % 5] : good;
+    text += "12,90,1,3.5,1,1001,50,0,\"[[5, 6]]\"";  // the last line without its line feed
+    TempDir dir;
+    const std::string path = dir.write("hd_lane.csv", text);
+    KeptSink one;
+    const std::vector<LaneInfo> want = readLanesFromCSV(path, one);
+    ASSERT_GT(one.messages.size(), 100u);
+    EXPECT_EQ(one.messages.front().line, 2u);  // the first row's bad number
+    for (unsigned threads : {2u, 3u, 7u}) {
+        KeptSink many;
+        const std::vector<LaneInfo> got = readTableOnThreads<LaneInfo>(path, many, threads);
+        ASSERT_EQ(got.size(), want.size()) << threads;
+        for (std::size_t i = 0; i < want.size(); ++i) {
+            ASSERT_EQ(got[i].lane_id, want[i].lane_id) << threads << " threads, record " << i;
+            ASSERT_EQ(xyz(got[i].lane_coords), xyz(want[i].lane_coords)) << threads << " threads, record " << i;
+        }
+        ASSERT_EQ(many.messages.size(), one.messages.size()) << threads;
+        for (std::size_t i = 0; i < one.messages.size(); ++i) {
+            EXPECT_EQ(many.messages[i].code, one.messages[i].code) << threads << " threads, message " << i;
+            EXPECT_EQ(many.messages[i].text, one.messages[i].text) << threads << " threads, message " << i;
+            EXPECT_EQ(many.messages[i].line, one.messages[i].line) << threads << " threads, message " << i;
         }
     }
 }

@@ -87,8 +87,9 @@ public:
     // The tables brought up to date as lookUp does, without a lookup or a message; the same
     // pointer as last time unless a table changed since.
     std::shared_ptr<const LoadedMap> current();
-    // The same; the first time, the tables are read at once, each on a thread of its own.
-    std::shared_ptr<const LoadedMap> currentReadOnThreads();
+    // The same; the first time, with more than one thread, the tables are read at once, each
+    // on a thread of its own, and the rows of a large one on up to `threads` threads.
+    std::shared_ptr<const LoadedMap> currentReadOnThreads(unsigned threads);
 
     // How many times a table was read so far.
     std::size_t tableReads() const;

@@ -21,6 +21,8 @@ public:
     bool next(std::string_view& line);
     // The 1-based number of the line next() gave last (0 before the first).
     std::size_t lineNumber() const { return lineNumber_; }
+    // How much of the text the lines given so far took, their line feeds included.
+    std::size_t consumed() const { return pos_ < text_.size() ? pos_ : text_.size(); }
 
 private:
     std::string_view text_;
