@@ -311,9 +311,10 @@ LinkAssignment groupLinks(const std::vector<const Lanelet*>& lanes, const std::v
             trimStart[to] = std::max(trimStart[to], distanceToPolyline(centre.back(), result.links[from].line));
         }
     }
+    // A short link between two others may need most of its length trimmed; its middle fifth stays.
     for (std::size_t l = 0; l < result.links.size(); ++l) {
         std::vector<Vec2>& line = result.links[l].line;
-        const double length = polylineLength(line), most = 0.2 * length;
+        const double length = polylineLength(line), most = 0.4 * length;
         line = cutPolyline(line, std::min(trimStart[l], most), length - std::min(trimEnd[l], most));
     }
     for (std::size_t k = 0; k < stacked.size(); ++k) {
