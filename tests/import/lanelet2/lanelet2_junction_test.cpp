@@ -161,6 +161,37 @@ TEST(Lanelet2Links, AShortLinkBetweenLaneGroupsStopsShortOfBothNeighbours) {
     expectLaneCentresFindTheirLink(map, [](const Point&) { return false; });
 }
 
+// An eastbound lane 3 m wide (y = 3 to 6) from x = 0 to 50 (lanelet 1), going on as the
+// second of four lanes from 50 to 100 (lanelets 2 to 5 from the right, edge lines y = 0, 3, 6,
+// 9, 12): the four lanes' line runs at y = 6, 4.5 m from the outer lanes' centres.
+std::string oneLaneWideningToFour() {
+    OsmMap osm;
+    const auto node = [](int k, int i) { return std::to_string(100 + k * 10 + i); };
+    const auto way = [](int k, int i) { return std::to_string(1000 + k * 10 + i); };
+    for (int k = 0; k < 5; ++k)
+        for (int i = 0; i < 3; ++i) osm.node(node(k, i), 50.0 * i, 3.0 * k);
+    for (int k = 0; k < 5; ++k)
+        for (int i = 0; i < 2; ++i)
+            if (i == 1 || k == 1 || k == 2) osm.way(way(k, i), {node(k, i), node(k, i + 1)});
+    osm.lanelet("1", way(2, 0), way(1, 0));
+    for (int k = 0; k < 4; ++k) osm.lanelet(std::to_string(2 + k), way(k + 1, 1), way(k, 1));
+    return osm.text();
+}
+
+TEST(Lanelet2Links, ALinkEndingAtAWiderOneGivesWayToItsOuterLanesToo) {
+    const Imported imported = importOsm(oneLaneWideningToFour());
+    const ImportedMap& map = imported.map;
+    EXPECT_EQ(imported.faults, 0u) << imported.messages;
+    ASSERT_EQ(map.lanes.size(), 5u);
+    // The single lane's line stops short of where the outermost new lanes start by as much as
+    // they lie beside their own link's line (4.5 m), not only by what the lane it goes on as
+    // needs (1.5 m): a pose on an outer lane past the change finds its own link. The poses
+    // within a metre of the change may still find the other one.
+    const RoadInfo& single = linkOfLane(map, laneFrom(map, "relation/1"));
+    EXPECT_NEAR(single.link_coords.back().x, 50 - std::sqrt(4.5 * 4.5 - 3 * 3), 1e-9);
+    expectLaneCentresFindTheirLink(map, [](const Point& pose) { return std::fabs(pose.x - 50) < 1; });
+}
+
 TEST(Lanelet2Approaches, StopLineAndLightNameTheApproachWhicheverLaneletNamesTheRule) {
     const struct {
         bool namedPast;
