@@ -57,6 +57,37 @@ const RoadInfo& linkOfLane(const ImportedMap& map, const LaneInfo& lane) {
     throw std::runtime_error("lane " + std::to_string(lane.lane_id) + " names no link");
 }
 
+const LaneInfo& laneFrom(const ImportedMap& map, const std::string& source) {
+    for (const auto& lane : map.lanes)
+        if (lane.source_id == source) return lane.record;
+    throw std::runtime_error("no lane from " + source);
+}
+
+// The run's own link match, on the written tables, for poses every metre on every lane's
+// centre, heading along it: each finds its lane's link (the poses `skip` names aside).
+template <typename Skip>
+void expectLaneCentresFindTheirLink(const ImportedMap& map, Skip skip) {
+    TempDir dir;
+    egomap::import::writeMap(map, dir.file("map"));
+    const std::string links = dir.file("map/hd_link.csv");
+    for (const auto& lane : map.lanes) {
+        const std::vector<Point>& c = lane.record.lane_coords;
+        for (std::size_t i = 1; i < c.size(); ++i) {
+            const double dx = c[i].x - c[i - 1].x, dy = c[i].y - c[i - 1].y;
+            const int steps = std::max(1, static_cast<int>(std::hypot(dx, dy)));
+            for (int s = 0; s < steps; ++s) {
+                const double t = (s + 0.5) / steps;
+                const Point pose(c[i - 1].x + t * dx, c[i - 1].y + t * dy, std::atan2(dy, dx));
+                if (skip(pose)) continue;
+                const std::vector<RoadInfo> matched = getLink(links, pose);
+                ASSERT_EQ(matched.size(), 1u);
+                EXPECT_EQ(matched[0].link_id, lane.record.lane_ref_link)
+                    << lane.source_id << " at (" << pose.x << ", " << pose.y << ")";
+            }
+        }
+    }
+}
+
 TEST(Lanelet2Links, FollowTheLaneGroupAndEveryLaneCentreFindsItsLanesLink) {
     const Imported imported = importOsm(laneAddedAndFork());
     const ImportedMap& map = imported.map;
@@ -88,35 +119,78 @@ TEST(Lanelet2Links, FollowTheLaneGroupAndEveryLaneCentreFindsItsLanesLink) {
     EXPECT_EQ(widened.link_lanenum, 3);
     for (const Point& p : widened.link_coords) EXPECT_EQ(p.y, 5.25);
 
-    // The run's own link match, on the written tables, for poses every metre on every lane's
-    // centre, heading along it. Where the group changes, one link's line cannot stop short of
-    // the next by what every lane needs (lanes 3 and 4 go on 3.5 m and 0 m from the next line):
-    // the poses half a metre either side of it may find the other link.
-    TempDir dir;
-    egomap::import::writeMap(map, dir.file("map"));
-    const std::string links = dir.file("map/hd_link.csv");
-    for (const auto& [source, lane] : lanes) {
-        const std::vector<Point>& c = lane->lane_coords;
-        for (std::size_t i = 1; i < c.size(); ++i) {
-            const double dx = c[i].x - c[i - 1].x, dy = c[i].y - c[i - 1].y;
-            const int steps = std::max(1, static_cast<int>(std::hypot(dx, dy)));
-            for (int s = 0; s < steps; ++s) {
-                const double t = (s + 0.5) / steps;
-                const Point pose(c[i - 1].x + t * dx, c[i - 1].y + t * dy, std::atan2(dy, dx));
-                if (std::fabs(pose.x - 100) < 1 || std::fabs(pose.x - 150) < 1) continue;
-                const std::vector<RoadInfo> matched = getLink(links, pose);
-                ASSERT_EQ(matched.size(), 1u);
-                EXPECT_EQ(matched[0].link_id, lane->lane_ref_link)
-                    << source << " at (" << pose.x << ", " << pose.y << ")";
-            }
-        }
-    }
+    // Where the group changes, one link's line cannot stop short of the next by what every lane
+    // needs (lanes 3 and 4 go on 3.5 m and 0 m from the next line): the poses half a metre either
+    // side of it may find the other link.
+    expectLaneCentresFindTheirLink(
+        map, [](const Point& pose) { return std::fabs(pose.x - 100) < 1 || std::fabs(pose.x - 150) < 1; });
 }
 
-const LaneInfo& laneFrom(const ImportedMap& map, const std::string& source) {
-    for (const auto& lane : map.lanes)
-        if (lane.source_id == source) return lane.record;
-    throw std::runtime_error("no lane from " + source);
+// An eastbound road, lanes 3.5 m wide: two lanes from x = 0 to 50 (lanelets 1 left, 2 right),
+// the right lane dropped for a single lane of 6 m (lanelet 3), then two lanes again to 100
+// (lanelets 4 left, 5 right). Edge lines: y = 0, 3.5, 7.
+std::string shortSingleLaneBetweenTwoLanes() {
+    OsmMap osm;
+    const double xs[4] = {0, 50, 56, 100};
+    const auto node = [](int k, int i) { return std::to_string(100 + k * 10 + i); };
+    const auto way = [](int k, int i) { return std::to_string(1000 + k * 10 + i); };
+    for (int k = 0; k < 3; ++k)
+        for (int i = 0; i < 4; ++i) osm.node(node(k, i), xs[i], 3.5 * k);
+    for (int k = 0; k < 3; ++k)
+        for (int i = 0; i < 3; ++i)
+            if (k > 0 || i != 1) osm.way(way(k, i), {node(k, i), node(k, i + 1)});
+    osm.lanelet("1", way(2, 0), way(1, 0)).lanelet("2", way(1, 0), way(0, 0));
+    osm.lanelet("3", way(2, 1), way(1, 1));
+    osm.lanelet("4", way(2, 2), way(1, 2)).lanelet("5", way(1, 2), way(0, 2));
+    return osm.text();
+}
+
+TEST(Lanelet2Links, AShortLinkBetweenLaneGroupsStopsShortOfBothNeighbours) {
+    const Imported imported = importOsm(shortSingleLaneBetweenTwoLanes());
+    const ImportedMap& map = imported.map;
+    EXPECT_EQ(imported.faults, 0u) << imported.messages;
+    ASSERT_EQ(map.lanes.size(), 5u);
+    // The single lane's line (y = 5.25) starts 1.75 m past the two lanes' line (y = 3.5), and
+    // ends as far before the next two lanes' line: poses on the lanes either side of a change
+    // lie nearer their own link's line, though the short link gives up more than a fifth of
+    // its length at each end.
+    const RoadInfo& single = linkOfLane(map, laneFrom(map, "relation/3"));
+    EXPECT_EQ(single.link_lanenum, 1);
+    ASSERT_GE(single.link_coords.size(), 2u);
+    EXPECT_DOUBLE_EQ(single.link_coords.front().x, 51.75);
+    EXPECT_DOUBLE_EQ(single.link_coords.back().x, 54.25);
+    expectLaneCentresFindTheirLink(map, [](const Point&) { return false; });
+}
+
+// An eastbound lane 3 m wide (y = 3 to 6) from x = 0 to 50 (lanelet 1), going on as the
+// second of four lanes from 50 to 100 (lanelets 2 to 5 from the right, edge lines y = 0, 3, 6,
+// 9, 12): the four lanes' line runs at y = 6, 4.5 m from the outer lanes' centres.
+std::string oneLaneWideningToFour() {
+    OsmMap osm;
+    const auto node = [](int k, int i) { return std::to_string(100 + k * 10 + i); };
+    const auto way = [](int k, int i) { return std::to_string(1000 + k * 10 + i); };
+    for (int k = 0; k < 5; ++k)
+        for (int i = 0; i < 3; ++i) osm.node(node(k, i), 50.0 * i, 3.0 * k);
+    for (int k = 0; k < 5; ++k)
+        for (int i = 0; i < 2; ++i)
+            if (i == 1 || k == 1 || k == 2) osm.way(way(k, i), {node(k, i), node(k, i + 1)});
+    osm.lanelet("1", way(2, 0), way(1, 0));
+    for (int k = 0; k < 4; ++k) osm.lanelet(std::to_string(2 + k), way(k + 1, 1), way(k, 1));
+    return osm.text();
+}
+
+TEST(Lanelet2Links, ALinkEndingAtAWiderOneGivesWayToItsOuterLanesToo) {
+    const Imported imported = importOsm(oneLaneWideningToFour());
+    const ImportedMap& map = imported.map;
+    EXPECT_EQ(imported.faults, 0u) << imported.messages;
+    ASSERT_EQ(map.lanes.size(), 5u);
+    // The single lane's line stops short of where the outermost new lanes start by as much as
+    // they lie beside their own link's line (4.5 m), not only by what the lane it goes on as
+    // needs (1.5 m): a pose on an outer lane past the change finds its own link. The poses
+    // within a metre of the change may still find the other one.
+    const RoadInfo& single = linkOfLane(map, laneFrom(map, "relation/1"));
+    EXPECT_NEAR(single.link_coords.back().x, 50 - std::sqrt(4.5 * 4.5 - 3 * 3), 1e-9);
+    expectLaneCentresFindTheirLink(map, [](const Point& pose) { return std::fabs(pose.x - 50) < 1; });
 }
 
 TEST(Lanelet2Approaches, StopLineAndLightNameTheApproachWhicheverLaneletNamesTheRule) {

@@ -176,6 +176,25 @@ std::vector<Vec2> cutPolyline(const std::vector<Vec2>& line, double from, double
     return part.size() >= 2 ? part : line;
 }
 
+// How far along the line from its start it stays within `radius` of `centre` (0 if it starts
+// outside): where it leaves the circle, walked along the line.
+double lengthWithin(const std::vector<Vec2>& line, Vec2 centre, double radius) {
+    if (line.empty() || !(distance(line.front(), centre) < radius)) return 0;
+    double walked = 0;
+    for (std::size_t i = 1; i < line.size(); ++i) {
+        const Vec2 d = line[i] - line[i - 1], from = line[i - 1] - centre;
+        const double step = std::sqrt(dot(d, d));
+        if (distance(line[i], centre) >= radius && step > 0) {
+            // The segment's point at radius: the root of |from + t d| = radius in (0, 1].
+            const double a = dot(d, d), b = 2 * dot(d, from), c = dot(from, from) - radius * radius;
+            const double t = (-b + std::sqrt(std::max(0.0, b * b - 4 * a * c))) / (2 * a);
+            return walked + std::clamp(t, 0.0, 1.0) * step;
+        }
+        walked += step;
+    }
+    return walked;
+}
+
 void append(std::vector<Vec2>& line, const std::vector<Vec2>& part) {
     auto from = part.begin();
     if (!line.empty() && from != part.end() && distance(line.back(), *from) < 1e-6) ++from;
@@ -293,27 +312,50 @@ LinkAssignment groupLinks(const std::vector<const Lanelet*>& lanes, const std::v
             }
             result.links.push_back(std::move(link));
         }
-    // Where one link follows another, each line stops short of the other by how far the other's
-    // lanes lie beside its line there: a pose on a lane near the change then lies nearer its
-    // own link's line than the end of the other.
+    // Where one link follows another, each line stops short of the other: a pose at the change
+    // on a lane of either link (the lanes beside the one that goes on included) lies as near its
+    // own link's line as the other's end, and nearer once it has left the change behind. Measured
+    // as the crow flies, so that a turn's line, which comes back towards the change, stops short
+    // enough.
     const auto linkOfUnit = [&](std::size_t u) {
         return (units[u].lane.reversed ? result.reversedLinkOf : result.linkOf)[units[u].lane.lane];
     };
+    const auto reversedLine = [&](std::size_t link) {
+        std::vector<Vec2> line = result.links[link].line;
+        std::reverse(line.begin(), line.end());
+        return line;
+    };
     std::vector<double> trimStart(result.links.size(), 0), trimEnd(result.links.size(), 0);
     for (std::size_t u = 0; u < units.size(); ++u) {
-        const std::vector<Vec2> centre = centreOf(units[u], centres);
         const std::size_t from = linkOfUnit(u);
         for (std::size_t v : others(find(startingAt, units[u].cut(true)), u)) {
             const std::size_t to = linkOfUnit(v);
             if (to == from) continue;
-            const std::vector<Vec2> next = centreOf(units[v], centres);
-            trimEnd[from] = std::max(trimEnd[from], distanceToPolyline(next.front(), result.links[to].line));
-            trimStart[to] = std::max(trimStart[to], distanceToPolyline(centre.back(), result.links[from].line));
+            const std::vector<Vec2>& fromLine = result.links[from].line;
+            const std::vector<Vec2>& toLine = result.links[to].line;
+            const std::vector<Vec2> fromBackwards = reversedLine(from);
+            // The lane that goes on: at the change it lies beside both lines.
+            const Vec2 cut = centreOf(units[u], centres).back();
+            const double radius = std::hypot(distanceToPolyline(cut, fromLine),
+                                             distanceToPolyline(centreOf(units[v], centres).front(), toLine));
+            trimEnd[from] = std::max(trimEnd[from], lengthWithin(fromBackwards, cut, radius));
+            trimStart[to] = std::max(trimStart[to], lengthWithin(toLine, cut, radius));
+            // The lanes beside it, where they start and end at the change.
+            for (std::size_t k : sections[sectionOf[v]].units) {
+                const Vec2 start = centreOf(units[k], centres).front();
+                trimEnd[from] =
+                    std::max(trimEnd[from], lengthWithin(fromBackwards, start, distanceToPolyline(start, toLine)));
+            }
+            for (std::size_t j : sections[sectionOf[u]].units) {
+                const Vec2 end = centreOf(units[j], centres).back();
+                trimStart[to] = std::max(trimStart[to], lengthWithin(toLine, end, distanceToPolyline(end, fromLine)));
+            }
         }
     }
+    // A short link between two others may need most of its length trimmed; its middle fifth stays.
     for (std::size_t l = 0; l < result.links.size(); ++l) {
         std::vector<Vec2>& line = result.links[l].line;
-        const double length = polylineLength(line), most = 0.2 * length;
+        const double length = polylineLength(line), most = 0.4 * length;
         line = cutPolyline(line, std::min(trimStart[l], most), length - std::min(trimEnd[l], most));
     }
     for (std::size_t k = 0; k < stacked.size(); ++k) {

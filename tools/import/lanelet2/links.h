@@ -8,8 +8,9 @@
 // finds its own link nearest with the same heading. A lane that another lane's centre line runs
 // into (in a junction, where a lane joins or leaves) stands alone: its link follows its centre
 // and is not chained to the links before and after it. Where one link follows another, each
-// line stops short of the other by how far the other's lanes lie beside its line there. A lanelet driven both ways
-// gives two lanes, one each way, each in the link of its own direction.
+// line stops short of the other, as the crow flies, by how far the lanes at the change lie
+// beside their own link's line. A lanelet driven both ways gives two lanes, one each way, each
+// in the link of its own direction.
 #pragma once
 
 #include <cstddef>
