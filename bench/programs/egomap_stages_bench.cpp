@@ -215,7 +215,6 @@ int main(int argc, char** argv) {
         LookupScratch scratch;
         DiscardingSink none;
         std::string egoText, laneText, lineText;
-        std::ostringstream lines;
         int lastLane = -1;
         constexpr std::size_t kBatchFrames = 100;
         for (std::size_t b = first; b < end; b += kBatchFrames) {
@@ -226,11 +225,8 @@ int main(int argc, char** argv) {
                 const FrameLookups found = lookUpLoaded(*map, Point(row.posX, row.posY, row.posH), scratch, none);
                 if (!format) continue;
                 // The frame lines of the rows from this ego row to the next one.
-                for (std::size_t r = egoRows[k]; r < (k + 1 < egoRows.size() ? egoRows[k + 1] : rows.size()); ++r) {
-                    lines.str("");
-                    lines << "simFrame" << rows[r].simFrame << '\n';
-                    lineText += lines.str();
-                }
+                for (std::size_t r = egoRows[k]; r < (k + 1 < egoRows.size() ? egoRows[k + 1] : rows.size()); ++r)
+                    appendFrameLine(lineText, rows[r].simFrame);
                 formatFrame(row, found, egoText, laneText, lastLane);
             }
         }
@@ -270,7 +266,18 @@ int main(int argc, char** argv) {
              ego.close();
              lanes.close();
          }},
-        {"read the tables", Home::tables, Home::tables, [&](unsigned) { loadMap(mapPathsIn(city.map)); }, {}, {}},
+        {"read the tables one after the other",
+         Home::tables,
+         Home::none,
+         [&](unsigned) { loadMap(mapPathsIn(city.map)); },
+         {},
+         {}},
+        {"read the tables at once, a large one's rows on the run's threads",
+         Home::none,
+         Home::tables,
+         [&](unsigned threads) { FastMapLookup(mapPathsIn(city.map)).currentReadOnThreads(threads); },
+         {},
+         {}},
         {"read the recording through the library, row by row (lines split into fields)",
          Home::reader,
          Home::none,
@@ -391,12 +398,12 @@ int main(int argc, char** argv) {
          {},
          {}},
     };
-    const std::size_t kLookups = 7, kFormatted = 8, kFresh = 9;  // measured one upon the other
+    const std::size_t kLookups = 8, kFormatted = 9, kFresh = 10;  // measured one upon the other
 
     // Best of three, each stage at every thread count where the run spreads it.
     for (Stage& s : stages) {
         for (unsigned t : counts) {
-            const unsigned threads = s.now == Home::pool || s.then == Home::pool ? t : 1;
+            const unsigned threads = t;  // a stage that runs on one thread takes no notice
             double best = 1e300;
             for (int round = 0; round < 3; ++round) {
                 if (s.prepare) s.prepare();
