@@ -1,10 +1,10 @@
 #include "egomap/cache/fast_lookup.h"
 
-#include <functional>
 #include <future>
 #include <memory>
 #include <string>
 #include <system_error>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -93,7 +93,9 @@ auto readerOf(unsigned threads) {
 Refreshed refreshAll(LoadedMap& tables, const MapPaths& map, TableWatch* watch, bool changed,
                      SharedMapTables* shared = nullptr, unsigned threads = 1) {
     using Slots = SharedMapTables::Slots;
-    const std::function<TableRefresh(TableWatch*)> refresh[] = {
+    // In a tuple rather than as std::function: the run brings the tables up to date at every ego
+    // frame, which must not allocate.
+    const auto refresh = std::make_tuple(
         [&](TableWatch* w) {
             return refreshTable(tables.links, map.link, readerOf<RoadInfo>(threads), kNoLinksRead,
                                 boxIndexOver(&RoadInfo::link_coords, false), w, changed, slotOf(shared, &Slots::links));
@@ -125,11 +127,10 @@ Refreshed refreshAll(LoadedMap& tables, const MapPaths& map, TableWatch* watch, 
         [&](TableWatch* w) {
             return refreshTable(tables.signs, map.sign, readerOf<SignalInfo>(threads), kNoSignsRead, signIndex(), w,
                                 changed, slotOf(shared, &Slots::signs));
-        },
-    };
+        });
     Refreshed refreshed;
     if (threads <= 1) {
-        for (const auto& table : refresh) refreshed += table(watch);
+        std::apply([&](const auto&... table) { ((refreshed += table(watch)), ...); }, refresh);
         return refreshed;
     }
     if (watch != nullptr) {
@@ -138,13 +139,14 @@ Refreshed refreshAll(LoadedMap& tables, const MapPaths& map, TableWatch* watch, 
             watch->watchTable(*path);
     }
     std::vector<std::future<TableRefresh>> reads;
-    for (const auto& table : refresh) {
+    auto start = [&reads](const auto& table) {
         try {
             reads.push_back(std::async(std::launch::async, table, nullptr));
         } catch (const std::system_error&) {
             reads.push_back(std::async(std::launch::deferred, table, nullptr));  // read by get() below
         }
-    }
+    };
+    std::apply([&](const auto&... table) { (start(table), ...); }, refresh);
     for (std::future<TableRefresh>& read : reads) refreshed += read.get();
     return refreshed;
 }

@@ -178,7 +178,8 @@ std::vector<Record> readTable(const std::string& path, MessageSink& sink, unsign
     std::size_t firstLine = 1;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         read[i].firstLine = firstLine;
-        firstLine += static_cast<std::size_t>(std::count(pieces[i].begin(), pieces[i].end(), '\n'));
+        if (i + 1 < pieces.size())
+            firstLine += static_cast<std::size_t>(std::count(pieces[i].begin(), pieces[i].end(), '\n'));
     }
     auto readPiece = [&](std::size_t i) {
         readRows(pieces[i], read[i].firstLine, path, positions, lastPosition, read[i].records, read[i].messages);
