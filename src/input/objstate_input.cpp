@@ -194,7 +194,7 @@ ObjStateLineReader::~ObjStateLineReader() {
 
 void ObjStateLineReader::readMore() {
     // What is left of the buffer, a part of a line, moves to its front.
-    if (begin_ > 0) std::memmove(&buffer_[0], buffer_.data() + begin_, end_ - begin_);
+    if (begin_ > 0) std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
     end_ -= begin_;
     begin_ = 0;
     if (buffer_.size() < end_ + kReadSize) buffer_.resize(end_ + kReadSize);
