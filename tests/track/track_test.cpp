@@ -302,6 +302,13 @@ TEST(LaneGraph, TableRowsThatCannotBeReadAreNamedAndLeftOut) {
     EXPECT_EQ(log.messages[0].line, 3u);
     EXPECT_EQ(log.messages[1].line, 4u);
     EXPECT_FALSE(readLaneGraph(dir.file("none.csv"), graph, log));
+    EXPECT_EQ(log.messages.size(), 2u);  // a table that is not there is no problem
+    // One that is there but cannot be read is named, and not used.
+    dir.write("folder.csv/.keep", "");
+    EXPECT_FALSE(readLaneGraph(dir.file("folder.csv"), graph, log));
+    ASSERT_EQ(log.messages.size(), 3u);
+    EXPECT_EQ(log.messages[2].code, kLaneGraphUnreadable);
+    EXPECT_EQ(log.messages[2].text, "hd_lane_graph.csv: not a file; the graph is inferred instead");
 }
 
 TEST(Track, CommandLineStatusesAndAFailedRunLeavesNoFile) {
@@ -323,6 +330,13 @@ TEST(Track, CommandLineStatusesAndAFailedRunLeavesNoFile) {
     EXPECT_EQ(ok.status, 0) << ok.err;
     EXPECT_NE(ok.err.find("hd_lane_graph.csv not found: inferred"), std::string::npos);
     EXPECT_EQ(parseTrack(test::readFile(dir.file("data/EgoTrack.csv"))).size(), 1u);
+    // A lane graph that cannot be read: said, and the graph inferred.
+    dir.write("map/hd_lane_graph.csv/.keep", "");
+    test::RunResult unreadable = test::runProgram({track, dir.file("map"), dir.file("data"), "0", "0"});
+    EXPECT_EQ(unreadable.status, 0) << unreadable.err;
+    EXPECT_NE(unreadable.err.find("hd_lane_graph.csv: not a file; the graph is inferred instead"), std::string::npos)
+        << unreadable.err;
+    EXPECT_NE(unreadable.err.find("hd_lane_graph.csv not used: inferred"), std::string::npos) << unreadable.err;
 }
 
 }  // namespace

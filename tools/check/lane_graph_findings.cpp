@@ -1,7 +1,5 @@
 #include "lane_graph_findings.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -17,11 +15,6 @@ using namespace egomap;
 
 namespace {
 
-bool isFile(const std::string& path) {
-    struct stat info;
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
 std::string metres(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f", value);
@@ -32,6 +25,11 @@ std::string metres(double value) {
 struct ReaderFindings : MessageSink {
     std::vector<Finding> findings;
     void write(const Message& message) override {
+        if (message.code == track::kLaneGraphUnreadable) {
+            findings.emplace_back(message.file, message.line, Severity::warning, "lane-graph-unreadable",
+                                  message.text + " by egomap-track", "");
+            return;
+        }
         const bool header = message.code == track::kLaneGraphBadHeader;
         findings.emplace_back(message.file, message.line, Severity::warning,
                               header ? "lane-graph-bad-header" : "lane-graph-bad-row",
@@ -115,7 +113,7 @@ LaneGraphCheck checkLaneGraph(const CheckedMap& map, const std::string& mapDir) 
     LaneGraphCheck result;
     const std::string path = mapDir + "/" + track::kLaneGraphTable;
     track::LaneGraph graph;
-    if (isFile(path)) {
+    if (track::laneGraphExists(path)) {
         ReaderFindings reader;
         std::vector<track::LaneGraphRow> rows;
         result.summary.fromTable = track::readLaneGraphRows(path, rows, reader);

@@ -1,7 +1,11 @@
 #include "lane_graph.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -181,9 +185,24 @@ bool parseRelation(const std::string& word, Relation& relation) {
     return false;
 }
 
+bool laneGraphExists(const std::string& path) {
+    struct stat status = {};
+    return ::stat(path.c_str(), &status) == 0;
+}
+
 bool readLaneGraphRows(const std::string& path, std::vector<LaneGraphRow>& rows, MessageSink& sink) {
+    // A table that is there but cannot be read is said so: taken as absent, a map whose table
+    // lost its permissions would be tracked on the inferred graph in silence.
+    const auto unreadable = [&](const std::string& why) {
+        sink.write({kLaneGraphUnreadable, Severity::warning,
+                    std::string(kLaneGraphTable) + ": " + why + "; the graph is inferred instead", path, 0});
+        return false;
+    };
+    struct stat status = {};
+    if (::stat(path.c_str(), &status) != 0) return false;
+    if (!S_ISREG(status.st_mode)) return unreadable("not a file");
     std::ifstream in(path);
-    if (!in) return false;
+    if (!in) return unreadable(std::string("cannot be opened: ") + std::strerror(errno));
     std::string line;
     std::size_t number = 0;
     int laneCol = -1, relationCol = -1, otherCol = -1;
@@ -220,6 +239,7 @@ bool readLaneGraphRows(const std::string& path, std::vector<LaneGraphRow>& rows,
         }
         rows.push_back({number, lane, relation, other});
     }
+    if (in.bad()) return unreadable("cannot be read to its end");
     return true;
 }
 

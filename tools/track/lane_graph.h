@@ -17,9 +17,11 @@ namespace egomap::track {
 inline constexpr char kLaneGraphTable[] = "hd_lane_graph.csv";
 
 // The codes of the reader's messages: a header without the three columns (the table is then
-// not used), a row that is not a lane id, a relation and a lane id (left out).
+// not used), a row that is not a lane id, a relation and a lane id (left out), a table that is
+// there but cannot be read (not used).
 inline constexpr char kLaneGraphBadHeader[] = "lane-graph-bad-header";
 inline constexpr char kLaneGraphBadRow[] = "lane-graph-bad-row";
+inline constexpr char kLaneGraphUnreadable[] = "lane-graph-unreadable";
 
 // A lane continues another when its first vertex lies this close (metres) to the other's last
 // one, and its heading there turns by at most kJoinTurn (radians).
@@ -62,9 +64,12 @@ struct LaneGraphRow {
     int other = 0;
 };
 
-// Reads the rows of hd_lane_graph.csv. Returns false when the file is not there or its header
-// lacks a column (that is reported); a row that cannot be read is reported to the sink with its
-// line and left out.
+// Whether there is anything at the path of hd_lane_graph.csv.
+bool laneGraphExists(const std::string& path);
+
+// Reads the rows of hd_lane_graph.csv. Returns false when the file is not there, cannot be
+// read or its header lacks a column (the last two are reported); a row that cannot be read is
+// reported to the sink with its line and left out.
 bool readLaneGraphRows(const std::string& path, std::vector<LaneGraphRow>& rows, MessageSink& sink);
 
 // Reads hd_lane_graph.csv as a graph, as readLaneGraphRows reads it.

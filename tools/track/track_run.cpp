@@ -39,7 +39,8 @@ TrackMap trackMapOf(std::vector<LaneInfo> lanes, MapFeatures features, const std
         map.graph = inferLaneGraph(map.lanes);
         messages.write({"lane-graph-inferred",
                         Severity::note,
-                        std::string("egomap-track: ") + kLaneGraphTable + " not found: inferred " +
+                        std::string("egomap-track: ") + kLaneGraphTable +
+                            (laneGraphExists(base + kLaneGraphTable) ? " not used" : " not found") + ": inferred " +
                             std::to_string(map.graph.relations) + " relations from the lanes' geometry",
                         {},
                         0});
