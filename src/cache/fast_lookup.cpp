@@ -1,5 +1,6 @@
 #include "egomap/cache/fast_lookup.h"
 
+#include <array>
 #include <future>
 #include <memory>
 #include <string>
@@ -20,15 +21,18 @@ namespace egomap {
 
 namespace {
 
+// The paths of the seven tables, in query order.
+std::array<const std::string*, 7> tablePaths(const MapPaths& map) {
+    return {&map.link, &map.lane, &map.inters, &map.crosswalks, &map.stopline, &map.trafficlight, &map.sign};
+}
+
 // The folder that holds all seven tables, and their file names; no folder when they are not
 // all in one.
 std::string tableFolder(const MapPaths& map, std::vector<std::string>& names) {
-    const std::string* paths[] = {&map.link,     &map.lane,         &map.inters, &map.crosswalks,
-                                  &map.stopline, &map.trafficlight, &map.sign};
     const std::size_t slash = map.link.rfind('/');
     if (slash == std::string::npos) return "";
     std::string folder = map.link.substr(0, slash);  // not const: returned by move
-    for (const std::string* path : paths) {
+    for (const std::string* path : tablePaths(map)) {
         if (path->rfind('/') != slash || path->compare(0, slash, folder) != 0) return "";
         names.push_back(path->substr(slash + 1));
     }
@@ -134,9 +138,7 @@ Refreshed refreshAll(LoadedMap& tables, const MapPaths& map, TableWatch* watch, 
         return refreshed;
     }
     if (watch != nullptr) {
-        for (const std::string* path :
-             {&map.link, &map.lane, &map.inters, &map.crosswalks, &map.stopline, &map.trafficlight, &map.sign})
-            watch->watchTable(*path);
+        for (const std::string* path : tablePaths(map)) watch->watchTable(*path);
     }
     std::vector<std::future<TableRefresh>> reads;
     auto start = [&reads](const auto& table) {

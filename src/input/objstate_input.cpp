@@ -160,6 +160,13 @@ std::vector<int> columnOrder(std::string header) {
     return order;
 }
 
+// Ends the line of `text` from `start` whose line feed (or end of input) is at `end`, as the
+// library ends it: a '\0' there, and in place of a carriage return before it.
+void endLine(std::string& text, std::size_t start, std::size_t end) {
+    text[end] = '\0';
+    if (end > start && text[end - 1] == '\r') text[end - 1] = '\0';
+}
+
 }  // namespace
 
 ObjStateLineReader::ObjStateLineReader(const std::string& path) {
@@ -225,11 +232,9 @@ std::size_t ObjStateLineReader::readLines(ObjStateLines& lines, std::size_t coun
         }
         lines.text.append(from, static_cast<std::size_t>(at - from));
         begin_ += static_cast<std::size_t>(at - from);
-        // Each line ends at its line end, and a '\r' before it goes too.
         for (std::size_t i = first; i < lines.lines.size(); ++i) {
             const std::size_t lineEnd = (i + 1 < lines.lines.size() ? lines.lines[i + 1].start : lines.text.size()) - 1;
-            lines.text[lineEnd] = '\0';
-            if (lineEnd > lines.lines[i].start && lines.text[lineEnd - 1] == '\r') lines.text[lineEnd - 1] = '\0';
+            endLine(lines.text, lines.lines[i].start, lineEnd);
         }
     }
     return read;
@@ -259,8 +264,8 @@ bool ObjStateLineReader::readLine(ObjStateLines& lines) {
         ++lineNumber_;
         const std::size_t start = lines.text.size();
         lines.text.append(begin, length);
-        lines.text.push_back('\0');
-        if (length > 0 && lines.text[start + length - 1] == '\r') lines.text[start + length - 1] = '\0';
+        lines.text.push_back('\n');
+        endLine(lines.text, start, start + length);
         lines.lines.push_back({start, lineNumber_});
         begin_ += newline != nullptr ? length + 1 : length;
         return true;

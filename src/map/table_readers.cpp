@@ -196,16 +196,10 @@ std::vector<Record> readTable(const std::string& path, MessageSink& sink, unsign
     readPiece(0);
     for (std::size_t i = inlineFrom; i < pieces.size(); ++i) readPiece(i);
     for (std::thread& helper : helpers) helper.join();
-    if (read.size() == 1) {
-        for (const Message& message : read[0].messages.messages) sink.write(message);
-        return std::move(read[0].records);
-    }
-    std::size_t total = 0;
-    for (const RowsRead<Record>& piece : read) total += piece.records.size();
-    records.reserve(total);
-    for (RowsRead<Record>& piece : read) {
-        for (const Message& message : piece.messages.messages) sink.write(message);
-        std::move(piece.records.begin(), piece.records.end(), std::back_inserter(records));
+    records = std::move(read[0].records);
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        for (const Message& message : read[i].messages.messages) sink.write(message);
+        if (i > 0) std::move(read[i].records.begin(), read[i].records.end(), std::back_inserter(records));
     }
     return records;
 }
